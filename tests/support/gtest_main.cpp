@@ -1,0 +1,12 @@
+// Entry of the GoogleTest programs: one application object per process, so
+// coroutines, timers and fonts work as they do in the program.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,26 @@
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+TestEnv::TestEnv()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("SorvanTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("SorvanTest"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/prefs"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/prefs"));
+    QDir().mkpath(documentsDir());
+}
+
+QString TestEnv::documentsDir() const
+{
+    return m_dir.path() + QStringLiteral("/Documents");
+}
+
+QString TestEnv::path(const QString& name) const
+{
+    return m_dir.path() + QLatin1Char('/') + name;
+}
