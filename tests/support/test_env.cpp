@@ -7,6 +7,9 @@
 
 TestEnv::TestEnv()
 {
+    // The documents folder follows HOME on Linux; point it into the
+    // temporary folder so pictures and databases land there.
+    qputenv("HOME", m_dir.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("SorvanTest"));
     QCoreApplication::setApplicationName(QStringLiteral("SorvanTest"));

@@ -1,0 +1,215 @@
+#include "settings_service.h"
+
+#include <QMetaType>
+#include <QSettings>
+#include <QVariant>
+
+#include <cmath>
+
+namespace
+{
+
+const QString kDefaultStoreName = QStringLiteral("Sorvan");
+const QString kDefaultPrimaryColor = QStringLiteral("#1E88E5");
+const QString kDefaultCurrency = QStringLiteral("ج.م");
+const QString kDefaultThemeMode = QStringLiteral("light");
+constexpr int kDefaultLowStockThreshold = 5;
+
+QString keyName(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+// QSettings' native format on Linux is an INI file, which keeps every value
+// as text; the typed readers below accept a value only when it reads cleanly
+// as the wanted type and otherwise keep the default, so a hand-edited file
+// cannot stop start-up.
+void readText(const QSettings& store, const char* key, QString& field)
+{
+    const QVariant value = store.value(keyName(key));
+    if (!value.isValid())
+        return;
+    // An unquoted comma makes the INI reader return a list; that is not text
+    // the application wrote.
+    const int type = value.metaType().id();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList || type == QMetaType::QVariantMap)
+        return;
+    if (value.canConvert<QString>())
+        field = value.toString();
+}
+
+void readReal(const QSettings& store, const char* key, double& field)
+{
+    const QVariant value = store.value(keyName(key));
+    if (!value.isValid())
+        return;
+    bool ok = false;
+    double number = 0.0;
+    if (value.metaType().id() == QMetaType::QString)
+        number = value.toString().trimmed().toDouble(&ok);
+    else if (value.canConvert<double>())
+        number = value.toDouble(&ok);
+    if (ok && std::isfinite(number))
+        field = number;
+}
+
+void readInteger(const QSettings& store, const char* key, int& field)
+{
+    const QVariant value = store.value(keyName(key));
+    if (!value.isValid())
+        return;
+    bool ok = false;
+    int number = 0;
+    if (value.metaType().id() == QMetaType::QString)
+        number = value.toString().trimmed().toInt(&ok);
+    else if (value.canConvert<int>())
+        number = value.toInt(&ok);
+    if (ok)
+        field = number;
+}
+
+QString statusText(QSettings::Status status)
+{
+    switch (status) {
+    case QSettings::AccessError:
+        return QStringLiteral("the preferences file cannot be written");
+    case QSettings::FormatError:
+        return QStringLiteral("the preferences file is damaged");
+    case QSettings::NoError:
+        break;
+    }
+    return QStringLiteral("unknown error");
+}
+
+} // namespace
+
+SettingsService& SettingsService::instance()
+{
+    static SettingsService* store = new SettingsService();
+    return *store;
+}
+
+SettingsService::SettingsService(QObject* parent)
+    : QObject(parent)
+    , m_storeName(kDefaultStoreName)
+    , m_primaryColor(kDefaultPrimaryColor)
+    , m_currency(kDefaultCurrency)
+    , m_themeMode(kDefaultThemeMode)
+    , m_lowStockThreshold(kDefaultLowStockThreshold)
+{
+}
+
+void SettingsService::load()
+{
+    const QSettings store;
+    readText(store, kStoreName, m_storeName);
+    readText(store, kStorePhone, m_storePhone);
+    readText(store, kStoreAddress, m_storeAddress);
+    QString logo;
+    readText(store, kStoreLogo, logo);
+    if (store.contains(keyName(kStoreLogo)) && !logo.isEmpty())
+        m_logoPath = logo;
+    readText(store, kPrimaryColor, m_primaryColor);
+    readText(store, kCurrency, m_currency);
+    readReal(store, kTaxRate, m_taxRate);
+    readText(store, kLastSeller, m_lastSeller);
+    readReal(store, kCommissionRate, m_commissionRate);
+    readText(store, kThemeMode, m_themeMode);
+    readInteger(store, kLowStockThreshold, m_lowStockThreshold);
+}
+
+void SettingsService::save(const QString& key, const QVariant& value)
+{
+    QSettings store;
+    if (value.isValid())
+        store.setValue(key, value);
+    else
+        store.remove(key);
+    store.sync();
+    if (store.status() != QSettings::NoError) {
+        throw SettingsWriteError(
+            QStringLiteral("Could not save the setting \"%1\": %2.").arg(key, statusText(store.status())).toStdString());
+    }
+}
+
+QCoro::Task<void> SettingsService::setStoreName(QString value)
+{
+    m_storeName = value;
+    Q_EMIT changed();
+    save(keyName(kStoreName), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setStorePhone(QString value)
+{
+    m_storePhone = value;
+    Q_EMIT changed();
+    save(keyName(kStorePhone), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setStoreAddress(QString value)
+{
+    m_storeAddress = value;
+    Q_EMIT changed();
+    save(keyName(kStoreAddress), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setCurrency(QString value)
+{
+    m_currency = value;
+    Q_EMIT changed();
+    save(keyName(kCurrency), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setPrimaryColor(QString value)
+{
+    m_primaryColor = value;
+    Q_EMIT changed();
+    save(keyName(kPrimaryColor), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setLastSeller(QString value)
+{
+    m_lastSeller = value;
+    Q_EMIT changed();
+    save(keyName(kLastSeller), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setThemeMode(QString value)
+{
+    m_themeMode = value == QLatin1String("dark") ? QStringLiteral("dark") : QStringLiteral("light");
+    Q_EMIT changed();
+    save(keyName(kThemeMode), m_themeMode);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setTaxRate(double value)
+{
+    m_taxRate = value;
+    Q_EMIT changed();
+    save(keyName(kTaxRate), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setCommissionRate(double value)
+{
+    m_commissionRate = value;
+    Q_EMIT changed();
+    save(keyName(kCommissionRate), value);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setLogoPath(std::optional<QString> value)
+{
+    if (value && value->isEmpty())
+        value.reset();
+    m_logoPath = value;
+    Q_EMIT changed();
+    save(keyName(kStoreLogo), value ? QVariant(*value) : QVariant());
+    co_return;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The application's own fonts: the Cairo family in every weight the text
+// styles use and the three Material Icons fonts, loaded from the assets folder
+// that ships beside the program.
+#include <QString>
+
+namespace Fonts
+{
+
+// Registers every font file with the application's font database. Returns
+// false and sets `error` (when given) to a readable message when the folder
+// or one of its files is missing or unreadable. Safe to call more than once.
+bool load(QString* error = nullptr);
+
+// The fonts folder found beside the program, or an empty text when there is
+// none. Looked up in order: <appdir>/../share/sorvan/fonts,
+// <appdir>/assets/fonts, <appdir>/../assets/fonts.
+QString fontsDir();
+
+} // namespace Fonts

@@ -1,0 +1,75 @@
+#pragma once
+// The application's look: a fixed palette per brightness, Material 3 colour
+// roles derived from the shop's accent colour, the Arabic text styles, and the
+// QPalette / style sheet that dress Qt's standard widgets.
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+enum class TextStyle { DisplayLarge, DisplayMedium, DisplaySmall, HeadlineLarge, HeadlineMedium, HeadlineSmall,
+                       TitleLarge, TitleMedium, TitleSmall, BodyLarge, BodyMedium, BodySmall,
+                       LabelLarge, LabelMedium, LabelSmall };
+
+struct ThemePalette {   // the look's fixed palette (dark or light values)
+    QColor background, surface, border, textPrimary, textSecondary, textMuted, accent;
+};
+
+struct ColorScheme {    // Material 3 roles derived from the accent colour
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer,
+           secondary, onSecondary, secondaryContainer, onSecondaryContainer,
+           tertiary, onTertiary, tertiaryContainer, onTertiaryContainer,
+           error, onError, errorContainer, onErrorContainer,
+           surface, onSurface, surfaceVariant, onSurfaceVariant,
+           surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest,
+           outline, outlineVariant, inverseSurface, onInverseSurface, inversePrimary, shadow, scrim, surfaceTint;
+};
+
+class AppTheme
+{
+public:
+    // Builds the look for `accent` (the seed); sets isDark() to `dark`.
+    static AppTheme build(const QColor& accent, bool dark);
+
+    bool dark() const;
+    const ThemePalette& palette() const;
+    const ColorScheme& scheme() const;
+    QFont font(TextStyle style) const;        // family "Cairo", pixel size and weight of the style
+    QColor textColor(TextStyle style) const;  // primary or secondary text colour of the style
+    QPalette qpalette() const;                // QPalette for Qt's standard widgets
+    // Generated style sheet for the standard widgets. Hooks by dynamic property:
+    // QPushButton "variant" = "filled" (the default) / "outlined" / "text";
+    // QFrame "card" = true; QWidget "page" = true paints the page background;
+    // QLabel "role" = "secondary" / "muted" for the secondary and muted text colours.
+    QString styleSheet() const;
+
+    // State colours with their light and dark values
+    QColor soldOut() const;    // 0xFFEF4444 / dark 0xFFF87171
+    QColor lowStock() const;   // 0xFFF59E0B / dark 0xFFFBBF24
+    QColor available() const;  // 0xFF22C55E / dark 0xFF4ADE80
+    QColor highlight() const;  // selling purple 0xFF6C5CE7 / dark 0xFF8B7BFF
+    QColor danger() const;     // confirming red 0xFFEF4444 / dark 0xFFF87171
+
+private:
+    bool m_dark = false;
+    ThemePalette m_palette;
+    ColorScheme m_scheme;
+};
+
+// Process-wide flag: true while the dark look is in force.
+bool isDark();
+void setIsDark(bool dark);
+
+// The look in force; screens and the widget kit read it. setCurrentTheme emits ThemeNotifier::changed().
+const AppTheme& currentTheme();
+void setCurrentTheme(const AppTheme& theme);
+
+class ThemeNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static ThemeNotifier* instance();
+Q_SIGNALS:
+    void changed();
+};
