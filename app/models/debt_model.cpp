@@ -1,0 +1,17 @@
+#include "models/debt_model.h"
+
+#include "models/record_support.h"
+
+DebtModel DebtModel::fromMap(const QVariantMap& row)
+{
+    DebtModel d;
+    d.id = records::optionalInt(row, QStringLiteral("id"));
+    d.customerId = records::requireInt(row, QStringLiteral("customer_id"));
+    d.saleId = records::optionalInt(row, QStringLiteral("sale_id"));
+    d.amount = records::requireReal(row, QStringLiteral("amount"));
+    d.remaining = records::requireReal(row, QStringLiteral("remaining"));
+    const auto stamp = records::parseTimestamp(row.value(QStringLiteral("created_at")));
+    d.createdAt = stamp.at;
+    d.createdAtMicros = stamp.micros;
+    return d;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One line of a delivery; unitCost is the cost per piece of this delivery.
+struct PurchaseItem
+{
+    qint64 productId = 0;
+    std::optional<qint64> variantId;
+    QString productName;
+    QString size;
+    QString color;
+    int quantity = 0;
+    double unitCost = 0;
+
+    static PurchaseItem fromMap(const QVariantMap& row);
+};

@@ -1,0 +1,211 @@
+#include "models/record_support.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+RecordTypeError::RecordTypeError(const std::string& message)
+    : std::runtime_error(message)
+{
+}
+
+namespace records {
+namespace {
+
+bool isNull(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+bool isIntegerKind(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRealKind(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+QString kindName(const QVariant& value)
+{
+    if (isNull(value))
+        return QStringLiteral("NULL");
+    if (isIntegerKind(value))
+        return QStringLiteral("an integer");
+    if (isRealKind(value))
+        return QStringLiteral("a real");
+    if (value.typeId() == QMetaType::QString)
+        return QStringLiteral("a text");
+    return QString::fromLatin1(value.typeName());
+}
+
+[[noreturn]] void fail(const QString& key, const QVariant& value, const char* wanted)
+{
+    throw RecordTypeError(QStringLiteral("column \"%1\" holds %2 where %3 is required")
+                              .arg(key, kindName(value), QString::fromLatin1(wanted))
+                              .toStdString());
+}
+
+} // namespace
+
+qint64 requireInt(const QVariantMap& row, const QString& key)
+{
+    const QVariant value = row.value(key);
+    if (!isIntegerKind(value) || value.isNull())
+        fail(key, value, "an integer");
+    return value.toLongLong();
+}
+
+std::optional<qint64> optionalInt(const QVariantMap& row, const QString& key)
+{
+    const QVariant value = row.value(key);
+    if (isNull(value))
+        return std::nullopt;
+    if (!isIntegerKind(value))
+        fail(key, value, "an integer or NULL");
+    return value.toLongLong();
+}
+
+qint64 intOr(const QVariantMap& row, const QString& key, qint64 fallback)
+{
+    return optionalInt(row, key).value_or(fallback);
+}
+
+void checkOptionalInt(const QVariantMap& row, const QString& key)
+{
+    (void)optionalInt(row, key);
+}
+
+double requireReal(const QVariantMap& row, const QString& key)
+{
+    const QVariant value = row.value(key);
+    if (isNull(value) || !(isIntegerKind(value) || isRealKind(value)))
+        fail(key, value, "a number");
+    return value.toDouble();
+}
+
+double realOr(const QVariantMap& row, const QString& key, double fallback)
+{
+    const QVariant value = row.value(key);
+    if (isNull(value))
+        return fallback;
+    if (!(isIntegerKind(value) || isRealKind(value)))
+        fail(key, value, "a number or NULL");
+    return value.toDouble();
+}
+
+QString requireText(const QVariantMap& row, const QString& key)
+{
+    const QVariant value = row.value(key);
+    if (isNull(value) || value.typeId() != QMetaType::QString)
+        fail(key, value, "a text");
+    return value.toString();
+}
+
+std::optional<QString> optionalText(const QVariantMap& row, const QString& key)
+{
+    const QVariant value = row.value(key);
+    if (isNull(value))
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QString)
+        fail(key, value, "a text or NULL");
+    return value.toString();
+}
+
+QString textOr(const QVariantMap& row, const QString& key, const QString& fallback)
+{
+    return optionalText(row, key).value_or(fallback);
+}
+
+QVariant nullable(const std::optional<qint64>& value)
+{
+    return value ? QVariant(qlonglong(*value)) : QVariant();
+}
+
+QVariant nullable(const std::optional<QString>& value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QString isoTimestamp(const QDateTime& at, int micros)
+{
+    const QDateTime local = at.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                       .arg(d.year(), 4, 10, QLatin1Char('0'))
+                       .arg(d.month(), 2, 10, QLatin1Char('0'))
+                       .arg(d.day(), 2, 10, QLatin1Char('0'))
+                       .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                       .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                       .arg(t.second(), 2, 10, QLatin1Char('0'))
+                       .arg(t.msec(), 3, 10, QLatin1Char('0'));
+    if (micros > 0 && micros < 1000)
+        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+std::optional<Timestamp> tryParseTimestamp(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
+        R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+        R"(\s?([zZ]|[+-]\d\d(?::?\d\d)?)?)?$)"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
+    // Up to six digits of fraction count; anything finer is dropped.
+    const QString fraction = m.captured(7).left(6).leftJustified(6, QLatin1Char('0'));
+    const int totalMicros = fraction.toInt();
+    const QTime time(hour, minute, second, totalMicros / 1000);
+    if (!time.isValid())
+        return std::nullopt;
+
+    QDateTime at;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty()) {
+        at = QDateTime(date, time, Qt::LocalTime);
+    } else {
+        int offsetSeconds = 0;
+        if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) != 0) {
+            const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
+            offsetSeconds = digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60;
+            if (zone.startsWith(QLatin1Char('-')))
+                offsetSeconds = -offsetSeconds;
+        }
+        at = QDateTime(date, time, QTimeZone(offsetSeconds)).toLocalTime();
+    }
+    if (!at.isValid())
+        return std::nullopt;
+    return Timestamp{at, totalMicros % 1000};
+}
+
+Timestamp parseTimestamp(const QVariant& value)
+{
+    if (!isNull(value) && value.typeId() == QMetaType::QString) {
+        if (auto parsed = tryParseTimestamp(value.toString()))
+            return *parsed;
+    }
+    return Timestamp{QDateTime::currentDateTime(), 0};
+}
+
+} // namespace records

@@ -1,0 +1,1 @@
+#include "models/return_item.h"

@@ -1,0 +1,20 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+struct Supplier
+{
+    std::optional<qint64> id;
+    QString name;
+    QString phone;
+    QString address;
+    QString notes;
+    QDateTime createdAt = QDateTime::currentDateTime();
+    int createdAtMicros = 0;
+
+    static Supplier fromMap(const QVariantMap& row);
+    QVariantMap toMap() const;
+};

@@ -1,0 +1,253 @@
+#include "services/database_schema.h"
+
+#include "services/sqlite/sqlite_connection.h"
+#include "services/sqlite/sqlite_transaction.h"
+
+#include <QSet>
+
+namespace {
+
+const char* const kProducts = R"(CREATE TABLE products (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  description TEXT DEFAULT '',
+  price REAL NOT NULL,
+  cost REAL DEFAULT 0,
+  quantity INTEGER DEFAULT 0,
+  image_path TEXT,
+  category TEXT DEFAULT '',
+  barcode TEXT DEFAULT '',
+  created_at TEXT NOT NULL
+))";
+
+const char* const kCustomers = R"(CREATE TABLE customers (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  phone TEXT DEFAULT '',
+  email TEXT DEFAULT '',
+  address TEXT DEFAULT '',
+  notes TEXT DEFAULT '',
+  created_at TEXT NOT NULL
+))";
+
+const char* const kSales = R"(CREATE TABLE sales (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  customer_id INTEGER,
+  total_amount REAL NOT NULL,
+  discount REAL DEFAULT 0,
+  tax REAL DEFAULT 0,
+  payment_method TEXT DEFAULT 'نقدي',
+  notes TEXT DEFAULT '',
+  seller_name TEXT DEFAULT '',
+  created_at TEXT NOT NULL,
+  FOREIGN KEY (customer_id) REFERENCES customers(id)
+))";
+
+const char* const kSaleItems = R"(CREATE TABLE sale_items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  sale_id INTEGER NOT NULL,
+  product_id INTEGER NOT NULL,
+  product_name TEXT DEFAULT '',
+  quantity INTEGER NOT NULL,
+  unit_price REAL NOT NULL,
+  variant_id INTEGER,
+  size TEXT DEFAULT '',
+  color TEXT DEFAULT '',
+  FOREIGN KEY (sale_id) REFERENCES sales(id),
+  FOREIGN KEY (product_id) REFERENCES products(id)
+))";
+
+const char* const kProductVariants = R"(CREATE TABLE product_variants (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  product_id INTEGER NOT NULL,
+  size TEXT DEFAULT '',
+  color TEXT DEFAULT '',
+  quantity INTEGER DEFAULT 0,
+  FOREIGN KEY (product_id) REFERENCES products(id)
+))";
+
+const char* const kReturns = R"(CREATE TABLE returns (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  sale_id INTEGER NOT NULL,
+  customer_id INTEGER,
+  total_amount REAL NOT NULL,
+  notes TEXT DEFAULT '',
+  created_at TEXT NOT NULL,
+  FOREIGN KEY (sale_id) REFERENCES sales(id)
+))";
+
+const char* const kReturnItems = R"(CREATE TABLE return_items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  return_id INTEGER NOT NULL,
+  sale_item_id INTEGER NOT NULL,
+  product_id INTEGER NOT NULL,
+  variant_id INTEGER,
+  product_name TEXT DEFAULT '',
+  size TEXT DEFAULT '',
+  color TEXT DEFAULT '',
+  quantity INTEGER NOT NULL,
+  unit_price REAL NOT NULL,
+  FOREIGN KEY (return_id) REFERENCES returns(id)
+))";
+
+const char* const kSuppliers = R"(CREATE TABLE suppliers (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  phone TEXT DEFAULT '',
+  address TEXT DEFAULT '',
+  notes TEXT DEFAULT '',
+  created_at TEXT NOT NULL
+))";
+
+const char* const kPurchases = R"(CREATE TABLE purchases (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  supplier_id INTEGER,
+  total_amount REAL NOT NULL,
+  notes TEXT DEFAULT '',
+  created_at TEXT NOT NULL,
+  FOREIGN KEY (supplier_id) REFERENCES suppliers(id)
+))";
+
+const char* const kPurchaseItems = R"(CREATE TABLE purchase_items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  purchase_id INTEGER NOT NULL,
+  product_id INTEGER NOT NULL,
+  variant_id INTEGER,
+  product_name TEXT DEFAULT '',
+  size TEXT DEFAULT '',
+  color TEXT DEFAULT '',
+  quantity INTEGER NOT NULL,
+  unit_cost REAL NOT NULL,
+  FOREIGN KEY (purchase_id) REFERENCES purchases(id)
+))";
+
+const char* const kDebts = R"(CREATE TABLE debts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  customer_id INTEGER NOT NULL,
+  sale_id INTEGER,
+  amount REAL NOT NULL,
+  remaining REAL NOT NULL,
+  created_at TEXT NOT NULL,
+  FOREIGN KEY (customer_id) REFERENCES customers(id)
+))";
+
+const char* const kDebtPayments = R"(CREATE TABLE debt_payments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  debt_id INTEGER NOT NULL,
+  amount REAL NOT NULL,
+  created_at TEXT NOT NULL,
+  FOREIGN KEY (debt_id) REFERENCES debts(id)
+))";
+
+const char* const kSettings = R"(CREATE TABLE settings (
+  key TEXT PRIMARY KEY,
+  value TEXT
+))";
+
+struct IndexDefinition
+{
+    const char* table;
+    const char* sql;
+};
+
+const IndexDefinition kIndexes[] = {
+    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_created_at ON sales(created_at)"},
+    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_id ON sales(customer_id)"},
+    {"sale_items", "CREATE INDEX IF NOT EXISTS idx_sale_items_sale_id ON sale_items(sale_id)"},
+    {"sale_items", "CREATE INDEX IF NOT EXISTS idx_sale_items_product_id ON sale_items(product_id)"},
+    {"returns", "CREATE INDEX IF NOT EXISTS idx_returns_sale_id ON returns(sale_id)"},
+    {"returns", "CREATE INDEX IF NOT EXISTS idx_returns_created_at ON returns(created_at)"},
+    {"return_items", "CREATE INDEX IF NOT EXISTS idx_return_items_return_id ON return_items(return_id)"},
+    {"debts", "CREATE INDEX IF NOT EXISTS idx_debts_customer_id ON debts(customer_id)"},
+    {"debts", "CREATE INDEX IF NOT EXISTS idx_debts_sale_id ON debts(sale_id)"},
+    {"debt_payments", "CREATE INDEX IF NOT EXISTS idx_debt_payments_debt_id ON debt_payments(debt_id)"},
+    {"product_variants",
+     "CREATE INDEX IF NOT EXISTS idx_product_variants_product_id ON product_variants(product_id)"},
+    {"purchases", "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_id ON purchases(supplier_id)"},
+    {"purchase_items", "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase_id ON purchase_items(purchase_id)"},
+    {"products", "CREATE INDEX IF NOT EXISTS idx_products_name_nocase ON products(name COLLATE NOCASE)"},
+    {"products", "CREATE INDEX IF NOT EXISTS idx_products_quantity ON products(quantity)"},
+};
+
+void run(SqliteConnection& connection, const char* sql)
+{
+    connection.exec(QString::fromUtf8(sql));
+}
+
+QSet<QString> existingTables(SqliteConnection& connection)
+{
+    QSet<QString> names;
+    SqliteStatement statement =
+        connection.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (statement.step())
+        names.insert(statement.columnText(0));
+    return names;
+}
+
+} // namespace
+
+void createTables(SqliteConnection& connection)
+{
+    for (const char* sql : {kProducts, kCustomers, kSales, kSaleItems, kProductVariants, kReturns, kReturnItems,
+                            kSuppliers, kPurchases, kPurchaseItems, kDebts, kDebtPayments, kSettings}) {
+        run(connection, sql);
+    }
+}
+
+void createSchema(SqliteConnection& connection)
+{
+    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Exclusive);
+    createTables(connection);
+    createIndexes(connection);
+    connection.setUserVersion(kSchemaVersion);
+    transaction.commit();
+}
+
+void upgradeSchema(SqliteConnection& connection, int oldVersion)
+{
+    if (oldVersion < 2) {
+        run(connection, kProductVariants);
+        run(connection, "ALTER TABLE sale_items ADD COLUMN variant_id INTEGER");
+        run(connection, "ALTER TABLE sale_items ADD COLUMN size TEXT DEFAULT ''");
+        run(connection, "ALTER TABLE sale_items ADD COLUMN color TEXT DEFAULT ''");
+    }
+    if (oldVersion < 3) {
+        run(connection, kReturns);
+        run(connection, kReturnItems);
+    }
+    if (oldVersion < 4) {
+        run(connection, kSuppliers);
+        run(connection, kPurchases);
+        run(connection, kPurchaseItems);
+    }
+    if (oldVersion < 5) {
+        run(connection, kDebts);
+        run(connection, kDebtPayments);
+    }
+    if (oldVersion < 6)
+        run(connection, "ALTER TABLE sales ADD COLUMN seller_name TEXT DEFAULT ''");
+}
+
+void createIndexes(SqliteConnection& connection)
+{
+    const QSet<QString> tables = existingTables(connection);
+    for (const IndexDefinition& index : kIndexes) {
+        if (tables.contains(QLatin1String(index.table)))
+            run(connection, index.sql);
+    }
+}
+
+QStringList expectedTables(int version)
+{
+    QStringList tables = {QStringLiteral("products"), QStringLiteral("customers"), QStringLiteral("sales"),
+                          QStringLiteral("sale_items")};
+    if (version >= 2)
+        tables << QStringLiteral("product_variants");
+    if (version >= 3)
+        tables << QStringLiteral("returns") << QStringLiteral("return_items");
+    if (version >= 4)
+        tables << QStringLiteral("suppliers") << QStringLiteral("purchases") << QStringLiteral("purchase_items");
+    if (version >= 5)
+        tables << QStringLiteral("debts") << QStringLiteral("debt_payments");
+    return tables;
+}

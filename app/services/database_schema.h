@@ -1,0 +1,22 @@
+#pragma once
+// The shop's database layout in one place: the tables of a new file, the
+// steps that bring older files up to date, and the lookup indexes.
+#include <QStringList>
+
+class SqliteConnection;
+
+// The schema version kept in the file's user_version.
+constexpr int kSchemaVersion = 6;
+
+// Creates the thirteen tables of a new file (no indexes, version untouched).
+void createTables(SqliteConnection& connection);
+// A complete new database for tools: tables, indexes and user_version 6.
+void createSchema(SqliteConnection& connection);
+// Brings a file of version 1 to 5 up to the current tables; the caller holds
+// the transaction and sets the version afterwards.
+void upgradeSchema(SqliteConnection& connection, int oldVersion);
+// The indexes the period, per-sale and per-customer lookups need. Safe to run
+// on every open: existing indexes are kept and missing tables are skipped.
+void createIndexes(SqliteConnection& connection);
+// Names of the tables a file of the given version must hold.
+QStringList expectedTables(int version);

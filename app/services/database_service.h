@@ -1,0 +1,259 @@
+#pragma once
+// The single gateway to the shop's database file. One worker thread owns the
+// SQLite connection and runs every operation in the order they were started;
+// callers on the UI thread co_await the result. Failures (SqliteError,
+// RecordTypeError, ...) are rethrown to the awaiting caller, never swallowed.
+//
+// Arguments are taken by value: the caller may be gone or have changed its
+// copies by the time the worker runs.
+//
+// g++ 12 destroys a temporary lambda or brace-initialised record that is
+// created inside a co_await expression twice. Write an operation as
+//     return run([copies](SqliteConnection& db) { ... });
+// (a plain function returning the task), or name the task first:
+//     auto task = run(...);  co_return co_await task;
+// never `co_await run([...] { ... })`.
+#include "models/customer.h"
+#include "models/debt_model.h"
+#include "models/product.h"
+#include "models/product_variant.h"
+#include "models/purchase.h"
+#include "models/purchase_item.h"
+#include "models/return_item.h"
+#include "models/return_model.h"
+#include "models/sale.h"
+#include "models/sale_item.h"
+#include "models/supplier.h"
+#include "services/sqlite/sqlite_connection.h"
+#include "services/sqlite/sqlite_transaction.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QThreadPool>
+#include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace dbdetail {
+
+// The value or the exception of one job, carried from the worker back to the
+// awaiting thread.
+template <typename R>
+struct JobOutcome
+{
+    std::optional<R> value;
+    std::exception_ptr error;
+
+    R take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+template <>
+struct JobOutcome<void>
+{
+    std::exception_ptr error;
+
+    void take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+// Waits for a job of the worker without blocking the calling thread and
+// gives its value, or rethrows its exception, there.
+template <typename R>
+QCoro::Task<R> awaitJob(QFuture<JobOutcome<R>> future)
+{
+    JobOutcome<R> outcome = co_await future;
+    if constexpr (std::is_void_v<R>)
+        outcome.take();
+    else
+        co_return outcome.take();
+}
+
+} // namespace dbdetail
+
+class DatabaseService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static DatabaseService& instance();
+
+    // Points the service at another file (tests and tools). A connection to
+    // the previous file is closed before the next operation runs.
+    void setDatabasePath(const QString& path);
+    // The documents folder + "/sorvan.db" unless another path was set.
+    // Opens and creates nothing.
+    QString getDbPath() const;
+    // How often a database file was opened in this run.
+    int openCount() const { return m_openCount.load(); }
+
+    // Runs `work(connection)` on the worker thread with the open connection
+    // (opening the file first when needed) and completes on the caller's
+    // thread with its result, or rethrows its exception there.
+    template <typename F>
+    auto run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>>;
+
+    QCoro::Task<void> closeDb();
+    // A consistent copy of the open database at `destination`, taken with
+    // SQLite's online backup while the program keeps running.
+    QCoro::Task<void> backupTo(QString destination);
+    // Replaces the shop's database with the file at `source` after checking it
+    // is a database of this program; the current data stays untouched when
+    // the check or the copy fails. Emits restored() on success.
+    QCoro::Task<void> restoreFrom(QString source);
+
+    // Catalogue
+    QCoro::Task<QList<Product>> getAllProducts();
+    QCoro::Task<QList<Product>> searchProducts(QString query);
+    QCoro::Task<QList<Product>> getLowStockProducts();
+    QCoro::Task<int> getLowStockCount();
+    QCoro::Task<QList<ProductVariant>> getProductVariants(qint64 productId);
+    // Product id -> number of its variant rows; products without variants are absent.
+    QCoro::Task<QHash<qint64, int>> getVariantCounts();
+    QCoro::Task<qint64> insertProductWithVariants(Product product, QList<ProductVariant> variants);
+    QCoro::Task<void> updateProductWithVariants(Product product, QList<ProductVariant> variants);
+    QCoro::Task<int> deleteProduct(qint64 productId);
+
+    // Customers and suppliers
+    QCoro::Task<QList<Customer>> getAllCustomers();
+    QCoro::Task<qint64> insertCustomer(Customer customer);
+    QCoro::Task<int> updateCustomer(Customer customer);
+    QCoro::Task<int> deleteCustomer(qint64 customerId);
+    QCoro::Task<QList<Supplier>> getAllSuppliers();
+    QCoro::Task<qint64> insertSupplier(Supplier supplier);
+    QCoro::Task<int> updateSupplier(Supplier supplier);
+    QCoro::Task<int> deleteSupplier(qint64 supplierId);
+
+    // Sales and returns
+    QCoro::Task<qint64> insertSale(Sale sale, QList<SaleItem> items);
+    QCoro::Task<QList<Sale>> getSales();
+    QCoro::Task<QList<SaleItem>> getSaleItems(qint64 saleId);
+    QCoro::Task<qint64> insertReturn(ReturnModel returnModel, QList<ReturnItem> items);
+    // Sale line id -> pieces returned so far; lines never returned are absent.
+    QCoro::Task<QMap<qint64, int>> getReturnedQuantities(qint64 saleId);
+    QCoro::Task<double> getReturnedAmountForSale(qint64 saleId);
+
+    // Customer credit
+    QCoro::Task<qint64> insertDebt(qint64 customerId, qint64 saleId, double amount);
+    QCoro::Task<void> payCustomerDebt(qint64 customerId, double amount);
+    QCoro::Task<void> applyReturnToDebt(qint64 saleId, double refundedAmount);
+    QCoro::Task<void> reduceDebtForSale(qint64 saleId, double amount);
+    QCoro::Task<QList<DebtModel>> getDebtsForCustomer(qint64 customerId);
+    // Customer id -> sum of the remaining amounts of the customer's debts.
+    QCoro::Task<QMap<qint64, double>> getAllDebtBalances();
+    // "total_invoices" and "total_spent".
+    QCoro::Task<QVariantMap> getCustomerStats(qint64 customerId);
+    QCoro::Task<QList<Sale>> getSalesByCustomer(qint64 customerId);
+
+    // Deliveries
+    QCoro::Task<qint64> insertPurchase(Purchase purchase, QList<PurchaseItem> items);
+    QCoro::Task<QList<Purchase>> getPurchasesBySupplier(qint64 supplierId);
+    QCoro::Task<QList<PurchaseItem>> getPurchaseItems(qint64 purchaseId);
+
+    // Reporting
+    // "sales_count" and "total_revenue".
+    QCoro::Task<QVariantMap> getSalesSummary();
+    QCoro::Task<double> getTotalProfit();
+    // "gross_profit", "total_returns" and "net_profit".
+    QCoro::Task<QVariantMap> getProfitRange(QDateTime start, QDateTime end);
+    // Day key (ISO-8601 text of the local midnight) -> that day's sales, in day order.
+    QCoro::Task<QList<QPair<QString, double>>> getDailySalesRange(QDateTime start, QDateTime end);
+    QCoro::Task<QList<Sale>> getSalesByDateRange(QDateTime start, QDateTime end);
+    // At most ten rows of "product_name", "total_qty", "total_revenue".
+    QCoro::Task<QList<QVariantMap>> rawTopProducts(QString start, QString end);
+    // Rows of "seller_name", "sale_count", "total_sales", "total_returns".
+    QCoro::Task<QList<QVariantMap>> getMonthlySalesBySeller(QDateTime start, QDateTime end);
+    // Sale id -> amount returned on it within the period.
+    QCoro::Task<QMap<qint64, double>> getReturnsBySale(QDateTime start, QDateTime end);
+
+    // Figures for the dashboard and the sales history
+    // The sale and, when a customer is given and the unpaid amount is above
+    // 0, the debt for that amount, stored in one transaction.
+    QCoro::Task<qint64> insertSale(Sale sale, QList<SaleItem> items, std::optional<qint64> debtCustomerId,
+                                   double unpaidAmount);
+    // The return and the lowering of its sale's debt by the refund (never
+    // below 0; nothing when the refund is 0 or less), in one transaction.
+    QCoro::Task<qint64> insertReturn(ReturnModel returnModel, QList<ReturnItem> items, double refundToDebt);
+    // The newest `limit` sales, in the order of getSales.
+    QCoro::Task<QList<Sale>> getRecentSales(int limit);
+    QCoro::Task<int> getProductCount();
+    QCoro::Task<int> getCustomerCount();
+    // Sale id -> total refunded on it, over all sales; sales without returns are absent.
+    QCoro::Task<QMap<qint64, double>> getReturnedAmountsBySale();
+
+Q_SIGNALS:
+    // The database was replaced by a restore; screens reload their data.
+    void restored();
+
+private:
+    DatabaseService();
+
+    // Runs `work()` on the worker thread, without opening anything first.
+    template <typename F>
+    auto runOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>>;
+    // Worker thread only: the open connection, opening the file if none is held.
+    SqliteConnection& connection();
+    // Worker thread only.
+    void closeConnection();
+    void backupOnWorker(const QString& destination);
+    void restoreOnWorker(const QString& source);
+
+    QThreadPool m_pool;
+    mutable QMutex m_pathMutex;
+    QString m_path;                                  // guarded by m_pathMutex
+    std::unique_ptr<SqliteConnection> m_connection;  // worker thread only
+    std::atomic<int> m_openCount{0};
+};
+
+// run() and runOnWorker() are plain functions that hand the job to the worker
+// and return the coroutine that awaits it. g++ 12 destroys a temporary twice
+// when it is passed by value to a coroutine inside a co_await expression, so
+// the caller's lambda never becomes a coroutine parameter.
+template <typename F>
+auto DatabaseService::runOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>>
+{
+    using R = std::invoke_result_t<F>;
+    QFuture<dbdetail::JobOutcome<R>> future = QtConcurrent::run(&m_pool, [work = std::move(work)]() mutable {
+        dbdetail::JobOutcome<R> outcome;
+        try {
+            if constexpr (std::is_void_v<R>)
+                work();
+            else
+                outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    return dbdetail::awaitJob<R>(std::move(future));
+}
+
+template <typename F>
+auto DatabaseService::run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>>
+{
+    using R = std::invoke_result_t<F, SqliteConnection&>;
+    return runOnWorker([this, work = std::move(work)]() mutable -> R { return work(connection()); });
+}

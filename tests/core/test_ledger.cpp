@@ -1,0 +1,192 @@
+// The customer credit ledger: payments spread over the oldest open debts,
+// returns lowering a sale's debt without going below zero, balances and a
+// customer's figures.
+#include "support/shop_builders.h"
+
+#include <gtest/gtest.h>
+
+using namespace shop;
+
+namespace {
+
+qint64 debtOn(qint64 customer, qint64 saleId, double amount, const QString& createdAt)
+{
+    const qint64 id = awaitResult(service().insertDebt(customer, saleId, amount));
+    rows(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"), {createdAt, id});
+    return id;
+}
+
+double remaining(qint64 debtId)
+{
+    return scalar(QStringLiteral("SELECT remaining FROM debts WHERE id = ?"), {debtId}).toDouble();
+}
+
+QList<double> paymentsOf(qint64 debtId)
+{
+    QList<double> amounts;
+    for (const QVariantMap& row : rows(QStringLiteral("SELECT amount FROM debt_payments WHERE debt_id = ? ORDER BY id"),
+                                       {debtId}))
+        amounts << row["amount"].toDouble();
+    return amounts;
+}
+
+} // namespace
+
+TEST(Ledger, NewDebtStartsFullyOpen)
+{
+    TempDatabase db;
+    const qint64 customer = addCustomer("Sara");
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+    const qint64 id = awaitResult(service().insertDebt(customer, 7, 158.5));
+    const QList<DebtModel> debts = awaitResult(service().getDebtsForCustomer(customer));
+    ASSERT_EQ(debts.size(), 1);
+    EXPECT_EQ(debts[0].id, id);
+    EXPECT_EQ(debts[0].saleId, 7);
+    EXPECT_EQ(debts[0].amount, 158.5);
+    EXPECT_EQ(debts[0].remaining, 158.5);
+    EXPECT_GE(debts[0].createdAt, before);
+}
+
+// Debts of 100 (oldest) and 50; the newer one was stored first, so the order
+// must come from created_at, not from the ids.
+TEST(Ledger, PaymentsGoToTheOldestOpenDebtsFirst)
+{
+    struct Case
+    {
+        const char* name;
+        double payment;
+        double oldRemaining, newRemaining;
+        QList<double> oldPayments, newPayments;
+    };
+    const Case cases[] = {
+        {"part of the second debt", 120, 0, 30, {100}, {20}},
+        {"part of the first debt", 40, 60, 50, {40}, {}},
+        {"exactly the balance", 150, 0, 0, {100}, {50}},
+        {"more than the balance drops the rest", 500, 0, 0, {100}, {50}},
+        {"zero writes nothing", 0, 100, 50, {}, {}},
+        {"negative writes nothing", -20, 100, 50, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDatabase db;
+        const qint64 customer = addCustomer("Sara");
+        const qint64 other = addCustomer("Omar");
+        const qint64 newer = debtOn(customer, 2, 50, "2025-02-01T10:00:00.000");
+        const qint64 older = debtOn(customer, 1, 100, "2025-01-01T10:00:00.000");
+        const qint64 othersDebt = debtOn(other, 3, 70, "2024-01-01T10:00:00.000");
+
+        awaitResult(service().payCustomerDebt(customer, c.payment));
+
+        EXPECT_EQ(remaining(older), c.oldRemaining);
+        EXPECT_EQ(remaining(newer), c.newRemaining);
+        EXPECT_EQ(paymentsOf(older), c.oldPayments);
+        EXPECT_EQ(paymentsOf(newer), c.newPayments);
+        EXPECT_EQ(remaining(othersDebt), 70);
+        EXPECT_EQ(awaitResult(service().getAllDebtBalances()).value(customer), c.oldRemaining + c.newRemaining);
+    }
+}
+
+TEST(Ledger, SettledDebtsAreSkippedByLaterPayments)
+{
+    TempDatabase db;
+    const qint64 customer = addCustomer("Sara");
+    const qint64 first = debtOn(customer, 1, 100, "2025-01-01T10:00:00.000");
+    const qint64 second = debtOn(customer, 2, 50, "2025-02-01T10:00:00.000");
+    awaitResult(service().payCustomerDebt(customer, 100));
+    awaitResult(service().payCustomerDebt(customer, 10));
+    EXPECT_EQ(paymentsOf(first), (QList<double>{100}));
+    EXPECT_EQ(paymentsOf(second), (QList<double>{10}));
+    EXPECT_EQ(remaining(second), 40);
+}
+
+TEST(Ledger, FailedPaymentLeavesNoPaymentAndNoChange)
+{
+    TempDatabase db;
+    const qint64 customer = addCustomer("Sara");
+    const qint64 first = debtOn(customer, 1, 100, "2025-01-01T10:00:00.000");
+    const qint64 second = debtOn(customer, 2, 50, "2025-02-01T10:00:00.000");
+    failOnInsert("debt_payments", 2);
+    EXPECT_THROW(awaitResult(service().payCustomerDebt(customer, 120)), std::exception);
+    EXPECT_EQ(remaining(first), 100);
+    EXPECT_EQ(remaining(second), 50);
+    EXPECT_EQ(count("debt_payments"), 0);
+}
+
+TEST(Ledger, ReturnsLowerTheSaleDebtButNeverBelowZero)
+{
+    TempDatabase db;
+    const qint64 customer = addCustomer("Sara");
+    const qint64 debt = debtOn(customer, 10, 200, "2025-01-01T10:00:00.000");
+    const qint64 untouched = debtOn(customer, 11, 80, "2025-01-02T10:00:00.000");
+
+    awaitResult(service().applyReturnToDebt(10, 50));
+    EXPECT_EQ(remaining(debt), 150);
+    awaitResult(service().applyReturnToDebt(10, 0));
+    awaitResult(service().applyReturnToDebt(10, -30));
+    EXPECT_EQ(remaining(debt), 150);
+    awaitResult(service().reduceDebtForSale(10, 300));
+    EXPECT_EQ(remaining(debt), 0);
+    awaitResult(service().applyReturnToDebt(99, 40));   // a sale without debt
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debts WHERE id = ?"), {debt}).toDouble(), 200);
+    EXPECT_EQ(remaining(untouched), 80);
+    EXPECT_EQ(count("debt_payments"), 0);
+}
+
+TEST(Ledger, BalancesHaveZeroForPaidUpCustomersAndNothingForOthers)
+{
+    TempDatabase db;
+    const qint64 paidUp = addCustomer("A");
+    const qint64 owing = addCustomer("B");
+    const qint64 never = addCustomer("C");
+    debtOn(paidUp, 1, 30, "2025-01-01T10:00:00.000");
+    debtOn(owing, 2, 40, "2025-01-01T10:00:00.000");
+    debtOn(owing, 3, 2.5, "2025-01-02T10:00:00.000");
+    awaitResult(service().payCustomerDebt(paidUp, 30));
+
+    const QMap<qint64, double> balances = awaitResult(service().getAllDebtBalances());
+    EXPECT_EQ(balances, (QMap<qint64, double>{{paidUp, 0.0}, {owing, 42.5}}));
+    EXPECT_FALSE(balances.contains(never));
+}
+
+TEST(Ledger, CustomerDebtsSalesAndStats)
+{
+    TempDatabase db;
+    const qint64 customer = addCustomer("Sara");
+    const qint64 other = addCustomer("Omar");
+    const qint64 product = addProduct("p", 10, 5, 100);
+
+    const QVariantMap none = awaitResult(service().getCustomerStats(customer));
+    EXPECT_EQ(none.value("total_invoices").toLongLong(), 0);
+    EXPECT_EQ(none.value("total_spent").toDouble(), 0);
+    EXPECT_TRUE(none.contains("total_spent"));
+
+    const qint64 older = sell(sale(30, customer, at(2025, 1, 1)), {line(product, 3, 10)});
+    const qint64 newer = sell(sale(20.5, customer, at(2025, 3, 1)), {line(product, 2, 10.25)});
+    sell(sale(99, other, at(2025, 2, 1)), {line(product, 1, 99)});
+    sell(sale(5, std::nullopt, at(2025, 2, 1)), {line(product, 1, 5)});
+    const qint64 returned = scalar(QStringLiteral("SELECT id FROM sale_items WHERE sale_id = ?"), {older}).toLongLong();
+    ReturnItem back;
+    back.saleItemId = returned;
+    back.productId = product;
+    back.quantity = 1;
+    back.unitPrice = 10;
+    awaitResult(service().insertReturn(returnOf(older, 10, customer), {back}));
+
+    const QVariantMap stats = awaitResult(service().getCustomerStats(customer));
+    EXPECT_EQ(stats.value("total_invoices").toLongLong(), 2);
+    EXPECT_EQ(stats.value("total_spent").toDouble(), 50.5);   // returns are not subtracted
+
+    const QList<Sale> sales = awaitResult(service().getSalesByCustomer(customer));
+    ASSERT_EQ(sales.size(), 2);
+    EXPECT_EQ(sales[0].id, newer);
+    EXPECT_EQ(sales[1].id, older);
+
+    debtOn(customer, older, 30, "2025-01-01T12:00:00.000");
+    debtOn(customer, newer, 20.5, "2025-03-01T12:00:00.000");
+    awaitResult(service().payCustomerDebt(customer, 30));
+    const QList<DebtModel> debts = awaitResult(service().getDebtsForCustomer(customer));
+    ASSERT_EQ(debts.size(), 2);   // the settled one stays listed
+    EXPECT_EQ(debts[0].saleId, newer);
+    EXPECT_EQ(debts[1].remaining, 0);
+}

@@ -1,0 +1,152 @@
+// Deliveries: stock raised on products and variants in one transaction, the
+// product cost left alone, and a supplier's deliveries read back.
+#include "support/shop_builders.h"
+
+#include <gtest/gtest.h>
+
+using namespace shop;
+
+namespace {
+
+PurchaseItem delivered(qint64 productId, int quantity, double unitCost, std::optional<qint64> variant = {},
+                       const QString& size = {})
+{
+    PurchaseItem item;
+    item.productId = productId;
+    item.productName = QStringLiteral("item");
+    item.quantity = quantity;
+    item.unitCost = unitCost;
+    item.variantId = variant;
+    item.size = size;
+    if (variant)
+        item.color = QStringLiteral("Black");
+    return item;
+}
+
+Purchase delivery(std::optional<qint64> supplierId, double total, const QDateTime& when = QDateTime::currentDateTime())
+{
+    Purchase p;
+    p.supplierId = supplierId;
+    p.totalAmount = total;
+    p.createdAt = when;
+    return p;
+}
+
+struct Shop
+{
+    TempDatabase db;
+    qint64 plain = addProduct(QStringLiteral("جورب"), 10, 4, 10);
+    qint64 shirt = addProduct(QStringLiteral("قميص"), 50, 30, 0, {{"M", 5}, {"L", 5}});
+    qint64 m = variantId(shirt, "M");
+    qint64 l = variantId(shirt, "L");
+
+    QList<int> stock() { return {productQty(plain), productQty(shirt), variantQty(shirt, "M"), variantQty(shirt, "L")}; }
+};
+
+} // namespace
+
+TEST(Purchases, StockRisesByTheLines)
+{
+    struct Case
+    {
+        const char* name;
+        QList<PurchaseItem> (*lines)(const Shop&);
+        QList<int> expected;   // plain, shirt, M, L
+    };
+    const Case cases[] = {
+        {"plain product", [](const Shop& s) { return QList<PurchaseItem>{delivered(s.plain, 10, 3)}; }, {20, 10, 5, 5}},
+        {"a variant raises variant and product",
+         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20, s.m, "M")}; }, {10, 14, 9, 5}},
+        {"no variant chosen raises only the product",
+         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20)}; }, {10, 14, 5, 5}},
+        {"two lines of one variant add up",
+         [](const Shop& s) {
+             return QList<PurchaseItem>{delivered(s.shirt, 2, 20, s.l, "L"), delivered(s.shirt, 3, 21, s.l, "L")};
+         },
+         {10, 15, 5, 10}},
+        {"zero and negative quantities are added as given",
+         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.plain, 0, 3), delivered(s.shirt, -2, 20, s.m, "M")}; },
+         {10, 8, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop;
+        const QList<PurchaseItem> lines = c.lines(shop);
+        const qint64 id = awaitResult(service().insertPurchase(delivery(std::nullopt, 123), lines));
+        EXPECT_EQ(shop.stock(), c.expected);
+        EXPECT_EQ(count("purchases"), 1);
+        EXPECT_EQ(awaitResult(service().getPurchaseItems(id)).size(), lines.size());
+        // The cost of a piece in the catalogue does not follow the delivery.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cost FROM products WHERE id = ?"), {shop.shirt}).toDouble(), 30);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT cost FROM products WHERE id = ?"), {shop.plain}).toDouble(), 4);
+    }
+}
+
+TEST(Purchases, DeliveriesOfASupplierNewestFirstWithTheirLines)
+{
+    Shop shop;
+    const qint64 supplierId =
+        scalar(QStringLiteral("INSERT INTO suppliers (name, created_at) VALUES ('Nile', '2025-01-01') RETURNING id"))
+            .toLongLong();
+    Purchase first = delivery(supplierId, 300, at(2025, 1, 5));
+    first.notes = QStringLiteral("فاتورة 12");
+    const qint64 older = awaitResult(service().insertPurchase(first, {delivered(shop.plain, 10, 3)}));
+    const qint64 newer = awaitResult(service().insertPurchase(
+        delivery(supplierId, 80, at(2025, 2, 5)), {delivered(shop.shirt, 4, 20, shop.m, "M"), delivered(shop.plain, 1, 3.5)}));
+    awaitResult(service().insertPurchase(delivery(std::nullopt, 50, at(2025, 3, 5)), {delivered(shop.plain, 1, 3)}));
+
+    const QList<Purchase> purchases = awaitResult(service().getPurchasesBySupplier(supplierId));
+    ASSERT_EQ(purchases.size(), 2);
+    EXPECT_EQ(purchases[0].id, newer);
+    EXPECT_EQ(purchases[1].id, older);
+    EXPECT_EQ(purchases[1].notes, QStringLiteral("فاتورة 12"));
+    EXPECT_EQ(purchases[1].totalAmount, 300);
+    EXPECT_EQ(purchases[1].createdAt, at(2025, 1, 5));
+
+    const QList<PurchaseItem> items = awaitResult(service().getPurchaseItems(newer));
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].variantId, shop.m);
+    EXPECT_EQ(items[0].size, "M");
+    EXPECT_EQ(items[0].color, "Black");
+    EXPECT_EQ(items[0].quantity, 4);
+    EXPECT_EQ(items[1].unitCost, 3.5);
+    EXPECT_FALSE(items[1].variantId.has_value());
+}
+
+TEST(Purchases, FailureLeavesNoDeliveryAndNoStockChange)
+{
+    const char* const points[][2] = {{"purchase_items", "insert"}, {"product_variants", "update"}};
+    for (const auto& point : points) {
+        SCOPED_TRACE(point[0]);
+        Shop shop;
+        const QList<int> before = shop.stock();
+        if (QLatin1String(point[1]) == QLatin1String("insert"))
+            failOnInsert(point[0], 2);
+        else
+            failOnUpdate(point[0]);
+        EXPECT_THROW(awaitResult(service().insertPurchase(
+                         delivery(std::nullopt, 10), {delivered(shop.plain, 5, 1), delivered(shop.shirt, 2, 1, shop.m, "M")})),
+                     std::exception);
+        EXPECT_EQ(count("purchases"), 0);
+        EXPECT_EQ(count("purchase_items"), 0);
+        EXPECT_EQ(shop.stock(), before);
+    }
+}
+
+TEST(Purchases, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
+{
+    Shop shop;
+    resaveVariants(shop.shirt);
+    ASSERT_NE(variantId(shop.shirt, "M"), shop.m);
+    awaitResult(service().insertPurchase(delivery(std::nullopt, 10), {delivered(shop.shirt, 3, 1, shop.m, "M")}));
+    EXPECT_EQ(shop.stock(), (QList<int>{10, 13, 8, 5}));
+}
+
+TEST(Purchases, LineOfAVanishedProductIsStoredWithoutStockChange)
+{
+    Shop shop;
+    const qint64 id =
+        awaitResult(service().insertPurchase(delivery(std::nullopt, 10), {delivered(999, 3, 1, 998, "XL")}));
+    EXPECT_EQ(awaitResult(service().getPurchaseItems(id)).size(), 1);
+    EXPECT_EQ(shop.stock(), (QList<int>{10, 10, 5, 5}));
+}

@@ -1,0 +1,205 @@
+// The reporting figures on a small shop whose answers were worked out by
+// hand. The period is May 2024: from 2024-05-01T00:00:00.000 to the first
+// instant of June, both ends included.
+//
+// Products: shirt (price 50, cost 30), trousers (price 100, cost 60); a line
+// of a product that no longer exists (id 999) is sold in S4.
+//
+//   sale  time                      seller  total  lines
+//   S1    2024-04-30T23:59:59.999   Ali     500    shirt x10 @50
+//   S2    2024-05-01T00:00:00.000   Ali     150    shirt x3 @50
+//   S3    2024-05-10T15:30:00.000   Mona    190    trousers x2 @100 (discount 10)
+//   S4    2024-05-20T09:00:00.000   -        75    gone x1 @75
+//   S5    2024-06-01T00:00:00.000   Ali      50    shirt x1 @50
+//   S6    2024-06-01T00:00:00.001   Mona    100    trousers x1 @100
+//
+//   return  sale  time          total
+//   R1      S1    2024-05-05    50
+//   R2      S2    2024-05-02    50
+//   R3      S3    2024-06-15    100
+//   R4      S5    2024-06-02    10
+#include "support/shop_builders.h"
+
+#include "models/record_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace shop;
+
+namespace {
+
+const QDateTime kStart(QDate(2024, 5, 1), QTime(0, 0));
+const QDateTime kEnd(QDate(2024, 6, 1), QTime(0, 0));
+
+QDateTime stamp(int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
+{
+    return QDateTime(QDate(2024, month, day), QTime(hour, minute, second, ms));
+}
+
+class Reports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shirt = addProduct(QStringLiteral("قميص"), 50, 30, 100);
+        trousers = addProduct(QStringLiteral("بنطال"), 100, 60, 100);
+        s1 = sellAt(stamp(4, 30, 23, 59, 59, 999), "Ali", 500, {line(shirt, 10, 50, {}, {}, QStringLiteral("قميص"))});
+        s2 = sellAt(stamp(5, 1), "Ali", 150, {line(shirt, 3, 50, {}, {}, QStringLiteral("قميص"))});
+        s3 = sellAt(stamp(5, 10, 15, 30), "Mona", 190, {line(trousers, 2, 100, {}, {}, QStringLiteral("بنطال"))});
+        s4 = sellAt(stamp(5, 20, 9), "", 75, {line(999, 1, 75, {}, {}, QStringLiteral("ملغى"))});
+        s5 = sellAt(stamp(6, 1), "Ali", 50, {line(shirt, 1, 50, {}, {}, QStringLiteral("قميص"))});
+        s6 = sellAt(stamp(6, 1, 0, 0, 0, 1), "Mona", 100, {line(trousers, 1, 100, {}, {}, QStringLiteral("بنطال"))});
+        giveBack(s1, stamp(5, 5, 11), 50);
+        giveBack(s2, stamp(5, 2, 11), 50);
+        giveBack(s3, stamp(6, 15, 11), 100);
+        giveBack(s5, stamp(6, 2, 11), 10);
+    }
+
+    static qint64 sellAt(const QDateTime& when, const QString& seller, double total, const QList<SaleItem>& lines)
+    {
+        return sell(sale(total, std::nullopt, when, seller), lines);
+    }
+
+    static void giveBack(qint64 saleId, const QDateTime& when, double total)
+    {
+        awaitResult(service().insertReturn(returnOf(saleId, total, std::nullopt, when), {}));
+    }
+
+    TempDatabase db;
+    qint64 shirt = 0, trousers = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0;
+};
+
+} // namespace
+
+TEST_F(Reports, AllTimeTotals)
+{
+    const QVariantMap summary = awaitResult(service().getSalesSummary());
+    EXPECT_EQ(summary.value("sales_count"), QVariant(6.0));
+    EXPECT_EQ(summary.value("total_revenue"), QVariant(1065.0));
+    // 200 + 60 + 80 + 20 + 40; the line of the vanished product counts nowhere.
+    EXPECT_EQ(awaitResult(service().getTotalProfit()), 400.0);
+    EXPECT_EQ(awaitResult(service().getProductCount()), 2);
+    EXPECT_EQ(awaitResult(service().getCustomerCount()), 0);
+}
+
+TEST_F(Reports, ProfitOfThePeriod)
+{
+    const QVariantMap profit = awaitResult(service().getProfitRange(kStart, kEnd));
+    // S2 60 + S3 80 + S4 75 (no cost known) + S5 20; returns R1 and R2 are dated in May.
+    EXPECT_EQ(profit.value("gross_profit").toDouble(), 235.0);
+    EXPECT_EQ(profit.value("total_returns").toDouble(), 100.0);
+    EXPECT_EQ(profit.value("net_profit").toDouble(), 135.0);
+}
+
+TEST_F(Reports, SalesOfThePeriodNewestFirstWithBothEndsIncluded)
+{
+    QList<qint64> ids;
+    for (const Sale& s : awaitResult(service().getSalesByDateRange(kStart, kEnd)))
+        ids << *s.id;
+    EXPECT_EQ(ids, (QList<qint64>{s5, s4, s3, s2}));
+}
+
+TEST_F(Reports, DailySalesSeedEveryDayAndFillTheSoldOnes)
+{
+    const QList<QPair<QString, double>> days = awaitResult(service().getDailySalesRange(kStart, kEnd));
+    ASSERT_EQ(days.size(), 32);   // May 1 to June 1
+    EXPECT_EQ(days.first().first, "2024-05-01T00:00:00.000");
+    EXPECT_EQ(days.last().first, "2024-06-01T00:00:00.000");
+    const QMap<QString, double> sold = {{"2024-05-01T00:00:00.000", 150},
+                                        {"2024-05-10T00:00:00.000", 190},
+                                        {"2024-05-20T00:00:00.000", 75},
+                                        {"2024-06-01T00:00:00.000", 50}};
+    for (int i = 0; i < days.size(); ++i) {
+        EXPECT_EQ(days[i].first, records::isoTimestamp(QDateTime(QDate(2024, 5, 1).addDays(i), QTime(0, 0))));
+        EXPECT_EQ(days[i].second, sold.value(days[i].first, 0.0)) << days[i].first.toStdString();
+    }
+}
+
+TEST_F(Reports, TopProductsByPiecesSold)
+{
+    const QList<QVariantMap> top = awaitResult(
+        service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
+    ASSERT_EQ(top.size(), 3);
+    EXPECT_EQ(top[0].value("product_name").toString(), QStringLiteral("قميص"));
+    EXPECT_EQ(top[0].value("total_qty"), QVariant(qlonglong(4)));
+    EXPECT_EQ(top[0].value("total_revenue").toDouble(), 200.0);
+    EXPECT_EQ(top[1].value("product_name").toString(), QStringLiteral("بنطال"));
+    EXPECT_EQ(top[1].value("total_qty").toLongLong(), 2);
+    EXPECT_EQ(top[2].value("product_name").toString(), QStringLiteral("ملغى"));
+    EXPECT_EQ(top[2].value("total_revenue").toDouble(), 75.0);
+}
+
+TEST_F(Reports, SellersOfThePeriodWithTheReturnsOfTheirSales)
+{
+    const QList<QVariantMap> sellers = awaitResult(service().getMonthlySalesBySeller(kStart, kEnd));
+    ASSERT_EQ(sellers.size(), 2);   // S4 has no seller
+    // Ali: S2 and S5; R2 and R4 belong to them, whatever their dates. R1 is of an April sale.
+    EXPECT_EQ(sellers[0].value("seller_name").toString(), "Ali");
+    EXPECT_EQ(sellers[0].value("sale_count").toLongLong(), 2);
+    EXPECT_EQ(sellers[0].value("total_sales").toDouble(), 200.0);
+    EXPECT_EQ(sellers[0].value("total_returns").toDouble(), 60.0);
+    EXPECT_EQ(sellers[1].value("seller_name").toString(), "Mona");
+    EXPECT_EQ(sellers[1].value("sale_count").toLongLong(), 1);
+    EXPECT_EQ(sellers[1].value("total_sales").toDouble(), 190.0);
+    EXPECT_EQ(sellers[1].value("total_returns").toDouble(), 100.0);
+}
+
+TEST_F(Reports, ReturnsOfThePeriodPerSale)
+{
+    EXPECT_EQ(awaitResult(service().getReturnsBySale(kStart, kEnd)), (QMap<qint64, double>{{s1, 50.0}, {s2, 50.0}}));
+    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()),
+              (QMap<qint64, double>{{s1, 50.0}, {s2, 50.0}, {s3, 100.0}, {s5, 10.0}}));
+}
+
+TEST(ReportsEdges, EmptyShopStillCountsReturnsOfThePeriod)
+{
+    TempDatabase db;
+    const QVariantMap summary = awaitResult(service().getSalesSummary());
+    EXPECT_EQ(summary.value("sales_count").toDouble(), 0.0);
+    EXPECT_EQ(summary.value("total_revenue").toDouble(), 0.0);
+    EXPECT_EQ(awaitResult(service().getTotalProfit()), 0.0);
+    EXPECT_TRUE(awaitResult(service().getMonthlySalesBySeller(kStart, kEnd)).isEmpty());
+
+    awaitResult(service().insertReturn(returnOf(1, 30, std::nullopt, stamp(5, 3)), {}));
+    const QVariantMap profit = awaitResult(service().getProfitRange(kStart, kEnd));
+    EXPECT_EQ(profit.value("gross_profit").toDouble(), 0.0);
+    EXPECT_EQ(profit.value("total_returns").toDouble(), 30.0);
+    EXPECT_EQ(profit.value("net_profit").toDouble(), -30.0);
+}
+
+TEST(ReportsEdges, LastSevenDaysEndWithToday)
+{
+    TempDatabase db;
+    const qint64 product = addProduct("p", 1, 0, 100);
+    const QDate today = QDate::currentDate();
+    sell(sale(7, std::nullopt, QDateTime(today, QTime(0, 0, 1))), {line(product, 1, 7)});
+    sell(sale(9, std::nullopt, QDateTime(today.addDays(-7), QTime(23, 0))), {line(product, 1, 9)});
+
+    const QList<QPair<QString, double>> days = awaitResult(
+        service().getDailySalesRange(QDateTime(today.addDays(-6), QTime(0, 0)), QDateTime::currentDateTime()));
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_EQ(days.first().first, records::isoTimestamp(QDateTime(today.addDays(-6), QTime(0, 0))));
+    EXPECT_EQ(days.last().first, records::isoTimestamp(QDateTime(today, QTime(0, 0))));
+    EXPECT_EQ(days.last().second, 7.0);
+    double sum = 0;
+    for (const auto& day : days)
+        sum += day.second;
+    EXPECT_EQ(sum, 7.0);
+}
+
+TEST(ReportsEdges, TopProductsStopAtTen)
+{
+    TempDatabase db;
+    const qint64 product = addProduct("p", 1, 0, 100);
+    QList<SaleItem> lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << line(product, i, 1, {}, {}, QStringLiteral("item %1").arg(i));
+    lines << line(product, 20, 1, {}, {}, QString());
+    sell(sale(1, std::nullopt, stamp(5, 15)), lines);
+    const QList<QVariantMap> top = awaitResult(
+        service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
+    ASSERT_EQ(top.size(), 10);
+    EXPECT_EQ(top[0].value("product_name").toString(), QString());   // a line stored without a name
+    EXPECT_EQ(top[0].value("total_qty").toLongLong(), 20);
+    EXPECT_EQ(top[9].value("total_qty").toLongLong(), 4);
+}

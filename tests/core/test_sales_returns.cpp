@@ -1,0 +1,324 @@
+// Sales and returns: stored rows, stock movements of products and variants,
+// the debt stored with a sale or lowered with a return, and all-or-nothing
+// transactions when a statement fails part-way.
+#include "support/shop_builders.h"
+
+#include <gtest/gtest.h>
+
+using namespace shop;
+
+namespace {
+
+// Two products: a plain one with 10 pieces and one with sizes M and L of 5
+// pieces each.
+struct Shop
+{
+    TempDatabase db;
+    qint64 plain = addProduct(QStringLiteral("جورب"), 10, 4, 10);
+    qint64 shirt = addProduct(QStringLiteral("قميص"), 50, 30, 0, {{"M", 5}, {"L", 5}});
+    qint64 m = variantId(shirt, "M");
+    qint64 l = variantId(shirt, "L");
+
+    struct Stock
+    {
+        int plain, shirt, m, l;
+        bool operator==(const Stock&) const = default;
+    };
+    Stock stock() { return {productQty(plain), productQty(shirt), variantQty(shirt, "M"), variantQty(shirt, "L")}; }
+};
+
+void PrintTo(const Shop::Stock& s, std::ostream* os)
+{
+    *os << "{plain " << s.plain << ", shirt " << s.shirt << ", M " << s.m << ", L " << s.l << "}";
+}
+
+} // namespace
+
+TEST(Sales, StockFollowsTheLines)
+{
+    struct Case
+    {
+        const char* name;
+        // plain, M and L pieces sold, one line each when not 0; `twice` repeats the M line
+        int plain, m, l;
+        Shop::Stock expected;
+    };
+    const Case cases[] = {
+        {"plain product only", 2, 0, 0, {8, 10, 5, 5}},
+        {"one variant lowers variant and product", 0, 2, 0, {10, 8, 3, 5}},
+        {"two variants of one product add up", 0, 2, 3, {10, 5, 3, 2}},
+        {"selling more than is on hand goes below zero", 12, 7, 0, {-2, 3, -2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop;
+        QList<SaleItem> lines;
+        if (c.plain)
+            lines << line(shop.plain, c.plain, 10);
+        if (c.m)
+            lines << line(shop.shirt, c.m, 50, shop.m, "M");
+        if (c.l)
+            lines << line(shop.shirt, c.l, 50, shop.l, "L");
+        sell(sale(100), lines);
+        EXPECT_EQ(shop.stock(), c.expected);
+    }
+}
+
+TEST(Sales, SaleAndLinesAreStoredAsGiven)
+{
+    Shop shop;
+    Sale s = sale(208.5, std::nullopt, at(2025, 3, 7, 9, 5), QStringLiteral("Omar"));
+    s.discount = 5;
+    s.tax = 13.5;
+    s.paymentMethod = QStringLiteral("بطاقة");
+    const qint64 id = sell(s, {line(shop.shirt, 2, 50, shop.m, "M", "قميص"), line(shop.plain, 1, 10)});
+
+    const QList<Sale> sales = awaitResult(service().getSales());
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales[0].id, id);
+    EXPECT_EQ(sales[0].totalAmount, 208.5);
+    EXPECT_EQ(sales[0].discount, 5);
+    EXPECT_EQ(sales[0].paymentMethod, QStringLiteral("بطاقة"));
+    EXPECT_EQ(sales[0].sellerName, "Omar");
+    EXPECT_EQ(sales[0].createdAt, s.createdAt);
+    EXPECT_FALSE(sales[0].customerId.has_value());
+
+    const QList<SaleItem> items = awaitResult(service().getSaleItems(id));
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].productName, QStringLiteral("قميص"));
+    EXPECT_EQ(items[0].variantId, shop.m);
+    EXPECT_EQ(items[0].size, "M");
+    EXPECT_EQ(items[0].quantity, 2);
+    EXPECT_FALSE(items[1].variantId.has_value());
+    EXPECT_EQ(items[1].variantLabel(), QString());
+}
+
+TEST(Sales, NewestFirstAndRecentIsTheHeadOfTheList)
+{
+    TempDatabase db;
+    const qint64 product = addProduct("p", 1, 0, 100);
+    // Stored out of time order, two of them at the same instant.
+    const QDateTime times[] = {at(2025, 1, 3), at(2025, 1, 1), at(2025, 1, 5), at(2025, 1, 3), at(2025, 1, 2),
+                               at(2025, 1, 4), at(2025, 1, 6)};
+    for (const QDateTime& t : times)
+        sell(sale(1, std::nullopt, t), {line(product, 1, 1)});
+
+    const QList<Sale> all = awaitResult(service().getSales());
+    ASSERT_EQ(all.size(), 7);
+    for (int i = 1; i < all.size(); ++i)
+        EXPECT_GE(all[i - 1].createdAt, all[i].createdAt);
+    EXPECT_EQ(all[0].createdAt, at(2025, 1, 6));
+
+    const QList<Sale> recent = awaitResult(service().getRecentSales(5));
+    ASSERT_EQ(recent.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(recent[i].id, all[i].id);
+    EXPECT_EQ(awaitResult(service().getRecentSales(50)).size(), 7);
+}
+
+TEST(Sales, DebtForTheUnpaidRestIsStoredWithTheSale)
+{
+    struct Case
+    {
+        const char* name;
+        bool withCustomer;
+        double unpaid;
+        bool debtExpected;
+    };
+    const Case cases[] = {
+        {"customer owes the rest", true, 158, true},
+        {"paid in full", true, 0, false},
+        {"paid more than the total", true, -92, false},
+        {"walk-in customer", false, 158, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop;
+        const qint64 customer = addCustomer("Sara");
+        const std::optional<qint64> customerId = c.withCustomer ? std::optional<qint64>(customer) : std::nullopt;
+        const qint64 id = awaitResult(
+            service().insertSale(sale(208, customerId), {line(shop.plain, 1, 208)}, customerId, c.unpaid));
+        const QList<QVariantMap> debts = rows(QStringLiteral("SELECT * FROM debts"));
+        ASSERT_EQ(debts.size(), c.debtExpected ? 1 : 0);
+        if (c.debtExpected) {
+            EXPECT_EQ(debts[0]["customer_id"].toLongLong(), customer);
+            EXPECT_EQ(debts[0]["sale_id"].toLongLong(), id);
+            EXPECT_EQ(debts[0]["amount"].toDouble(), 158);
+            EXPECT_EQ(debts[0]["remaining"].toDouble(), 158);
+        }
+    }
+}
+
+// Where a statement of the sale transaction fails; nothing of the sale may stay.
+struct FailurePoint
+{
+    const char* name;
+    const char* table;
+    int nthInsert;   // 0: every UPDATE of the table fails instead
+};
+
+void PrintTo(const FailurePoint& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class SaleRollback : public ::testing::TestWithParam<FailurePoint>
+{
+};
+
+TEST_P(SaleRollback, LeavesNoRowAndNoStockChange)
+{
+    Shop shop;
+    const qint64 customer = addCustomer("Sara");
+    const Shop::Stock before = shop.stock();
+    const FailurePoint& p = GetParam();
+    if (p.nthInsert > 0)
+        failOnInsert(p.table, p.nthInsert);
+    else
+        failOnUpdate(p.table);
+
+    const QList<SaleItem> lines = {line(shop.plain, 1, 10), line(shop.shirt, 2, 50, shop.m, "M"),
+                                   line(shop.shirt, 1, 50, shop.l, "L")};
+    EXPECT_THROW(awaitResult(service().insertSale(sale(160, customer), lines, customer, 60)), std::exception);
+
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(count("sale_items"), 0);
+    EXPECT_EQ(count("debts"), 0);
+    EXPECT_EQ(shop.stock(), before);
+
+    // The same sale goes through once the fault is gone.
+    clearFailures(p.table);
+    awaitResult(service().insertSale(sale(160, customer), lines, customer, 60));
+    EXPECT_EQ(count("sale_items"), 3);
+    EXPECT_EQ(count("debts"), 1);
+    EXPECT_EQ(shop.stock(), (Shop::Stock{9, 7, 3, 4}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SaleRollback,
+                         ::testing::Values(FailurePoint{"SaleRow", "sales", 1},
+                                           FailurePoint{"ThirdLine", "sale_items", 3},
+                                           FailurePoint{"Debt", "debts", 1},
+                                           FailurePoint{"ProductStock", "products", 0},
+                                           FailurePoint{"VariantStock", "product_variants", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Returns, PutPiecesBackOnVariantAndProduct)
+{
+    Shop shop;
+    const qint64 saleId = sell(sale(170), {line(shop.shirt, 3, 50, shop.m, "M"), line(shop.plain, 2, 10)});
+    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    ASSERT_EQ(shop.stock(), (Shop::Stock{8, 7, 2, 5}));
+
+    awaitResult(service().insertReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
+    EXPECT_EQ(shop.stock(), (Shop::Stock{8, 8, 3, 5}));
+    awaitResult(service().insertReturn(returnOf(saleId, 20), {returnLine(sold[1], 2)}));
+    EXPECT_EQ(shop.stock(), (Shop::Stock{10, 8, 3, 5}));
+
+    // The sale's own rows are untouched.
+    const QList<SaleItem> after = awaitResult(service().getSaleItems(saleId));
+    EXPECT_EQ(after[0].quantity, 3);
+    EXPECT_EQ(after[1].quantity, 2);
+    EXPECT_EQ(awaitResult(service().getSales()).value(0).totalAmount, 170);
+
+    const QList<QVariantMap> stored = rows(QStringLiteral("SELECT * FROM return_items ORDER BY id"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0]["sale_item_id"].toLongLong(), *sold[0].id);
+    EXPECT_EQ(stored[0]["variant_id"].toLongLong(), shop.m);
+    EXPECT_EQ(stored[0]["unit_price"].toDouble(), 50);
+    EXPECT_TRUE(stored[1]["variant_id"].isNull());
+}
+
+TEST(Returns, ReturnedQuantitiesAndAmounts)
+{
+    Shop shop;
+    const qint64 first = sell(sale(170), {line(shop.shirt, 3, 50, shop.m, "M"), line(shop.plain, 2, 10)});
+    const qint64 untouched = sell(sale(10), {line(shop.plain, 1, 10)});
+    const QList<SaleItem> sold = awaitResult(service().getSaleItems(first));
+
+    awaitResult(service().insertReturn(returnOf(first, 100), {returnLine(sold[0], 2)}));
+    awaitResult(service().insertReturn(returnOf(first, 50.25), {returnLine(sold[0], 1)}));
+
+    const QMap<qint64, int> returned = awaitResult(service().getReturnedQuantities(first));
+    EXPECT_EQ(returned, (QMap<qint64, int>{{*sold[0].id, 3}}));
+    EXPECT_TRUE(awaitResult(service().getReturnedQuantities(untouched)).isEmpty());
+
+    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(first)), 150.25);
+    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(untouched)), 0.0);
+    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()), (QMap<qint64, double>{{first, 150.25}}));
+}
+
+TEST(Returns, RefundLowersTheSaleDebtNeverBelowZero)
+{
+    Shop shop;
+    const qint64 customer = addCustomer("Sara");
+    const qint64 onAccount =
+        awaitResult(service().insertSale(sale(250, customer), {line(shop.shirt, 5, 50, shop.m, "M")}, customer, 200));
+    const qint64 paid = awaitResult(service().insertSale(sale(20, customer), {line(shop.plain, 2, 10)}, customer, 0));
+    const QList<SaleItem> sold = awaitResult(service().getSaleItems(onAccount));
+    const QList<SaleItem> paidLines = awaitResult(service().getSaleItems(paid));
+    auto debt = [&] { return rows(QStringLiteral("SELECT amount, remaining FROM debts")).value(0); };
+
+    awaitResult(service().insertReturn(returnOf(onAccount, 50, customer), {returnLine(sold[0], 1)}, 50));
+    EXPECT_EQ(debt()["remaining"].toDouble(), 150);
+    EXPECT_EQ(debt()["amount"].toDouble(), 200);
+
+    awaitResult(service().insertReturn(returnOf(paid, 10, customer), {returnLine(paidLines[0], 1)}, 10));
+    EXPECT_EQ(debt()["remaining"].toDouble(), 150);
+
+    awaitResult(service().insertReturn(returnOf(onAccount, 200, customer), {returnLine(sold[0], 4)}, 300));
+    EXPECT_EQ(debt()["remaining"].toDouble(), 0);
+    EXPECT_EQ(count("debt_payments"), 0);
+    EXPECT_EQ(count("returns"), 3);
+}
+
+class ReturnRollback : public ::testing::TestWithParam<FailurePoint>
+{
+};
+
+TEST_P(ReturnRollback, LeavesNoRowNoStockAndTheDebtAsItWas)
+{
+    Shop shop;
+    const qint64 customer = addCustomer("Sara");
+    const qint64 saleId = awaitResult(service().insertSale(
+        sale(110, customer), {line(shop.shirt, 2, 50, shop.m, "M"), line(shop.plain, 1, 10)}, customer, 110));
+    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    const Shop::Stock before = shop.stock();
+
+    const FailurePoint& p = GetParam();
+    if (p.nthInsert > 0)
+        failOnInsert(p.table, p.nthInsert);
+    else
+        failOnUpdate(p.table);
+    const QList<ReturnItem> lines = {returnLine(sold[0], 2), returnLine(sold[1], 1)};
+    EXPECT_THROW(awaitResult(service().insertReturn(returnOf(saleId, 110, customer), lines, 110)), std::exception);
+
+    EXPECT_EQ(count("returns"), 0);
+    EXPECT_EQ(count("return_items"), 0);
+    EXPECT_EQ(shop.stock(), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT remaining FROM debts")).toDouble(), 110);
+    EXPECT_TRUE(awaitResult(service().getReturnedQuantities(saleId)).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ReturnRollback,
+                         ::testing::Values(FailurePoint{"ReturnRow", "returns", 1},
+                                           FailurePoint{"SecondLine", "return_items", 2},
+                                           FailurePoint{"ProductStock", "products", 0},
+                                           FailurePoint{"VariantStock", "product_variants", 0},
+                                           FailurePoint{"Debt", "debts", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Returns, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
+{
+    Shop shop;
+    const qint64 saleId = sell(sale(100), {line(shop.shirt, 2, 50, shop.m, "M")});
+    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+
+    // The product is saved again: its variant rows are replaced with new ids.
+    resaveVariants(shop.shirt);
+    ASSERT_NE(variantId(shop.shirt, "M"), shop.m);
+
+    awaitResult(service().insertReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
+    EXPECT_EQ(variantQty(shop.shirt, "M"), 4);
+    EXPECT_EQ(variantQty(shop.shirt, "L"), 5);
+    EXPECT_EQ(productQty(shop.shirt), 9);
+}

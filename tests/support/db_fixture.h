@@ -1,0 +1,75 @@
+#pragma once
+// Helpers for tests that use the real database service on a temporary file.
+//
+//   TempDatabase db;                       // fresh folder, service pointed at db.path()
+//   QCoro::waitFor(DatabaseService::instance().insertCustomer(...));
+//   db.scalar("SELECT COUNT(*) FROM customers")      -> QVariant (storage class kept)
+//   db.rows("SELECT * FROM sales ORDER BY id")        -> QList<QVariantMap>
+//   db.exec("UPDATE ...")                             -> runs on the service's own connection
+//   db.failOnInsert("sale_items", 3)                  -> the 3rd insert into sale_items from now on
+//                                                        fails with "injected failure"
+//   db.clearInjectedFailures()
+//
+//   awaitResult(task)   -> like QCoro::waitFor, but an exception of the task is
+//                          rethrown here. (QCoro 0.8's waitFor loses the
+//                          exception and never returns: use this for any task
+//                          that may fail, e.g. inside EXPECT_THROW.)
+//
+// Everything runs through DatabaseService::run, i.e. on the service's
+// connection and worker, so the checks see exactly what the program sees.
+// The destructor closes the service's connection so the next test starts
+// clean.
+#include "test_env.h"
+
+#include "services/database_service.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+template <typename T>
+T awaitResult(QCoro::Task<T> task)
+{
+    auto guarded = [](QCoro::Task<T> inner) -> QCoro::Task<dbdetail::JobOutcome<T>> {
+        dbdetail::JobOutcome<T> outcome;
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await inner;
+            else
+                outcome.value.emplace(co_await inner);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        co_return outcome;
+    };
+    return QCoro::waitFor(guarded(std::move(task))).take();
+}
+
+class TempDatabase
+{
+public:
+    explicit TempDatabase(const QString& fileName = QStringLiteral("sorvan.db"));
+    ~TempDatabase();
+    TempDatabase(const TempDatabase&) = delete;
+    TempDatabase& operator=(const TempDatabase&) = delete;
+
+    QString path() const { return m_path; }
+    const TestEnv& env() const { return m_env; }
+
+    void exec(const QString& sql);
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    QList<QVariantMap> rows(const QString& sql, const QVariantList& values = {});
+    // From now on, the n-th insert into `table` (counting from 1) aborts its
+    // statement with the error "injected failure".
+    void failOnInsert(const QString& table, int n);
+    void clearInjectedFailures();
+
+private:
+    TestEnv m_env;
+    QString m_path;
+    QStringList m_triggers;
+};

@@ -1,0 +1,203 @@
+#pragma once
+// Small builders for the records a shop test needs, and shortcuts to store
+// them through the service. Use with TempDatabase (db_fixture.h).
+#include "db_fixture.h"
+
+#include "services/database_service.h"
+
+#include <QDateTime>
+
+#include <utility>
+
+namespace shop {
+
+inline DatabaseService& service()
+{
+    return DatabaseService::instance();
+}
+
+// Statements on the service's own connection. The work lambdas hold only
+// references (the caller waits for them): g++ 12 destroys temporaries of a
+// co_await expression twice, which a lambda owning a copy would not survive.
+inline void exec(const QString& sql)
+{
+    awaitResult(service().run([&sql](SqliteConnection& db) { db.exec(sql); }));
+}
+
+inline QList<QVariantMap> rows(const QString& sql, const QVariantList& values = {})
+{
+    return awaitResult(service().run([&sql, &values](SqliteConnection& db) {
+        SqliteStatement statement = db.prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values.at(i));
+        QList<QVariantMap> result;
+        while (statement.step())
+            result.append(statement.rowMap());
+        return result;
+    }));
+}
+
+inline QVariant scalar(const QString& sql, const QVariantList& values = {})
+{
+    const QList<QVariantMap> result = rows(sql, values);
+    return result.isEmpty() || result[0].isEmpty() ? QVariant() : result[0].first();
+}
+
+inline int count(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).toInt();
+}
+
+// From now on the n-th insert into `table` (counting from 1) fails. Temporary
+// triggers live on the connection only and go when the test's database closes.
+inline void failOnInsert(const QString& table, int n)
+{
+    exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS injected_count_%1 (n INTEGER);"
+                        "DELETE FROM injected_count_%1; INSERT INTO injected_count_%1 VALUES (0);"
+                        "DROP TRIGGER IF EXISTS temp.injected_insert_%1;"
+                        "CREATE TEMP TRIGGER injected_insert_%1 BEFORE INSERT ON main.%1 BEGIN "
+                        "  UPDATE injected_count_%1 SET n = n + 1;"
+                        "  SELECT RAISE(ABORT, 'injected failure') WHERE (SELECT n FROM injected_count_%1) >= %2;"
+                        "END;")
+             .arg(table)
+             .arg(n));
+}
+
+// Every UPDATE of `table` fails from now on.
+inline void failOnUpdate(const QString& table)
+{
+    exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS injected_update_%1 BEFORE UPDATE ON main.%1 "
+                        "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;")
+             .arg(table));
+}
+
+inline void clearFailures(const QString& table)
+{
+    exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.injected_insert_%1; DROP TRIGGER IF EXISTS temp.injected_update_%1;")
+             .arg(table));
+}
+
+inline QDateTime at(int year, int month, int day, int hour = 12, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+// Stores a product with its variants (size, quantity; colour Black) as a
+// product save would; the product's quantity is the given one, or the sum of
+// the variants when there are any.
+inline qint64 addProduct(const QString& name, double price, double cost, int quantity,
+                         const QList<std::pair<QString, int>>& sizes = {})
+{
+    int total = quantity;
+    if (!sizes.isEmpty()) {
+        total = 0;
+        for (const auto& size : sizes)
+            total += size.second;
+    }
+    const qint64 id = scalar(QStringLiteral("INSERT INTO products (name, price, cost, quantity, created_at) "
+                                            "VALUES (?, ?, ?, ?, '2025-01-01T00:00:00.000') RETURNING id"),
+                             {name, price, cost, total})
+                          .toLongLong();
+    for (const auto& [size, qty] : sizes)
+        rows(QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, 'Black', ?)"),
+             {id, size, qty});
+    return id;
+}
+
+// Replaces the product's variant rows with copies under new ids, as saving
+// the product in its form does.
+inline void resaveVariants(qint64 productId)
+{
+    rows(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS resaved AS SELECT * FROM product_variants WHERE 0"));
+    rows(QStringLiteral("DELETE FROM resaved"));
+    rows(QStringLiteral("INSERT INTO resaved SELECT * FROM product_variants WHERE product_id = ?"), {productId});
+    rows(QStringLiteral("DELETE FROM product_variants WHERE product_id = ?"), {productId});
+    rows(QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) "
+                        "SELECT product_id, size, color, quantity FROM resaved ORDER BY id"));
+}
+
+inline qint64 addCustomer(const QString& name)
+{
+    return scalar(QStringLiteral("INSERT INTO customers (name, created_at) VALUES (?, '2025-01-01T00:00:00.000') "
+                                 "RETURNING id"),
+                  {name})
+        .toLongLong();
+}
+
+// The id of the product's variant of that size.
+inline qint64 variantId(qint64 productId, const QString& size)
+{
+    return scalar(QStringLiteral("SELECT id FROM product_variants WHERE product_id = ? AND size = ?"), {productId, size})
+        .toLongLong();
+}
+
+inline int productQty(qint64 productId)
+{
+    return scalar(QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {productId}).toInt();
+}
+
+inline int variantQty(qint64 productId, const QString& size)
+{
+    return scalar(QStringLiteral("SELECT quantity FROM product_variants WHERE product_id = ? AND size = ?"),
+                  {productId, size})
+        .toInt();
+}
+
+inline SaleItem line(qint64 productId, int quantity, double unitPrice, std::optional<qint64> variant = {},
+                     const QString& size = {}, const QString& name = QStringLiteral("item"))
+{
+    SaleItem item;
+    item.productId = productId;
+    item.productName = name;
+    item.quantity = quantity;
+    item.unitPrice = unitPrice;
+    item.variantId = variant;
+    item.size = size;
+    if (variant)
+        item.color = QStringLiteral("Black");
+    return item;
+}
+
+inline Sale sale(double total, std::optional<qint64> customerId = {}, const QDateTime& when = QDateTime::currentDateTime(),
+                 const QString& seller = {})
+{
+    Sale s;
+    s.customerId = customerId;
+    s.totalAmount = total;
+    s.createdAt = when;
+    s.sellerName = seller;
+    return s;
+}
+
+inline qint64 sell(const Sale& s, const QList<SaleItem>& items)
+{
+    return awaitResult(service().insertSale(s, items));
+}
+
+// The return record for a sale.
+inline ReturnModel returnOf(qint64 saleId, double total, std::optional<qint64> customerId = {},
+                            const QDateTime& when = QDateTime::currentDateTime())
+{
+    ReturnModel r;
+    r.saleId = saleId;
+    r.customerId = customerId;
+    r.totalAmount = total;
+    r.createdAt = when;
+    return r;
+}
+
+inline ReturnItem returnLine(const SaleItem& soldLine, int quantity)
+{
+    ReturnItem item;
+    item.saleItemId = soldLine.id.value_or(0);
+    item.productId = soldLine.productId;
+    item.variantId = soldLine.variantId;
+    item.productName = soldLine.productName;
+    item.size = soldLine.size;
+    item.color = soldLine.color;
+    item.quantity = quantity;
+    item.unitPrice = soldLine.unitPrice;
+    return item;
+}
+
+} // namespace shop
