@@ -1,0 +1,30 @@
+#include "widgets/kit/confirm_dialog.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/kit_style.h"
+
+QCoro::Task<bool> confirm(QWidget* parent, QString title, QString text, QString confirmLabel)
+{
+    QPointer<KitDialog> dialog = new KitDialog(title, parent);
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    auto* body = new QLabel(text, dialog);
+    body->setWordWrap(true);
+    body->setFont(Kit::font(TextStyle::BodyLarge));
+    Kit::setTextColor(body, Kit::theme().textColor(TextStyle::BodyLarge));
+    dialog->contentLayout()->addWidget(body);
+    dialog->setContentWidth(360);
+    dialog->addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, ConfirmDialog::Cancelled)
+        ->setObjectName(QStringLiteral("cancelButton"));
+    dialog->addButton(confirmLabel, KitButton::Variant::Danger, ConfirmDialog::Confirmed)
+        ->setObjectName(QStringLiteral("confirmButton"));
+    const int result = co_await Dialogs::run(dialog);
+    if (dialog) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    co_return result == ConfirmDialog::Confirmed;
+}

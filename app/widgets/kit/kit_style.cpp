@@ -1,0 +1,165 @@
+#include "widgets/kit/kit_style.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QWidget>
+
+#include "widgets/kit/card.h"
+#include "widgets/kit/icon_view.h"
+#include "widgets/kit/spinner.h"
+
+namespace
+{
+
+// Visible texts of the labels inside a widget, in layout order, for cards
+// that carry no name of their own.
+QString labelTexts(const QWidget* widget)
+{
+    QStringList parts;
+    const auto labels = widget->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        if (label->isVisibleTo(const_cast<QWidget*>(widget)) && !label->text().isEmpty()) {
+            parts << label->text();
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+class CardAccessible : public QAccessibleWidget
+{
+public:
+    explicit CardAccessible(Card* card)
+        : QAccessibleWidget(card, QAccessible::Grouping)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        return card()->isClickable() ? QAccessible::Button : QAccessible::Grouping;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            QString name = card()->accessibleName();
+            if (name.isEmpty() && card()->isClickable()) {
+                name = labelTexts(card());
+            }
+            return name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (card()->isClickable() && card()->isEnabled()) {
+            names.prepend(pressAction());
+        }
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && card()->isClickable() && card()->isEnabled()) {
+            Q_EMIT card()->clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    Card* card() const { return static_cast<Card*>(widget()); }
+};
+
+class SpinnerAccessible : public QAccessibleWidget
+{
+public:
+    explicit SpinnerAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::ProgressBar)
+    {
+    }
+};
+
+class IconAccessible : public QAccessibleWidget
+{
+public:
+    explicit IconAccessible(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::Graphic)
+    {
+    }
+};
+
+QAccessibleInterface* kitFactory(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    if (className == QLatin1String("Card") || className == QLatin1String("StatCard")) {
+        return new CardAccessible(static_cast<Card*>(object));
+    }
+    if (className == QLatin1String("Spinner")) {
+        return new SpinnerAccessible(static_cast<QWidget*>(object));
+    }
+    if (className == QLatin1String("IconView")) {
+        return new IconAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace Kit
+{
+
+const AppTheme& theme()
+{
+    return currentTheme();
+}
+
+QFont font(TextStyle style)
+{
+    return currentTheme().font(style);
+}
+
+QFont font(int pixelSize, int weight)
+{
+    QFont f = currentTheme().font(TextStyle::BodyMedium);
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    const QFont f = widget->font();
+    const int size = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 4.0 / 3.0);
+    widget->setStyleSheet(QStringLiteral("color: %1; font-family: \"%2\"; font-size: %3px; font-weight: %4;")
+                              .arg(color.name(QColor::HexArgb), f.family())
+                              .arg(size)
+                              .arg(int(f.weight())));
+}
+
+void onThemeChanged(QObject* owner, std::function<void()> restyle)
+{
+    QObject::connect(ThemeNotifier::instance(), &ThemeNotifier::changed, owner,
+                     [restyle = std::move(restyle)] { restyle(); });
+}
+
+void ensureAccessibility()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(kitFactory);
+    }
+}
+
+} // namespace Kit

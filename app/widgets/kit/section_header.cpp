@@ -1,0 +1,72 @@
+#include "widgets/kit/section_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "widgets/kit/kit_style.h"
+
+SectionHeader::SectionHeader(const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new QLabel(title, this);
+    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts);
+    m_leading = new QHBoxLayout;
+    m_leading->setSpacing(8);
+    row->addLayout(m_leading);
+    row->addStretch(1);
+    m_actions = new QHBoxLayout;
+    m_actions->setSpacing(8);
+    row->addLayout(m_actions);
+    applyTheme();
+    Kit::onThemeChanged(this, [this] { applyTheme(); });
+}
+
+void SectionHeader::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void SectionHeader::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+QLabel* SectionHeader::titleLabel() const
+{
+    return m_title;
+}
+
+QLabel* SectionHeader::subtitleLabel() const
+{
+    return m_subtitle;
+}
+
+void SectionHeader::addLeading(QWidget* widget)
+{
+    m_leading->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+void SectionHeader::addAction(QWidget* widget)
+{
+    m_actions->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+void SectionHeader::applyTheme()
+{
+    const auto& theme = Kit::theme();
+    m_title->setFont(Kit::font(TextStyle::HeadlineSmall));
+    Kit::setTextColor(m_title, theme.textColor(TextStyle::HeadlineSmall));
+    m_subtitle->setFont(Kit::font(TextStyle::BodyMedium));
+    Kit::setTextColor(m_subtitle, theme.palette().textMuted);
+}

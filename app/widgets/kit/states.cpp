@@ -1,0 +1,94 @@
+#include "widgets/kit/states.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/icon_view.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/spinner.h"
+
+LoadingState::LoadingState(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_spinner = new Spinner(40, this);
+    layout->addStretch(1);
+    layout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+}
+
+Spinner* LoadingState::spinner() const
+{
+    return m_spinner;
+}
+
+EmptyState::EmptyState(const QString& iconName, const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(10);
+    m_icon = new IconView(iconName, 72, QColor(), this);
+    m_title = new QLabel(title, this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    layout->addStretch(1);
+    layout->addWidget(m_icon, 0, Qt::AlignCenter);
+    layout->addWidget(m_title);
+    layout->addWidget(m_subtitle);
+    layout->addStretch(1);
+    applyTheme();
+    Kit::onThemeChanged(this, [this] { applyTheme(); });
+}
+
+void EmptyState::setIconName(const QString& name)
+{
+    m_icon->setIconName(name);
+}
+
+void EmptyState::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+QString EmptyState::title() const
+{
+    return m_title->text();
+}
+
+void EmptyState::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+KitButton* EmptyState::setAction(const QString& text, const QString& iconName)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (m_action) {
+        layout->removeWidget(m_action);
+        delete m_action;
+    }
+    m_action = new KitButton(text, iconName, KitButton::Variant::Filled, this);
+    layout->insertWidget(layout->count() - 1, m_action, 0, Qt::AlignCenter);
+    return m_action;
+}
+
+KitButton* EmptyState::action() const
+{
+    return m_action;
+}
+
+void EmptyState::applyTheme()
+{
+    const auto& pal = Kit::theme().palette();
+    m_icon->setColor(Kit::withAlpha(pal.textMuted, 0.7));
+    m_title->setFont(Kit::font(TextStyle::TitleMedium));
+    Kit::setTextColor(m_title, pal.textMuted);
+    m_subtitle->setFont(Kit::font(TextStyle::BodyMedium));
+    Kit::setTextColor(m_subtitle, pal.textMuted);
+}

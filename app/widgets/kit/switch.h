@@ -1,0 +1,33 @@
+#pragma once
+// An on/off switch with a painted track and thumb. Its text is not drawn (the
+// row beside it carries the visible label) but names it for assistive
+// technology, which reads it as a check box.
+#include <QAbstractButton>
+#include <QColor>
+
+class QVariantAnimation;
+
+class Switch : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit Switch(const QString& accessibleLabel = QString(), QWidget* parent = nullptr);
+
+    // Track colour when on; invalid means the theme's scheme primary.
+    void setTrackColor(const QColor& color);
+    QColor trackColor() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void checkStateSet() override;
+    void nextCheckState() override;
+
+private:
+    void animateTo(bool on);
+
+    QColor m_trackColor;
+    QVariantAnimation* m_animation = nullptr;
+    qreal m_position = 0.0;   // 0 = off, 1 = on
+};
