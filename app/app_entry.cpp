@@ -1,10 +1,81 @@
 #include "app_entry.h"
 
+#include "services/settings_service.h"
+#include "sorvan_app.h"
+#include "utils/fonts.h"
+#include "widgets/image_dialog_provider.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace
+{
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "sorvan: %s\n", message.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+// Loads the SQLite library by opening an in-memory database and closing it at
+// once. The shop's database file itself is opened by the first data request.
+bool initialiseSqlite(QString* error)
+{
+    int rc = sqlite3_initialize();
+    if (rc != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_close(db);
+    return true;
+}
+
+} // namespace
 
 bool sorvanMain(QWidget* window, const QStringList& arguments)
 {
-    Q_UNUSED(window);
     Q_UNUSED(arguments);
+    if (!window) {
+        printError(QStringLiteral("no window to show the application in"));
+        return false;
+    }
+
+    QString error;
+    if (!Fonts::load(&error)) {
+        printError(error);
+        return false;
+    }
+    if (!initialiseSqlite(&error)) {
+        printError(QStringLiteral("the SQLite library cannot be used: ") + error);
+        return false;
+    }
+    SettingsService::instance().load();
+    installImageDialogProvider();
+
+    // Screens are laid out left to right; each Arabic text takes its own
+    // direction from its letters. Numbers and dates stay in English (US).
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    window->setWindowTitle(QStringLiteral("Sorvan"));
+
+    auto* root = new SorvanApp(window);
+    delete window->layout();
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(root);
     return true;
 }

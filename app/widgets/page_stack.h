@@ -1,0 +1,69 @@
+#pragma once
+// Pages pushed over the shell: checkout, receipt, forms, histories and the
+// settings screen. A page covers the whole window, has a title bar with a back
+// control, and ends with a result that the opener awaits.
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+class Page : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Page(const QString& title, QWidget* parent = nullptr);
+    ~Page() override;
+
+    // Content below the title bar; the page takes ownership and replaces any
+    // earlier body.
+    void setBody(QWidget* body);
+    QWidget* body() const;
+    // Trailing widgets of the title bar, in the order added.
+    void addAction(QWidget* action);
+    void setTitle(const QString& title);
+    QString title() const;
+    // Closes the page with `result`. Only the first call counts.
+    void finish(bool result = true);
+    // Closes the page without a result, as the back control does.
+    void goBack();
+    bool isFinished() const;
+
+Q_SIGNALS:
+    // Emitted once: with the result of finish(), or nullopt when the page was
+    // left by the back control, Escape, or destroyed before it finished.
+    void finished(std::optional<bool> result);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void end(std::optional<bool> result);
+    void applyTheme();
+
+    QWidget* m_titleBar = nullptr;
+    QToolButton* m_backButton = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QHBoxLayout* m_actionsLayout = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_body = nullptr;
+    bool m_finished = false;
+};
+
+namespace PageStack
+{
+// Shows `page` over everything in `from`'s window and completes when it is
+// closed. Takes ownership of the page (deleted after it closes). Completes at
+// once with nullopt when `from` is null.
+QCoro::Task<std::optional<bool>> push(QWidget* from, Page* page);
+// The page on top in the window of `anyWidgetInWindow`; nullptr when none.
+QWidget* topPage(QWidget* anyWidgetInWindow);
+// Number of pages open in that window.
+int depth(QWidget* anyWidgetInWindow);
+}

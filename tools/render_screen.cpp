@@ -1,0 +1,180 @@
+// Renders the shell, or any screen or page the registry names, offscreen to a
+// PNG, with a chosen look, database and preferences. Preferences and the
+// documents folder live in a private temporary home, never the user's.
+//
+//   render-screen --screen shell|splash|<name> --theme light|dark [--collapsed]
+//                 [--section N] [--db PATH] [--settings INI] [--size 1400x900]
+//                 [--wait MS] --out FILE.png
+#include "app_entry.h"
+#include "screens/screen_registry.h"
+#include "services/database_service.h"
+#include "services/settings_service.h"
+#include "sorvan_app.h"
+#include "widgets/app_shell.h"
+#include "widgets/page_stack.h"
+#include "widgets/splash_screen.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+
+void fail(const QString& message)
+{
+    std::fprintf(stderr, "render-screen: %s\n", qPrintable(message));
+}
+
+void settle(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+std::optional<QSize> parseSize(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool okW = false;
+    bool okH = false;
+    const int w = parts[0].toInt(&okW);
+    const int h = parts[1].toInt(&okH);
+    if (!okW || !okH || w < 200 || h < 200 || w > 8000 || h > 8000)
+        return std::nullopt;
+    return QSize(w, h);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A private home: preferences, documents folder and caches all go there.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/render-screen-XXXXXX"));
+    if (!home.isValid()) {
+        fail(QStringLiteral("cannot create a temporary folder"));
+        return 1;
+    }
+    const QByteArray homePath = QFile::encodeName(home.path());
+    qputenv("HOME", homePath);
+    qputenv("XDG_CONFIG_HOME", homePath + "/.config");
+    qputenv("XDG_DATA_HOME", homePath + "/.local/share");
+    qputenv("XDG_CACHE_HOME", homePath + "/.cache");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sorvan"));
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvan"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders a Sorvan screen to a PNG file."));
+    parser.addHelpOption();
+    const QCommandLineOption screenOpt(QStringLiteral("screen"), QStringLiteral("shell, splash or one of: ") + screenNames().join(QStringLiteral(", ")),
+                                       QStringLiteral("name"), QStringLiteral("shell"));
+    const QCommandLineOption themeOpt(QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("look"));
+    const QCommandLineOption collapsedOpt(QStringLiteral("collapsed"), QStringLiteral("Collapse the sidebar."));
+    const QCommandLineOption sectionOpt(QStringLiteral("section"), QStringLiteral("Section on show (0 to 6)."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file to read."), QStringLiteral("path"));
+    const QCommandLineOption settingsOpt(QStringLiteral("settings"), QStringLiteral("Preferences file (INI) to start from."), QStringLiteral("ini"));
+    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Window size, e.g. 1400x900."), QStringLiteral("WxH"), QStringLiteral("1400x900"));
+    const QCommandLineOption waitOpt(QStringLiteral("wait"), QStringLiteral("Milliseconds to let loads settle."), QStringLiteral("ms"), QStringLiteral("1200"));
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("file"));
+    parser.addOptions({ screenOpt, themeOpt, collapsedOpt, sectionOpt, dbOpt, settingsOpt, sizeOpt, waitOpt, outOpt });
+    parser.process(app);
+
+    const QString screen = parser.value(screenOpt);
+    const QString out = parser.value(outOpt);
+    const auto size = parseSize(parser.value(sizeOpt));
+    bool sectionOk = false;
+    const int section = parser.value(sectionOpt).toInt(&sectionOk);
+    if (out.isEmpty() || !size || !sectionOk || section < 0 || section >= ScreenRegistry::kSectionCount
+        || (screen != QStringLiteral("shell") && screen != QStringLiteral("splash") && !screenNames().contains(screen))) {
+        fail(QStringLiteral("bad arguments; see --help"));
+        return 2;
+    }
+
+    if (parser.isSet(settingsOpt)) {
+        const QString target = QSettings().fileName();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(parser.value(settingsOpt), target)) {
+            fail(QStringLiteral("cannot read the preferences file ") + parser.value(settingsOpt));
+            return 1;
+        }
+    }
+    if (parser.isSet(dbOpt)) {
+        const QString db = QFileInfo(parser.value(dbOpt)).absoluteFilePath();
+        if (!QFileInfo::exists(db)) {
+            fail(QStringLiteral("no database at ") + db);
+            return 1;
+        }
+        DatabaseService::instance().setDatabasePath(db);
+    }
+
+    QWidget window;
+    window.resize(*size);
+    if (!sorvanMain(&window, {}))
+        return 1;
+    if (parser.isSet(themeOpt))
+        QCoro::waitFor(SettingsService::instance().setThemeMode(parser.value(themeOpt)));
+
+    auto* root = window.findChild<SorvanApp*>();
+    // Keep the pointer off the window so nothing renders in its hover look.
+    QCursor::setPos(-1000, -1000);
+    window.show();
+    QDeadlineTimer startDeadline(10000);
+    while (!root->shell() && !startDeadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    AppShell* shell = root->shell();
+    if (!shell) {
+        fail(QStringLiteral("the shell did not start"));
+        return 1;
+    }
+
+    std::optional<QCoro::Task<std::optional<bool>>> pageTask;
+    QWidget* standalone = nullptr;
+    if (screen == QStringLiteral("shell")) {
+        shell->setCurrentIndex(section);
+        shell->setCollapsed(parser.isSet(collapsedOpt));
+    } else {
+        QWidget* widget = screen == QStringLiteral("splash") ? new SplashScreen : createScreenByName(screen, nullptr);
+        if (auto* page = qobject_cast<Page*>(widget)) {
+            pageTask.emplace(PageStack::push(shell, page));
+        } else {
+            // A screen on its own fills the window in place of the shell.
+            standalone = widget;
+            standalone->setParent(&window);
+            standalone->setGeometry(window.rect());
+            standalone->show();
+            standalone->raise();
+        }
+    }
+
+    settle(parser.value(waitOpt).toInt());
+    const QPixmap shot = window.grab();
+    if (!shot.save(out, "PNG")) {
+        fail(QStringLiteral("cannot write ") + out);
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(out));
+    delete standalone;
+    return 0;
+}
