@@ -1,0 +1,575 @@
+#include "services/pdf_service.h"
+
+#include "services/settings_service.h"
+#include "utils/fonts.h"
+#include "utils/helpers.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+const QColor kPurple(0x6C, 0x5C, 0xE7);
+const QColor kPalePurple(0xEE, 0xED, 0xFF);
+const QColor kRowShade(0xF3, 0xF5, 0xF9);
+const QColor kSecondaryText(0x61, 0x61, 0x61);
+const QColor kRuleColor(0xBD, 0xBD, 0xBD);
+const QColor kDiscountColor(0xD3, 0x2F, 0x2F);
+
+constexpr double kPageMarginMm = 20.0;
+constexpr double kBaseFontSize = 12.0;
+constexpr double kLogoSize = 90.0;
+constexpr double kTotalsWidth = 200.0;
+constexpr double kRuleWidth = 1.0;
+// A logo is kept at about 300 dpi of its printed size; larger pictures only
+// make the file heavier.
+constexpr int kLogoMaxPixels = 375;
+
+// Registers a font file with the application's font database and gives its
+// family. The file is read on every call, so a font that has gone missing is
+// noticed at once; a file whose content was registered before is not added a
+// second time.
+QString registerFont(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ReceiptError(QStringLiteral("Cannot read the font file %1: %2")
+                               .arg(QDir::toNativeSeparators(path), file.errorString())
+                               .toStdString());
+    }
+    const QByteArray data = file.readAll();
+    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+
+    static QMutex mutex;
+    static QHash<QByteArray, QString> families;
+    QMutexLocker lock(&mutex);
+    if (const auto it = families.constFind(key); it != families.cend()) {
+        return *it;
+    }
+    const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+    const QStringList found = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (found.isEmpty()) {
+        throw ReceiptError(QStringLiteral("The font file %1 is not a usable font")
+                               .arg(QDir::toNativeSeparators(path))
+                               .toStdString());
+    }
+    families.insert(key, found.first());
+    return found.first();
+}
+
+// The shop's logo, or nothing when there is no path, no file or no picture in it.
+std::optional<QImage> loadLogo(const std::optional<QString>& path)
+{
+    if (!path || path->isEmpty()) {
+        return std::nullopt;
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QImage image;
+    if (!image.loadFromData(file.readAll()) || image.isNull()) {
+        return std::nullopt;
+    }
+    if (image.width() > kLogoMaxPixels || image.height() > kLogoMaxPixels) {
+        image = image.scaled(kLogoMaxPixels, kLogoMaxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
+// Horizontal alignment that does not flip in right-to-left blocks.
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignAbsolute;
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
+
+// The receipt laid out for one paged device. Lengths are given in points and
+// converted to the device's pixels; the rules and the rounded total box are
+// painted under the text after layout.
+class ReceiptDocument
+{
+public:
+    ReceiptDocument(QPagedPaintDevice& device, QString family)
+        : m_device(device)
+        , m_family(std::move(family))
+    {
+        m_doc.documentLayout()->setPaintDevice(&device);
+        m_scale = device.logicalDpiY() / 72.0 / layoutScale(m_doc);
+        m_doc.setDocumentMargin(0);
+        m_doc.setUseDesignMetrics(true);
+        m_doc.setDefaultFont(font(kBaseFontSize, false));
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_doc.setDefaultTextOption(option);
+        m_doc.setPageSize(QSizeF(device.width(), device.height()));
+    }
+
+    void build(const Sale& sale, const QList<SaleItem>& items, const ReceiptShop& shop,
+               const std::optional<QImage>& logo)
+    {
+        QTextCursor cursor(&m_doc);
+        // One edit block: the layout runs once at the end instead of after
+        // every cell.
+        cursor.beginEditBlock();
+        addHeading(cursor, shop, logo);
+        addRule(cursor, 16, 10);
+        addRule(cursor, 14, 10, addSaleInfo(cursor, sale));
+        addItems(cursor, items, shop.currency);
+        addRule(cursor, 24, 12, addTotals(cursor, sale, shop.currency));
+        setBlock(cursor, kCentre);
+        cursor.insertText(QStringLiteral("شكراً لتسوقكم معنا!"), text(kBaseFontSize, true, kSecondaryText));
+        cursor.endEditBlock();
+    }
+
+    void paint()
+    {
+        QPainter painter;
+        if (!painter.begin(&m_device)) {
+            throw ReceiptError("The document could not be started");
+        }
+        const double pageHeight = m_doc.pageSize().height();
+        const int pages = std::max(1, m_doc.pageCount());
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0 && !m_device.newPage()) {
+                throw ReceiptError("A new page could not be started");
+            }
+            const QRectF clip(0, page * pageHeight, m_doc.pageSize().width(), pageHeight);
+            painter.save();
+            painter.translate(0, -page * pageHeight);
+            painter.setClipRect(clip);
+            paintDecorations(painter, clip);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = clip;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            m_doc.documentLayout()->draw(&painter, context);
+            painter.restore();
+        }
+        if (!painter.end()) {
+            throw ReceiptError("The document could not be finished");
+        }
+    }
+
+private:
+    // Lengths in text formats (margins, padding, widths, line heights, image
+    // sizes) are taken in pixels of the screen's resolution and scaled to the
+    // paint device by the layout. The factor is measured once on an empty
+    // document, so points convert exactly whatever the screen is.
+    static double layoutScale(const QTextDocument& model)
+    {
+        constexpr double kProbe = 1000.0;
+        QTextDocument probe;
+        probe.documentLayout()->setPaintDevice(model.documentLayout()->paintDevice());
+        probe.setDocumentMargin(0);
+        QTextCursor cursor(&probe);
+        cursor.insertText(QStringLiteral("x"));
+        QTextBlockFormat format;
+        format.setTopMargin(kProbe);
+        cursor.insertBlock(format);
+        cursor.insertText(QStringLiteral("x"));
+        QAbstractTextDocumentLayout* layout = probe.documentLayout();
+        const QRectF first = layout->blockBoundingRect(probe.firstBlock());
+        const QRectF second = layout->blockBoundingRect(probe.lastBlock());
+        const double scale = (second.top() - first.bottom()) / kProbe;
+        return scale > 0 ? scale : 1.0;
+    }
+
+    // Points to format lengths.
+    double pt(double points) const { return points * m_scale; }
+    // Points to device pixels, for what is painted directly.
+    double devicePt(double points) const { return points * m_device.logicalDpiY() / 72.0; }
+
+    QFont font(double size, bool bold) const
+    {
+        QFont f(m_family);
+        f.setPointSizeF(size);
+        f.setWeight(bold ? QFont::Bold : QFont::Normal);
+        f.setStyleStrategy(QFont::PreferOutline);
+        return f;
+    }
+
+    QTextCharFormat text(double size, bool bold, const QColor& color = Qt::black) const
+    {
+        QTextCharFormat format;
+        format.setFont(font(size, bold));
+        format.setForeground(color);
+        return format;
+    }
+
+    static QTextBlockFormat blockFormat(Qt::Alignment alignment)
+    {
+        QTextBlockFormat format;
+        format.setLayoutDirection(Qt::RightToLeft);
+        format.setAlignment(alignment);
+        return format;
+    }
+
+    // Gives the cursor's block the alignment (and margins) wanted for what follows.
+    void setBlock(QTextCursor& cursor, Qt::Alignment alignment, double top = 0, double bottom = 0)
+    {
+        QTextBlockFormat format = blockFormat(alignment);
+        format.setTopMargin(pt(top));
+        format.setBottomMargin(pt(bottom));
+        cursor.setBlockFormat(format);
+    }
+
+    // An empty block of no height, used where the document needs a block
+    // between two tables.
+    void setSpacer(QTextCursor& cursor)
+    {
+        QTextBlockFormat format = blockFormat(kRight);
+        format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(format);
+        QTextCharFormat tiny;
+        tiny.setFontPointSize(1);
+        cursor.setBlockCharFormat(tiny);
+    }
+
+    void addHeading(QTextCursor& cursor, const ReceiptShop& shop, const std::optional<QImage>& logo)
+    {
+        if (logo) {
+            setBlock(cursor, kCentre, 0, 8);
+            const double fit = std::min(kLogoSize / logo->width(), kLogoSize / logo->height());
+            m_doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("receipt-logo")), *logo);
+            QTextImageFormat image;
+            image.setName(QStringLiteral("receipt-logo"));
+            image.setWidth(pt(logo->width() * fit));
+            image.setHeight(pt(logo->height() * fit));
+            cursor.insertImage(image);
+            cursor.insertBlock();
+        }
+        setBlock(cursor, kCentre);
+        cursor.insertText(shop.name, text(20, true));
+        if (!shop.phone.isEmpty()) {
+            // A number written in groups ("0100 123 4567") keeps the order of
+            // its groups: its line runs left to right unless it holds
+            // right-to-left letters.
+            QTextBlockFormat format = blockFormat(kCentre);
+            if (!shop.phone.isRightToLeft()) {
+                format.setLayoutDirection(Qt::LeftToRight);
+            }
+            cursor.insertBlock(format);
+            cursor.insertText(shop.phone, text(10, false, kSecondaryText));
+        }
+        if (!shop.address.isEmpty()) {
+            cursor.insertBlock(blockFormat(kCentre));
+            cursor.insertText(shop.address, text(10, false, kSecondaryText));
+        }
+        cursor.insertBlock();
+    }
+
+    // A horizontal rule across the page with space above and below; leaves
+    // the cursor in a fresh block after it. The layout drops the top margin of
+    // a block that follows a table, so there the space above is the table's.
+    void addRule(QTextCursor& cursor, double above, double below, QTextTable* after = nullptr)
+    {
+        QTextBlockFormat format = blockFormat(kRight);
+        if (after) {
+            QTextTableFormat table = after->format();
+            table.setBottomMargin(pt(above));
+            after->setFormat(table);
+        } else {
+            format.setTopMargin(pt(above));
+        }
+        format.setBottomMargin(pt(below));
+        format.setLineHeight(pt(kRuleWidth), QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(format);
+        QTextCharFormat tiny;
+        tiny.setFontPointSize(1);
+        cursor.setBlockCharFormat(tiny);
+        m_rules.append(cursor.block().blockNumber());
+        cursor.insertBlock(blockFormat(kRight));
+    }
+
+    QTextTableFormat tableFormat() const
+    {
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+        format.setCellSpacing(0);
+        format.setCellPadding(0);
+        format.setMargin(0);
+        // Columns are placed left to right as they are drawn; every text in
+        // them runs right to left.
+        format.setLayoutDirection(Qt::LeftToRight);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        return format;
+    }
+
+    QTextTableCellFormat cellFormat(double top, double right, double bottom, double left,
+                                    const std::optional<QColor>& background = std::nullopt) const
+    {
+        QTextTableCellFormat format;
+        format.setTopPadding(pt(top));
+        format.setRightPadding(pt(right));
+        format.setBottomPadding(pt(bottom));
+        format.setLeftPadding(pt(left));
+        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        if (background) {
+            format.setBackground(*background);
+        }
+        return format;
+    }
+
+    // Fills one cell; each entry of `lines` becomes a line of its own.
+    void fillCell(QTextTable* table, int row, int column, const QStringList& lines,
+                  const QTextCharFormat& format, Qt::Alignment alignment, const QTextTableCellFormat& cell)
+    {
+        // A cell keeps its padding and background in the character format of
+        // its first block, so the text's font and colour are merged into it.
+        QTextTableCellFormat merged = cell;
+        merged.merge(format);
+        QTextTableCell target = table->cellAt(row, column);
+        target.setFormat(merged);
+        QTextCursor cursor = target.firstCursorPosition();
+        cursor.setBlockFormat(blockFormat(alignment));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                cursor.insertBlock(blockFormat(alignment), format);
+            }
+            cursor.insertText(lines.at(i), format);
+        }
+    }
+
+    // Moves the cursor out of a table into the block that follows it.
+    void leaveTable(QTextCursor& cursor, QTextTable* table)
+    {
+        cursor = table->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+    }
+
+    QTextTable* addSaleInfo(QTextCursor& cursor, const Sale& sale)
+    {
+        QTextTable* table = cursor.insertTable(2, 2, tableFormat());
+        const QString number = sale.id ? QString::number(*sale.id) : QString();
+        const auto plain = cellFormat(0, 0, 0, 0);
+        const auto spaced = cellFormat(4, 0, 0, 0);
+        fillCell(table, 0, 1, {QStringLiteral("فاتورة رقم: ") + number}, text(12, true), kRight, plain);
+        fillCell(table, 0, 0, {QStringLiteral("طريقة الدفع: ") + sale.paymentMethod},
+                 text(10, false, kSecondaryText), kLeft, plain);
+        fillCell(table, 1, 1, {QStringLiteral("تاريخ الإصدار: ") + PdfService::formatDateTime(sale.createdAt)},
+                 text(10, false, kSecondaryText), kRight, spaced);
+        fillCell(table, 1, 0,
+                 sale.sellerName.isEmpty() ? QStringList() : QStringList{QStringLiteral("البائع: ") + sale.sellerName},
+                 text(10, true, kSecondaryText), kLeft, spaced);
+        leaveTable(cursor, table);
+        return table;
+    }
+
+    void addItems(QTextCursor& cursor, const QList<SaleItem>& items, const QString& currency)
+    {
+        // Left to right on the page: total, price, quantity, product.
+        enum Column { Total, Price, Quantity, Product, ColumnCount };
+        QTextTableFormat format = tableFormat();
+        format.setHeaderRowCount(1);
+        format.setColumnWidthConstraints({
+            QTextLength(QTextLength::PercentageLength, 22),
+            QTextLength(QTextLength::PercentageLength, 22),
+            QTextLength(QTextLength::PercentageLength, 14),
+            QTextLength(QTextLength::PercentageLength, 42),
+        });
+        QTextTable* table = cursor.insertTable(int(items.size()) + 1, ColumnCount, format);
+        const Qt::Alignment alignments[ColumnCount] = {kLeft, kLeft, kCentre, kRight};
+
+        const auto header = cellFormat(5, 5, 5, 5, kPurple);
+        const auto headerText = text(11, true, Qt::white);
+        fillCell(table, 0, Product, {QStringLiteral("المنتج")}, headerText, alignments[Product], header);
+        fillCell(table, 0, Quantity, {QStringLiteral("الكمية")}, headerText, alignments[Quantity], header);
+        fillCell(table, 0, Price, {QStringLiteral("السعر")}, headerText, alignments[Price], header);
+        fillCell(table, 0, Total, {QStringLiteral("الإجمالي")}, headerText, alignments[Total], header);
+
+        const auto rowText = text(10, false);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const SaleItem& item = items.at(i);
+            const int row = int(i) + 1;
+            const auto cell = cellFormat(5, 5, 5, 5, i % 2 == 1 ? std::optional<QColor>(kRowShade) : std::nullopt);
+            QStringList product{item.productName};
+            if (const QString label = item.variantLabel(); !label.isEmpty()) {
+                product.append(label);
+            }
+            fillCell(table, row, Product, product, rowText, alignments[Product], cell);
+            fillCell(table, row, Quantity, {QString::number(item.quantity)}, rowText, alignments[Quantity], cell);
+            fillCell(table, row, Price, {PdfService::formatMoney(currency, item.unitPrice)}, rowText,
+                     alignments[Price], cell);
+            fillCell(table, row, Total, {PdfService::formatMoney(currency, item.unitPrice * item.quantity)}, rowText,
+                     alignments[Total], cell);
+        }
+        leaveTable(cursor, table);
+        setSpacer(cursor);
+    }
+
+    QTextTable* addTotals(QTextCursor& cursor, const Sale& sale, const QString& currency)
+    {
+        struct Line
+        {
+            QString label;
+            QString amount;
+            QColor color;
+        };
+        QList<Line> lines;
+        if (sale.discount > 0) {
+            lines.append({QStringLiteral("الخصم"), QStringLiteral("-") + PdfService::formatMoney(currency, sale.discount),
+                          kDiscountColor});
+        }
+        if (sale.tax > 0) {
+            lines.append({QStringLiteral("الضريبة"), PdfService::formatMoney(currency, sale.tax), Qt::black});
+        }
+
+        QTextTableFormat format = tableFormat();
+        format.setWidth(QTextLength(QTextLength::FixedLength, pt(kTotalsWidth)));
+        format.setAlignment(Qt::AlignLeft);
+        format.setTopMargin(pt(18));
+        QTextTable* table = cursor.insertTable(int(lines.size()) + 1, 2, format);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const auto cell = cellFormat(0, 0, 4, 0);
+            const auto lineText = text(11, false, lines.at(i).color);
+            fillCell(table, int(i), 1, {lines.at(i).label}, lineText, kRight, cell);
+            fillCell(table, int(i), 0, {lines.at(i).amount}, lineText, kLeft, cell);
+        }
+        const int box = int(lines.size());
+        fillCell(table, box, 1, {QStringLiteral("الإجمالي")}, text(14, true), kRight, cellFormat(4 + 8, 12, 8, 0));
+        fillCell(table, box, 0, {PdfService::formatMoney(currency, sale.totalAmount)}, text(14, true, kPurple), kLeft,
+                 cellFormat(4 + 8, 0, 8, 12));
+        m_totals = table;
+        m_boxRow = box;
+        leaveTable(cursor, table);
+        return table;
+    }
+
+    void paintDecorations(QPainter& painter, const QRectF& clip) const
+    {
+        QAbstractTextDocumentLayout* layout = m_doc.documentLayout();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kRuleColor);
+        for (const int number : m_rules) {
+            const QRectF block = layout->blockBoundingRect(m_doc.findBlockByNumber(number));
+            const QRectF rule(0, block.top(), m_doc.pageSize().width(), devicePt(kRuleWidth));
+            if (rule.intersects(clip)) {
+                painter.drawRect(rule);
+            }
+        }
+        if (m_totals) {
+            const QRectF frame = layout->frameBoundingRect(m_totals);
+            const QTextBlock first = m_totals->cellAt(m_boxRow, 1).firstCursorPosition().block();
+            const QRectF text = layout->blockBoundingRect(first);
+            const QRectF box(frame.left(), text.top() - devicePt(8), frame.width(), text.height() + devicePt(16));
+            if (box.intersects(clip)) {
+                QPainterPath path;
+                path.addRoundedRect(box, devicePt(6), devicePt(6));
+                painter.setBrush(kPalePurple);
+                painter.drawPath(path);
+            }
+        }
+        painter.restore();
+    }
+
+    QPagedPaintDevice& m_device;
+    QString m_family;
+    double m_scale = 1.0;
+    QTextDocument m_doc;
+    QList<int> m_rules;
+    QTextTable* m_totals = nullptr;
+    int m_boxRow = 0;
+};
+
+} // namespace
+
+ReceiptShop ReceiptShop::fromSettings(const SettingsService& settings)
+{
+    return ReceiptShop{settings.storeName(), settings.storePhone(), settings.storeAddress(), settings.logoPath(),
+                       settings.currency()};
+}
+
+PdfService& PdfService::instance()
+{
+    static PdfService service;
+    return service;
+}
+
+PdfService::PdfService(QString fontsDir)
+    : m_fontsDir(std::move(fontsDir))
+{
+}
+
+QString PdfService::fontsDir() const
+{
+    return m_fontsDir.isEmpty() ? Fonts::fontsDir() : m_fontsDir;
+}
+
+QByteArray PdfService::buildReceiptPdf(const Sale& sale, const QList<SaleItem>& items) const
+{
+    return buildReceiptPdf(sale, items, ReceiptShop::fromSettings(SettingsService::instance()));
+}
+
+QByteArray PdfService::buildReceiptPdf(const Sale& sale, const QList<SaleItem>& items, const ReceiptShop& shop) const
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Sorvan"));
+        writer.setTitle(receiptFileName(sale).chopped(4));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                                         QPageLayout::Millimeter));
+        renderReceipt(writer, sale, items, shop);
+    }
+    if (bytes.isEmpty()) {
+        throw ReceiptError("The PDF writer produced no document");
+    }
+    return bytes;
+}
+
+void PdfService::renderReceipt(QPagedPaintDevice& device, const Sale& sale, const QList<SaleItem>& items,
+                               const ReceiptShop& shop) const
+{
+    const QString dir = fontsDir();
+    if (dir.isEmpty()) {
+        throw ReceiptError("The fonts folder of the application was not found");
+    }
+    const QString family = registerFont(QDir(dir).filePath(QStringLiteral("Cairo-Regular.ttf")));
+    registerFont(QDir(dir).filePath(QStringLiteral("Cairo-Bold.ttf")));
+
+    ReceiptDocument document(device, family);
+    document.build(sale, items, shop, loadLogo(shop.logoPath));
+    document.paint();
+}
+
+QString PdfService::receiptFileName(const Sale& sale)
+{
+    return QStringLiteral("invoice_%1.pdf").arg(sale.id ? QString::number(*sale.id) : QStringLiteral("receipt"));
+}
+
+QString PdfService::formatMoney(const QString& currency, double amount)
+{
+    return helpers::formatCurrency(amount, currency);
+}
+
+QString PdfService::formatDateTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}

@@ -1,0 +1,342 @@
+// The receipt PDF read back with poppler's tools: the text a reader extracts,
+// the embedded fonts, the pages of a long sale, the logo and the errors.
+#include "services/pdf_service.h"
+
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+
+const QString kCurrency = QStringLiteral("ج.م");
+
+// Text as poppler extracts it, made comparable: Arabic presentation forms
+// folded to letters (NFKC), bidi controls and vowel marks dropped, and all
+// spaces removed, since the extractor breaks words where a letter does not
+// join the next one.
+QString squeeze(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KC)) {
+        const char16_t u = c.unicode();
+        const bool bidiControl = (u >= 0x200E && u <= 0x200F) || (u >= 0x202A && u <= 0x202E)
+                                 || (u >= 0x2066 && u <= 0x2069);
+        const bool vowelMark = (u >= 0x064B && u <= 0x065F) || u == 0x0670;
+        if (!c.isSpace() && !bidiControl && !vowelMark) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+Sale sampleSale()
+{
+    Sale sale;
+    sale.id = 42;
+    sale.totalAmount = 1234.5;
+    sale.discount = 10;
+    sale.tax = 5.5;
+    sale.paymentMethod = QStringLiteral("نقدي");
+    sale.sellerName = QStringLiteral("سارة");
+    sale.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7));
+    return sale;
+}
+
+SaleItem line(const QString& name, int quantity, double price, const QString& size = {}, const QString& color = {})
+{
+    SaleItem item;
+    item.productName = name;
+    item.quantity = quantity;
+    item.unitPrice = price;
+    item.size = size;
+    item.color = color;
+    return item;
+}
+
+ReceiptShop sampleShop()
+{
+    return ReceiptShop{QStringLiteral("متجر النور"), QStringLiteral("0100 123 4567"), QStringLiteral("شارع النيل"),
+                       std::nullopt, kCurrency};
+}
+
+class ReceiptPdfTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"pdftotext", "pdffonts", "pdfinfo", "pdfimages"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                GTEST_SKIP() << tool << " (poppler-utils) is not installed";
+            }
+        }
+    }
+
+    QString save(const QByteArray& pdf)
+    {
+        const QString path = m_env.path(QStringLiteral("receipt-%1.pdf").arg(++m_count));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+        return path;
+    }
+
+    static QString run(const QString& tool, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // The non-empty lines of the pages, top to bottom, squeezed.
+    QStringList lines(const QByteArray& pdf, int firstPage = 0, int lastPage = 0)
+    {
+        QStringList arguments{QStringLiteral("-layout")};
+        if (firstPage > 0) {
+            arguments << QStringLiteral("-f") << QString::number(firstPage) << QStringLiteral("-l")
+                      << QString::number(lastPage);
+        }
+        arguments << save(pdf) << QStringLiteral("-");
+        QStringList result;
+        for (const QString& raw : run(QStringLiteral("pdftotext"), arguments).split(QLatin1Char('\n'))) {
+            if (const QString squeezed = squeeze(raw); !squeezed.isEmpty()) {
+                result.append(squeezed);
+            }
+        }
+        return result;
+    }
+
+    int pageCount(const QByteArray& pdf)
+    {
+        const QString info = run(QStringLiteral("pdfinfo"), {save(pdf)});
+        const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+
+    int imageCount(const QByteArray& pdf)
+    {
+        // Two header lines, then one line per image (a mask counts apart).
+        int count = 0;
+        for (const QString& row : run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), save(pdf)})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .mid(2)) {
+            count += row.contains(QStringLiteral(" image ")) ? 1 : 0;
+        }
+        return count;
+    }
+
+    TestEnv m_env;
+    PdfService m_service;
+    int m_count = 0;
+};
+
+// Finds each group of texts on one line, the groups on lines going down the page.
+void expectTopToBottom(const QStringList& lines, const QList<QStringList>& groups)
+{
+    qsizetype from = 0;
+    for (const QStringList& group : groups) {
+        qsizetype found = -1;
+        for (qsizetype i = from; i < lines.size() && found < 0; ++i) {
+            if (std::all_of(group.cbegin(), group.cend(), [&](const QString& t) { return lines.at(i).contains(squeeze(t)); })) {
+                found = i;
+            }
+        }
+        ASSERT_GE(found, 0) << "not found below line " << from << ": " << group.join(QLatin1Char('|')).toStdString()
+                            << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        from = found + 1;
+    }
+}
+
+TEST_F(ReceiptPdfTest, ReadsTopToBottomInLogicalOrder)
+{
+    const QList<SaleItem> items{line(QStringLiteral("قميص قطن"), 2, 150.25, QStringLiteral("XL"), QStringLiteral("أحمر")),
+                                line(QStringLiteral("بنطلون جينز"), 1, 300)};
+    const QStringList text = lines(m_service.buildReceiptPdf(sampleSale(), items, sampleShop()));
+
+    expectTopToBottom(text, {
+        {QStringLiteral("متجر النور")},
+        {QStringLiteral("0100 123 4567")},
+        {QStringLiteral("شارع النيل")},
+        {QStringLiteral("فاتورة رقم"), QStringLiteral("42"), QStringLiteral("طريقة الدفع: نقدي")},
+        {QStringLiteral("تاريخ الإصدار"), QStringLiteral("09:07"), QStringLiteral("البائع: سارة")},
+        {QStringLiteral("المنتج"), QStringLiteral("الكمية"), QStringLiteral("السعر"), QStringLiteral("الإجمالي")},
+        // The name and the variant label on two lines, the amounts centred
+        // between them.
+        {QStringLiteral("قميص قطن")},
+        {QStringLiteral("150.25") + kCurrency, QStringLiteral("300.50") + kCurrency},
+        {QStringLiteral("XL"), QStringLiteral("أحمر")},
+        {QStringLiteral("بنطلون جينز"), QStringLiteral("300.00") + kCurrency},
+        {QStringLiteral("الخصم"), QStringLiteral("10.00")},
+        {QStringLiteral("الضريبة"), QStringLiteral("5.50")},
+        {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
+        {QStringLiteral("شكراً لتسوقكم معنا!")},
+    });
+}
+
+TEST_F(ReceiptPdfTest, EmptyPhoneAddressAndSellerLeaveNoLines)
+{
+    Sale sale = sampleSale();
+    sale.sellerName.clear();
+    ReceiptShop shop = sampleShop();
+    shop.phone.clear();
+    shop.address.clear();
+    const QStringList text = lines(m_service.buildReceiptPdf(sale, {line(QStringLiteral("قميص"), 1, 50)}, shop));
+
+    ASSERT_GE(text.size(), 2);
+    EXPECT_EQ(text.at(0), squeeze(QStringLiteral("متجر النور")));
+    EXPECT_TRUE(text.at(1).contains(squeeze(QStringLiteral("فاتورة رقم"))));
+    EXPECT_FALSE(text.join(QString()).contains(squeeze(QStringLiteral("البائع"))));
+}
+
+TEST_F(ReceiptPdfTest, DiscountAndTaxLinesOnlyAboveZero)
+{
+    struct Case
+    {
+        double discount;
+        double tax;
+    };
+    for (const Case c : {Case{0, 0}, Case{10, 0}, Case{0, 5.5}, Case{-3, -1}}) {
+        Sale sale = sampleSale();
+        sale.discount = c.discount;
+        sale.tax = c.tax;
+        const QString text = lines(m_service.buildReceiptPdf(sale, {line(QStringLiteral("قميص"), 1, 50)}, sampleShop()))
+                                 .join(QLatin1Char('\n'));
+        SCOPED_TRACE(testing::Message() << "discount " << c.discount << " tax " << c.tax);
+        EXPECT_EQ(text.contains(squeeze(QStringLiteral("الخصم"))), c.discount > 0);
+        EXPECT_EQ(text.contains(squeeze(QStringLiteral("الضريبة"))), c.tax > 0);
+        EXPECT_TRUE(text.contains(QStringLiteral("1234.50")));
+    }
+}
+
+TEST_F(ReceiptPdfTest, CairoRegularAndBoldAreEmbedded)
+{
+    const QString fonts = run(QStringLiteral("pdffonts"), {save(m_service.buildReceiptPdf(sampleSale(), {}, sampleShop()))});
+    for (const QString& name : {QStringLiteral("Cairo-Regular"), QStringLiteral("Cairo-Bold")}) {
+        const auto match = QRegularExpression(QStringLiteral("^\\S*%1\\s.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s")
+                                                  .arg(name),
+                                              QRegularExpression::MultilineOption)
+                               .match(fonts);
+        ASSERT_TRUE(match.hasMatch()) << fonts.toStdString();
+        EXPECT_EQ(match.captured(1), QStringLiteral("yes")) << "not embedded: " << name.toStdString();
+    }
+    // Nothing else is used, so no text falls back to a font that is not embedded.
+    EXPECT_EQ(fonts.count(QStringLiteral("Cairo")), fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2);
+}
+
+TEST_F(ReceiptPdfTest, LongSaleContinuesWithTheHeaderRepeated)
+{
+    QList<SaleItem> items;
+    for (int i = 1; i <= 60; ++i) {
+        items.append(line(QStringLiteral("SKU%1").arg(i, 2, 10, QLatin1Char('0')), i, 10,
+                          i % 4 == 0 ? QStringLiteral("M") : QString()));
+    }
+    const QByteArray pdf = m_service.buildReceiptPdf(sampleSale(), items, sampleShop());
+    const int pages = pageCount(pdf);
+    ASSERT_GE(pages, 2);
+
+    const QStringList second = lines(pdf, 2, 2);
+    ASSERT_FALSE(second.isEmpty());
+    for (const QString& title : {QStringLiteral("المنتج"), QStringLiteral("الكمية"), QStringLiteral("السعر")}) {
+        EXPECT_TRUE(second.first().contains(squeeze(title))) << second.first().toStdString();
+    }
+
+    // Every line is printed once across the pages, none lost at a page break.
+    const QString all = lines(pdf).join(QLatin1Char('\n'));
+    for (int i = 1; i <= 60; ++i) {
+        EXPECT_EQ(all.count(QStringLiteral("SKU%1").arg(i, 2, 10, QLatin1Char('0'))), 1) << i;
+    }
+    // The totals and the closing line come after the last item.
+    expectTopToBottom(lines(pdf, pages, pages), {{QStringLiteral("SKU60")},
+                                                 {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
+                                                 {QStringLiteral("شكراً لتسوقكم معنا!")}});
+}
+
+TEST_F(ReceiptPdfTest, LogoOnlyWhenTheFileHoldsAPicture)
+{
+    const QString picture = m_env.path(QStringLiteral("logo.png"));
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(picture));
+    const QString deleted = m_env.path(QStringLiteral("gone.png"));
+    ASSERT_TRUE(image.save(deleted));
+    ASSERT_TRUE(QFile::remove(deleted));
+    const QString notPicture = m_env.path(QStringLiteral("notes.png"));
+    {
+        QFile file(notPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+
+    struct Case
+    {
+        std::optional<QString> path;
+        int images;
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{QString(), 0}, Case{deleted, 0}, Case{notPicture, 0},
+                          Case{picture, 1}}) {
+        ReceiptShop shop = sampleShop();
+        shop.logoPath = c.path;
+        QByteArray pdf;
+        ASSERT_NO_THROW(pdf = m_service.buildReceiptPdf(sampleSale(), {}, shop)) << c.path.value_or("none").toStdString();
+        EXPECT_EQ(imageCount(pdf), c.images) << c.path.value_or("none").toStdString();
+        // The heading keeps the store name whether or not there is a logo.
+        EXPECT_EQ(lines(pdf).value(0), squeeze(QStringLiteral("متجر النور")));
+    }
+}
+
+TEST(PdfServiceFonts, MissingOrBrokenFontIsAnError)
+{
+    TestEnv env;
+    const QString assets = QStringLiteral(SORVAN_SOURCE_ASSETS "/fonts/");
+    struct Case
+    {
+        const char* name;
+        QStringList copied;   // font files copied into the folder
+        QStringList broken;   // files holding something else
+    };
+    const QList<Case> cases{
+        {"empty folder", {}, {}},
+        {"bold missing", {QStringLiteral("Cairo-Regular.ttf")}, {}},
+        {"regular missing", {QStringLiteral("Cairo-Bold.ttf")}, {}},
+        {"regular broken", {QStringLiteral("Cairo-Bold.ttf")}, {QStringLiteral("Cairo-Regular.ttf")}},
+    };
+    for (const Case& c : cases) {
+        const QString dir = env.path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        for (const QString& file : c.copied) {
+            ASSERT_TRUE(QFile::copy(assets + file, dir + QLatin1Char('/') + file));
+        }
+        for (const QString& file : c.broken) {
+            QFile out(dir + QLatin1Char('/') + file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("no font here");
+        }
+        const PdfService service(dir);
+        EXPECT_THROW(service.buildReceiptPdf(sampleSale(), {}, sampleShop()), ReceiptError) << c.name;
+    }
+}
+
+TEST(PdfServiceTexts, FileNameAndDateTime)
+{
+    Sale withId;
+    withId.id = 42;
+    EXPECT_EQ(PdfService::receiptFileName(withId), QStringLiteral("invoice_42.pdf"));
+    EXPECT_EQ(PdfService::receiptFileName(Sale{}), QStringLiteral("invoice_receipt.pdf"));
+
+    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 59))), QStringLiteral("2025-03-05 09:07"));
+    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2024, 12, 31), QTime(0, 0))), QStringLiteral("2024-12-31 00:00"));
+    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2025, 1, 1), QTime(23, 30))), QStringLiteral("2025-01-01 23:30"));
+}
+
+} // namespace
