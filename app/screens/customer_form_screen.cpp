@@ -1,0 +1,125 @@
+#include "screens/customer_form_screen.h"
+
+#include "services/database_service.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/message_bar.h"
+#include "widgets/kit/text_field.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+CustomerFormScreen::CustomerFormScreen(std::optional<Customer> customer, QWidget* parent)
+    : Page(customer ? QStringLiteral("تعديل عميل") : QStringLiteral("إضافة عميل"), parent)
+    , m_customer(std::move(customer))
+{
+    setObjectName(QStringLiteral("customerFormScreen"));
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("customerFormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("customerFormContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    auto addField = [&](const QString& label, const QString& icon, TextField::Keyboard keyboard, const char* name) {
+        auto* field = new TextField(label, icon, content);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setKeyboard(keyboard);
+        column->addWidget(field);
+        return field;
+    };
+    m_name = addField(QStringLiteral("اسم العميل *"), QStringLiteral("person"), TextField::Keyboard::Text, "nameField");
+    m_name->setValidator([](const QString& text) {
+        return text.trimmed().isEmpty() ? QStringLiteral("أدخل اسم العميل") : QString();
+    });
+    m_phone = addField(QStringLiteral("رقم الهاتف"), QStringLiteral("phone"), TextField::Keyboard::Phone, "phoneField");
+    m_email = addField(QStringLiteral("البريد الإلكتروني"), QStringLiteral("email"), TextField::Keyboard::Email, "emailField");
+    m_address = addField(QStringLiteral("العنوان"), QStringLiteral("location_on"), TextField::Keyboard::Text, "addressField");
+    m_notes = addField(QStringLiteral("ملاحظات"), QStringLiteral("notes"), TextField::Keyboard::Text, "notesField");
+    m_notes->setLines(3);
+
+    if (m_customer) {
+        m_name->setText(m_customer->name);
+        m_phone->setText(m_customer->phone);
+        m_email->setText(m_customer->email);
+        m_address->setText(m_customer->address);
+        m_notes->setText(m_customer->notes);
+    }
+
+    column->addSpacing(8);
+    m_saveButton = new KitButton(isEditing() ? QStringLiteral("حفظ التعديلات") : QStringLiteral("إضافة العميل"),
+                                 QStringLiteral("save"), KitButton::Variant::Filled, content);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setFixedHeight(50);
+    column->addWidget(m_saveButton);
+    connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
+
+    if (isEditing()) {
+        m_cancelButton = new KitButton(QStringLiteral("إلغاء"), QStringLiteral("cancel"), KitButton::Variant::Text, content);
+        m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+        column->addWidget(m_cancelButton);
+        connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { goBack(); });
+    }
+    column->addStretch(1);
+
+    scroll->setWidget(content);
+    setBody(scroll);
+
+    auto restyle = [scroll, content] {
+        const QString background = Kit::theme().palette().background.name();
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }").arg(background));
+        content->setStyleSheet(QStringLiteral("#customerFormContent { background: %1; }").arg(background));
+    };
+    restyle();
+    Kit::onThemeChanged(this, restyle);
+}
+
+Customer CustomerFormScreen::buildCustomer() const
+{
+    Customer customer;
+    if (m_customer) {
+        customer.id = m_customer->id;
+        customer.createdAt = m_customer->createdAt;
+        customer.createdAtMicros = m_customer->createdAtMicros;
+    }
+    customer.name = m_name->text().trimmed();
+    customer.phone = m_phone->text().trimmed();
+    customer.email = m_email->text().trimmed();
+    customer.address = m_address->text().trimmed();
+    customer.notes = m_notes->text().trimmed();
+    return customer;
+}
+
+QCoro::Task<void> CustomerFormScreen::save()
+{
+    if (m_saving || !m_name->validate())
+        co_return;
+    QPointer<CustomerFormScreen> self(this);
+    m_saving = true;
+    m_saveButton->setBusy(true);
+    const Customer customer = buildCustomer();
+    try {
+        if (customer.id) {
+            auto updating = DatabaseService::instance().updateCustomer(customer);
+            co_await updating;
+        } else {
+            auto inserting = DatabaseService::instance().insertCustomer(customer);
+            co_await inserting;
+        }
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        // Nothing was stored: the form stays as typed and can be saved again.
+        m_saving = false;
+        m_saveButton->setBusy(false);
+        showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (self)
+        finish(true);
+}

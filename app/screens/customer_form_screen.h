@@ -1,0 +1,45 @@
+#pragma once
+// The page on which a customer is added or edited. Closes with true after a
+// successful save; the back control and "إلغاء" close it without a result.
+#include "models/customer.h"
+#include "widgets/page_stack.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class KitButton;
+class TextField;
+
+class CustomerFormScreen : public Page
+{
+    Q_OBJECT
+public:
+    explicit CustomerFormScreen(std::optional<Customer> customer = std::nullopt, QWidget* parent = nullptr);
+
+    bool isEditing() const { return m_customer.has_value(); }
+    bool isSaving() const { return m_saving; }
+    TextField* nameField() const { return m_name; }
+    TextField* phoneField() const { return m_phone; }
+    TextField* emailField() const { return m_email; }
+    TextField* addressField() const { return m_address; }
+    TextField* notesField() const { return m_notes; }
+    KitButton* saveButton() const { return m_saveButton; }
+
+    QCoro::Task<void> save();
+
+private:
+    // The record the five fields describe, each trimmed; an edited customer
+    // keeps its id and its stored creation time.
+    Customer buildCustomer() const;
+
+    std::optional<Customer> m_customer;
+    TextField* m_name = nullptr;
+    TextField* m_phone = nullptr;
+    TextField* m_email = nullptr;
+    TextField* m_address = nullptr;
+    TextField* m_notes = nullptr;
+    KitButton* m_saveButton = nullptr;
+    KitButton* m_cancelButton = nullptr;
+    bool m_saving = false;
+};

@@ -1,0 +1,453 @@
+#include "screens/customer_history_screen.h"
+
+#include "screens/debt_payment_dialog.h"
+#include "services/database_service.h"
+#include "services/settings_service.h"
+#include "utils/helpers.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/icon_button.h"
+#include "widgets/kit/icon_view.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/lazy_list.h"
+#include "widgets/kit/message_bar.h"
+#include "widgets/kit/states.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QLabel* styledLabel(const QString& text, TextStyle style, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    // Arabic texts start at the leading (left) edge of their row like the rest of the layout.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    label->setFont(Kit::font(style));
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name()));
+    return label;
+}
+
+QLabel* styledLabel(const QString& text, TextStyle style, QWidget* parent)
+{
+    return styledLabel(text, style, Kit::theme().textColor(style), parent);
+}
+
+QString currency()
+{
+    return SettingsService::instance().currency();
+}
+
+QString invoiceTitle(const Sale& sale)
+{
+    return QStringLiteral("فاتورة #") + (sale.id ? QString::number(*sale.id) : QString());
+}
+
+QFrame* divider(QWidget* parent, Qt::Orientation orientation)
+{
+    auto* line = new QFrame(parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; }").arg(Kit::theme().palette().border.name()));
+    return line;
+}
+
+// One invoice in the list: number, time, total and payment method.
+class InvoiceCard : public Card
+{
+public:
+    InvoiceCard(const Sale& sale, QWidget* parent = nullptr)
+        : Card(parent)
+    {
+        setObjectName(QStringLiteral("invoiceCard"));
+        setClickable(true);
+        setPadding(14);
+        setAccessibleName(invoiceTitle(sale));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        contentLayout()->addLayout(row);
+
+        auto* icon = new IconView(QStringLiteral("receipt"), 22, Kit::theme().scheme().primary, this);
+        icon->setTile(44, 0.12, 12);
+        row->addWidget(icon);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(styledLabel(invoiceTitle(sale), TextStyle::TitleSmall, this));
+        texts->addWidget(styledLabel(helpers::formatDateTime(sale.createdAt), TextStyle::BodySmall, this));
+        row->addLayout(texts, 1);
+
+        auto* money = new QVBoxLayout;
+        money->setSpacing(2);
+        QLabel* total = styledLabel(helpers::formatCurrency(sale.totalAmount, currency()), TextStyle::TitleSmall, this);
+        total->setObjectName(QStringLiteral("invoiceTotal"));
+        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        money->addWidget(total);
+        QLabel* method = styledLabel(sale.paymentMethod, TextStyle::BodySmall, this);
+        method->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        money->addWidget(method);
+        row->addLayout(money);
+    }
+};
+
+} // namespace
+
+InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleItem>& items, QWidget* parent)
+    : KitDialog(QString(), parent)
+{
+    setObjectName(QStringLiteral("invoiceDetailsDialog"));
+    const QString title = QStringLiteral("تفاصيل الفاتورة");
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setContentWidth(440);
+
+    auto* header = new QHBoxLayout;
+    QLabel* titleLabel = styledLabel(title, TextStyle::TitleLarge, this);
+    header->addWidget(titleLabel, 1);
+    auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("إغلاق"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    contentLayout()->addLayout(header);
+
+    QLabel* subtitle = styledLabel(invoiceTitle(sale) + QStringLiteral(" - ") + helpers::formatDateTime(sale.createdAt),
+                                   TextStyle::BodyMedium, this);
+    subtitle->setObjectName(QStringLiteral("invoiceSubtitle"));
+    contentLayout()->addWidget(subtitle);
+    contentLayout()->addWidget(divider(this, Qt::Horizontal));
+
+    // The lines take the height they need, up to a limit past which they scroll.
+    auto* lines = new QWidget;
+    lines->setObjectName(QStringLiteral("invoiceLines"));
+    lines->setStyleSheet(QStringLiteral("#invoiceLines { background: transparent; }"));
+    auto* linesLayout = new QVBoxLayout(lines);
+    linesLayout->setContentsMargins(0, 0, 0, 0);
+    linesLayout->setSpacing(10);
+    const QString word = currency();
+    for (const SaleItem& item : items) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(0);
+        QLabel* name = styledLabel(item.productName, TextStyle::TitleSmall, lines);
+        name->setObjectName(QStringLiteral("lineName"));
+        names->addWidget(name);
+        const QString variant = item.variantLabel();
+        if (!variant.isEmpty()) {
+            QLabel* label = styledLabel(variant, TextStyle::BodySmall, lines);
+            label->setObjectName(QStringLiteral("lineVariant"));
+            names->addWidget(label);
+        }
+        row->addLayout(names, 1);
+        QLabel* quantity = styledLabel(QString::number(item.quantity) + QStringLiteral(" × ")
+                                           + QString::number(item.unitPrice, 'f', 2) + QLatin1Char(' ') + word,
+                                       TextStyle::BodySmall, lines);
+        quantity->setObjectName(QStringLiteral("lineQuantity"));
+        row->addWidget(quantity);
+        QLabel* amount = styledLabel(QString::number(item.unitPrice * item.quantity, 'f', 2) + QLatin1Char(' ') + word,
+                                     TextStyle::TitleSmall, lines);
+        amount->setObjectName(QStringLiteral("lineAmount"));
+        amount->setMinimumWidth(100);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(amount);
+        linesLayout->addLayout(row);
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(lines);
+    scroll->setFixedHeight(std::min(lines->sizeHint().height() + 2, 360));
+    contentLayout()->addWidget(scroll);
+
+    contentLayout()->addWidget(divider(this, Qt::Horizontal));
+    auto* totalRow = new QHBoxLayout;
+    totalRow->addWidget(styledLabel(QStringLiteral("الإجمالي"), TextStyle::TitleMedium, this), 1);
+    QLabel* total = styledLabel(helpers::formatCurrency(sale.totalAmount, word), TextStyle::TitleMedium,
+                                Kit::theme().scheme().primary, this);
+    total->setObjectName(QStringLiteral("invoiceTotal"));
+    totalRow->addWidget(total);
+    contentLayout()->addLayout(totalRow);
+}
+
+CustomerHistoryScreen::CustomerHistoryScreen(Customer customer, QWidget* parent)
+    : Page(QStringLiteral("سجل العميل: ") + customer.name, parent)
+    , m_customer(std::move(customer))
+{
+    setObjectName(QStringLiteral("customerHistoryScreen"));
+
+    m_stack = new QStackedWidget;
+    m_loadingState = new LoadingState(m_stack);
+    m_stack->addWidget(m_loadingState);
+
+    m_content = new QWidget(m_stack);
+    m_content->setObjectName(QStringLiteral("historyContent"));
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    // Invoice count and total spent, side by side.
+    m_summary = new Card(m_content);
+    m_summary->setObjectName(QStringLiteral("summaryBanner"));
+    auto* figures = new QHBoxLayout;
+    m_summary->contentLayout()->addLayout(figures);
+    auto figure = [&](QLabel*& value, QLabel*& label, const QString& caption, const char* name) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(2);
+        value = new QLabel(m_summary);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setAlignment(Qt::AlignCenter);
+        label = new QLabel(caption, m_summary);
+        label->setAlignment(Qt::AlignCenter);
+        box->addWidget(value);
+        box->addWidget(label);
+        figures->addLayout(box, 1);
+    };
+    figure(m_countValue, m_countLabel, QStringLiteral("عدد الفواتير"), "invoiceCount");
+    m_divider = new QWidget(m_summary);
+    m_divider->setFixedWidth(1);
+    m_divider->setAttribute(Qt::WA_StyledBackground, true);
+    figures->addWidget(m_divider);
+    figure(m_spentValue, m_spentLabel, QStringLiteral("إجمالي المشتريات"), "totalSpent");
+    column->addWidget(m_summary);
+
+    // What is still owed, shown while a debt is open.
+    m_debtBanner = new Card(m_content);
+    m_debtBanner->setObjectName(QStringLiteral("debtBanner"));
+    auto* debtRow = new QHBoxLayout;
+    debtRow->setSpacing(14);
+    m_debtBanner->contentLayout()->addLayout(debtRow);
+    auto* warning = new IconView(QStringLiteral("warning_amber"), 24, Kit::theme().danger(), m_debtBanner);
+    warning->setTile(46, 0.14, 12);
+    debtRow->addWidget(warning);
+    auto* debtTexts = new QVBoxLayout;
+    debtTexts->setSpacing(2);
+    m_debtTitle = new QLabel(QStringLiteral("المديونية الحالية"), m_debtBanner);
+    m_debtCount = new QLabel(m_debtBanner);
+    m_debtCount->setObjectName(QStringLiteral("openDebtCount"));
+    m_debtTitle->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_debtCount->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    debtTexts->addWidget(m_debtTitle);
+    debtTexts->addWidget(m_debtCount);
+    debtRow->addLayout(debtTexts, 1);
+    m_debtAmount = new QLabel(m_debtBanner);
+    m_debtAmount->setObjectName(QStringLiteral("debtAmount"));
+    debtRow->addWidget(m_debtAmount);
+    m_payButton = new KitButton(QStringLiteral("سداد"), QStringLiteral("payments"), KitButton::Variant::Filled, m_debtBanner);
+    m_payButton->setObjectName(QStringLiteral("payDebtButton"));
+    connect(m_payButton, &QAbstractButton::clicked, this, [this] { payDebt(); });
+    debtRow->addWidget(m_payButton);
+    column->addWidget(m_debtBanner);
+
+    // The invoices, or a note that there are none.
+    m_invoices = new QStackedWidget(m_content);
+    m_emptyState = new EmptyState(QStringLiteral("receipt_long"), QStringLiteral("لا توجد مشتريات لهذا العميل"),
+                                  QString(), m_invoices);
+    m_emptyState->setObjectName(QStringLiteral("historyEmpty"));
+    m_list = new LazyList(m_invoices);
+    m_list->setObjectName(QStringLiteral("invoiceList"));
+    m_list->setRowHeight(78);
+    m_list->setSpacing(10);
+    m_list->setFactory([this](int index) { return buildInvoiceCard(index); });
+    m_invoices->addWidget(m_emptyState);
+    m_invoices->addWidget(m_list);
+    column->addWidget(m_invoices, 1);
+
+    m_stack->addWidget(m_content);
+    setBody(m_stack);
+
+    applyTheme();
+    Kit::onThemeChanged(this, [this] {
+        applyTheme();
+        m_list->reload();
+    });
+    // The currency word reaches every amount at once.
+    connect(&SettingsService::instance(), &SettingsService::changed, this, [this] {
+        rebuild();
+        m_list->reload();
+    });
+    rebuild();
+    load();
+}
+
+double CustomerHistoryScreen::debtBalance() const
+{
+    double sum = 0;
+    for (const DebtModel& debt : m_debts)
+        sum += debt.remaining;
+    return sum;
+}
+
+int CustomerHistoryScreen::openDebtCount() const
+{
+    int count = 0;
+    for (const DebtModel& debt : m_debts) {
+        if (debt.remaining > 0)
+            ++count;
+    }
+    return count;
+}
+
+void CustomerHistoryScreen::applyTheme()
+{
+    const AppTheme& theme = Kit::theme();
+    const QString background = theme.palette().background.name();
+    m_content->setStyleSheet(QStringLiteral("#historyContent { background: %1; }").arg(background));
+    m_stack->setStyleSheet(QStringLiteral("QStackedWidget { background: %1; }").arg(background));
+    auto style = [&](QLabel* label, TextStyle textStyle, const QColor& color) {
+        label->setFont(Kit::font(textStyle));
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name()));
+    };
+    style(m_countValue, TextStyle::HeadlineSmall, theme.scheme().primary);
+    style(m_spentValue, TextStyle::HeadlineSmall, theme.scheme().primary);
+    style(m_countLabel, TextStyle::BodyMedium, theme.palette().textSecondary);
+    style(m_spentLabel, TextStyle::BodyMedium, theme.palette().textSecondary);
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.palette().border.name()));
+    style(m_debtTitle, TextStyle::TitleSmall, theme.palette().textPrimary);
+    style(m_debtCount, TextStyle::BodySmall, theme.palette().textSecondary);
+    style(m_debtAmount, TextStyle::HeadlineSmall, theme.danger());
+    m_debtBanner->setBackgroundColor(Kit::withAlpha(theme.danger(), theme.dark() ? 0.10 : 0.06));
+    m_debtBanner->setBorderColor(Kit::withAlpha(theme.danger(), 0.35));
+}
+
+void CustomerHistoryScreen::rebuild()
+{
+    if (m_loading) {
+        m_stack->setCurrentWidget(m_loadingState);
+        return;
+    }
+    m_stack->setCurrentWidget(m_content);
+    m_countValue->setText(QString::number(m_invoiceCount));
+    m_spentValue->setText(helpers::formatCurrency(m_totalSpent, currency()));
+    const int open = openDebtCount();
+    m_debtBanner->setVisible(open > 0);
+    m_debtCount->setText(QString::number(open) + QStringLiteral(" عملية آجلة غير مسددة"));
+    m_debtAmount->setText(helpers::formatCurrency(debtBalance(), currency()));
+    if (m_sales.isEmpty()) {
+        m_list->setCount(0);
+        m_invoices->setCurrentWidget(m_emptyState);
+    } else {
+        m_invoices->setCurrentWidget(m_list);
+        m_list->setCount(int(m_sales.size()));
+    }
+}
+
+QWidget* CustomerHistoryScreen::buildInvoiceCard(int index)
+{
+    if (index < 0 || index >= m_sales.size())
+        return nullptr;
+    const Sale sale = m_sales.at(index);
+    auto* card = new InvoiceCard(sale);
+    connect(card, &Card::clicked, this, [this, sale] { showInvoiceDetails(sale); });
+    return card;
+}
+
+QCoro::Task<void> CustomerHistoryScreen::load()
+{
+    QPointer<CustomerHistoryScreen> self(this);
+    const qint64 id = m_customer.id.value_or(-1);
+    try {
+        auto salesTask = DatabaseService::instance().getSalesByCustomer(id);
+        QList<Sale> sales = co_await salesTask;
+        auto statsTask = DatabaseService::instance().getCustomerStats(id);
+        QVariantMap stats = co_await statsTask;
+        auto debtsTask = DatabaseService::instance().getDebtsForCustomer(id);
+        QList<DebtModel> debts = co_await debtsTask;
+        if (!self)
+            co_return;
+        m_sales = sales;
+        m_debts = debts;
+        m_invoiceCount = stats.value(QStringLiteral("total_invoices"), 0).toInt();
+        m_totalSpent = stats.value(QStringLiteral("total_spent"), 0.0).toDouble();
+        m_loading = false;
+        rebuild();
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل تحميل سجل العميل: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> CustomerHistoryScreen::showInvoiceDetails(Sale sale)
+{
+    QPointer<CustomerHistoryScreen> self(this);
+    QList<SaleItem> items;
+    try {
+        auto reading = DatabaseService::instance().getSaleItems(sale.id.value_or(-1));
+        items = co_await reading;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل تحميل الفاتورة: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QPointer<InvoiceDetailsDialog> dialog = new InvoiceDetailsDialog(sale, items, this);
+    auto running = Dialogs::run(dialog);
+    co_await running;
+    if (dialog) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+QCoro::Task<void> CustomerHistoryScreen::payDebt()
+{
+    QPointer<CustomerHistoryScreen> self(this);
+    auto asked = DebtPaymentDialog::ask(this, QStringLiteral("سداد الدين"), debtBalance());
+    const std::optional<double> amount = co_await asked;
+    if (!self || !amount || *amount <= 0 || !m_customer.id)
+        co_return;
+    try {
+        auto paying = DatabaseService::instance().payCustomerDebt(*m_customer.id, *amount);
+        co_await paying;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل تسجيل السداد: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    showMessage(this, QStringLiteral("تم تسجيل السداد"));
+    auto reload = load();
+    co_await reload;
+}
+
+namespace
+{
+
+QCoro::Task<void> titleFromStore(QPointer<CustomerHistoryScreen> page, qint64 customerId)
+{
+    try {
+        auto reading = DatabaseService::instance().getAllCustomers();
+        const QList<Customer> customers = co_await reading;
+        if (!page)
+            co_return;
+        for (const Customer& customer : customers) {
+            if (customer.id == customerId)
+                page->setTitle(QStringLiteral("سجل العميل: ") + customer.name);
+        }
+    } catch (const std::exception&) {
+        // The page shows its own load failure.
+    }
+}
+
+} // namespace
+
+CustomerHistoryScreen* createCustomerHistoryPreview(qint64 customerId)
+{
+    Customer customer;
+    customer.id = customerId;
+    auto* page = new CustomerHistoryScreen(customer);
+    titleFromStore(page, customerId);
+    return page;
+}

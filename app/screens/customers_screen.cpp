@@ -1,0 +1,348 @@
+#include "screens/customers_screen.h"
+
+#include "screens/customer_form_screen.h"
+#include "screens/customer_history_screen.h"
+#include "screens/debt_payment_dialog.h"
+#include "services/database_service.h"
+#include "widgets/kit/avatar.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/card_grid.h"
+#include "widgets/kit/confirm_dialog.h"
+#include "widgets/kit/icon_button.h"
+#include "widgets/kit/icon_view.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/message_bar.h"
+#include "widgets/kit/search_field.h"
+#include "widgets/kit/section_header.h"
+#include "widgets/kit/states.h"
+#include "widgets/kit/status_pill.h"
+#include "widgets/page_stack.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+
+// A one-line label that cuts its text with an ellipsis instead of widening
+// its row; the whole text stays its accessible text.
+class ElidedLabel : public QLabel
+{
+public:
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr)
+        : QLabel(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumWidth(0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shown);
+    }
+};
+
+struct CardActions
+{
+    std::function<void()> open;
+    std::function<void()> edit;
+    std::function<void()> remove;
+    std::function<void()> pay;
+};
+
+// One customer: avatar, name, phone, address, the debt badge with its
+// "سداد" link, and the edit and delete buttons.
+class CustomerCard : public Card
+{
+public:
+    CustomerCard(const Customer& customer, double balance, CardActions actions, QWidget* parent = nullptr)
+        : Card(parent)
+    {
+        setObjectName(QStringLiteral("customerCard"));
+        setClickable(true);
+        setAccessibleName(customer.name);
+        setPadding(14);
+        connect(this, &Card::clicked, this, actions.open);
+
+        const AppTheme& theme = Kit::theme();
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        contentLayout()->addLayout(row);
+
+        auto* avatar = new Avatar(customer.name, 48, this);
+        avatar->setObjectName(QStringLiteral("customerAvatar"));
+        avatar->setSquare(true);
+        avatar->setAccessibleName(Avatar::initialOf(customer.name));
+        row->addWidget(avatar, 0, Qt::AlignTop);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        row->addLayout(texts, 1);
+
+        auto* name = new ElidedLabel(customer.name, this);
+        name->setObjectName(QStringLiteral("customerName"));
+        name->setFont(theme.font(TextStyle::TitleMedium));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(theme.palette().textPrimary.name()));
+        name->setFixedHeight(name->fontMetrics().height());
+        texts->addWidget(name);
+
+        const QString secondary = QStringLiteral("color: %1;").arg(theme.palette().textSecondary.name());
+        if (!customer.phone.isEmpty()) {
+            auto* phoneRow = new QHBoxLayout;
+            phoneRow->setSpacing(6);
+            phoneRow->addWidget(new IconView(QStringLiteral("phone"), 14, QColor(), this));
+            auto* phone = new ElidedLabel(customer.phone, this);
+            phone->setObjectName(QStringLiteral("customerPhone"));
+            phone->setFont(theme.font(TextStyle::BodySmall));
+            phone->setStyleSheet(secondary);
+            phone->setFixedHeight(phone->fontMetrics().height());
+            phoneRow->addWidget(phone, 1);
+            texts->addLayout(phoneRow);
+        }
+        if (!customer.address.isEmpty()) {
+            auto* address = new ElidedLabel(customer.address, this);
+            address->setObjectName(QStringLiteral("customerAddress"));
+            address->setFont(theme.font(TextStyle::BodySmall));
+            address->setStyleSheet(secondary);
+            address->setFixedHeight(address->fontMetrics().height());
+            texts->addWidget(address);
+        }
+        if (balance > 0) {
+            auto* debtRow = new QHBoxLayout;
+            debtRow->setSpacing(8);
+            auto* badge = new StatusPill(QStringLiteral("دين: ") + CustomersScreen::debtBadgeText(balance),
+                                         theme.danger(), this);
+            badge->setObjectName(QStringLiteral("debtBadge"));
+            badge->setBold(true);
+            badge->setDense(true);
+            debtRow->addWidget(badge);
+            auto* pay = new KitButton(QStringLiteral("سداد"), KitButton::Variant::Text, this);
+            pay->setObjectName(QStringLiteral("payLink"));
+            pay->setDense(true);
+            connect(pay, &QAbstractButton::clicked, this, actions.pay);
+            debtRow->addWidget(pay);
+            debtRow->addStretch(1);
+            texts->addLayout(debtRow);
+        }
+        texts->addStretch(1);
+
+        auto* buttons = new QVBoxLayout;
+        buttons->setSpacing(4);
+        auto* edit = new IconButton(QStringLiteral("edit"), QStringLiteral("تعديل"), this);
+        edit->setObjectName(QStringLiteral("editButton"));
+        connect(edit, &QAbstractButton::clicked, this, actions.edit);
+        buttons->addWidget(edit);
+        auto* remove = new IconButton(QStringLiteral("delete"), QStringLiteral("حذف"), this);
+        remove->setObjectName(QStringLiteral("deleteButton"));
+        remove->setColor(theme.danger());
+        connect(remove, &QAbstractButton::clicked, this, actions.remove);
+        buttons->addWidget(remove);
+        buttons->addStretch(1);
+        row->addLayout(buttons);
+    }
+};
+
+} // namespace
+
+CustomersScreen::CustomersScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("customersScreen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    m_header = new SectionHeader(QStringLiteral("العملاء"), QStringLiteral("إدارة بيانات العملاء وتواصلهم"), this);
+    m_addButton = new KitButton(QStringLiteral("إضافة عميل"), QStringLiteral("person_add"), KitButton::Variant::Filled, this);
+    m_addButton->setObjectName(QStringLiteral("addCustomerButton"));
+    m_header->addAction(m_addButton);
+    layout->addWidget(m_header);
+    connect(m_addButton, &QAbstractButton::clicked, this, [this] { openForm(std::nullopt); });
+
+    m_search = new SearchField(QStringLiteral("ابحث بالاسم أو رقم الهاتف..."), this);
+    m_search->setObjectName(QStringLiteral("customerSearch"));
+    layout->addWidget(m_search);
+    connect(m_search, &TextField::textChanged, this, &CustomersScreen::filter);
+
+    m_body = new QStackedWidget(this);
+    m_loadingState = new LoadingState(m_body);
+    m_emptyState = new EmptyState(QStringLiteral("people"), QStringLiteral("لا يوجد عملاء"), QString(), m_body);
+    m_emptyState->setObjectName(QStringLiteral("customersEmpty"));
+    m_grid = new CardGrid(m_body);
+    m_grid->setObjectName(QStringLiteral("customersGrid"));
+    m_grid->setMaxCardWidth(380);
+    m_grid->setSpacing(14);
+    m_grid->setAspectRatio(1.9);
+    m_grid->setFactory([this](int index) { return buildCard(index); });
+    m_body->addWidget(m_loadingState);
+    m_body->addWidget(m_emptyState);
+    m_body->addWidget(m_grid);
+    layout->addWidget(m_body, 1);
+
+    applyTheme();
+    Kit::onThemeChanged(this, [this] {
+        applyTheme();
+        m_grid->reload();
+    });
+    rebuild();
+    loadCustomers();
+}
+
+CustomersScreen::~CustomersScreen() = default;
+
+double CustomersScreen::balanceOf(const Customer& customer) const
+{
+    return customer.id ? m_balances.value(*customer.id, 0.0) : 0.0;
+}
+
+bool CustomersScreen::matches(const Customer& customer, const QString& text)
+{
+    return customer.name.toLower().contains(text.toLower()) || customer.phone.contains(text);
+}
+
+QString CustomersScreen::debtBadgeText(double balance)
+{
+    return QString::number(std::floor(balance + 0.5), 'f', 0);
+}
+
+void CustomersScreen::applyTheme()
+{
+    setStyleSheet(QStringLiteral("#customersScreen { background: %1; }").arg(Kit::theme().palette().background.name()));
+}
+
+QCoro::Task<void> CustomersScreen::loadCustomers()
+{
+    QPointer<CustomersScreen> self(this);
+    try {
+        auto customersTask = DatabaseService::instance().getAllCustomers();
+        QList<Customer> customers = co_await customersTask;
+        auto balancesTask = DatabaseService::instance().getAllDebtBalances();
+        QMap<qint64, double> balances = co_await balancesTask;
+        if (!self)
+            co_return;
+        m_all = customers;
+        m_balances = balances;
+        m_loading = false;
+        // The list keeps following what the search box says.
+        filter(m_search->text());
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        showMessage(this, QStringLiteral("فشل تحميل العملاء: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void CustomersScreen::filter(const QString& text)
+{
+    m_shown.clear();
+    for (const Customer& customer : std::as_const(m_all)) {
+        if (matches(customer, text))
+            m_shown.append(customer);
+    }
+    rebuild();
+}
+
+void CustomersScreen::rebuild()
+{
+    if (m_loading) {
+        m_body->setCurrentWidget(m_loadingState);
+        return;
+    }
+    if (m_shown.isEmpty()) {
+        m_grid->setCount(0);
+        m_body->setCurrentWidget(m_emptyState);
+        return;
+    }
+    m_body->setCurrentWidget(m_grid);
+    m_grid->setCount(int(m_shown.size()));
+}
+
+QWidget* CustomersScreen::buildCard(int index)
+{
+    if (index < 0 || index >= m_shown.size())
+        return nullptr;
+    const Customer customer = m_shown.at(index);
+    CardActions actions;
+    actions.open = [this, customer] { openHistory(customer); };
+    actions.edit = [this, customer] { openForm(customer); };
+    actions.remove = [this, customer] { deleteCustomer(customer); };
+    actions.pay = [this, customer] { payDebt(customer); };
+    return new CustomerCard(customer, balanceOf(customer), actions);
+}
+
+QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)
+{
+    QPointer<CustomersScreen> self(this);
+    auto pushed = PageStack::push(this, new CustomerFormScreen(customer));
+    const std::optional<bool> result = co_await pushed;
+    if (!self || result != std::optional<bool>(true))
+        co_return;
+    auto reload = loadCustomers();
+    co_await reload;
+}
+
+QCoro::Task<void> CustomersScreen::openHistory(Customer customer)
+{
+    auto pushed = PageStack::push(this, new CustomerHistoryScreen(customer));
+    co_await pushed;
+}
+
+QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
+{
+    QPointer<CustomersScreen> self(this);
+    auto asked = confirm(this, QStringLiteral("حذف العميل"),
+                         QStringLiteral("هل أنت متأكد من حذف \"") + customer.name + QStringLiteral("\"؟"),
+                         QStringLiteral("حذف"));
+    const bool yes = co_await asked;
+    if (!self || !yes || !customer.id)
+        co_return;
+    try {
+        auto deleting = DatabaseService::instance().deleteCustomer(*customer.id);
+        co_await deleting;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل الحذف: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    auto reload = loadCustomers();
+    co_await reload;
+}
+
+QCoro::Task<void> CustomersScreen::payDebt(Customer customer)
+{
+    QPointer<CustomersScreen> self(this);
+    const double balance = balanceOf(customer);
+    auto asked = DebtPaymentDialog::ask(this, QStringLiteral("سداد دين - ") + customer.name, balance);
+    const std::optional<double> amount = co_await asked;
+    if (!self || !amount || *amount <= 0 || !customer.id)
+        co_return;
+    try {
+        auto paying = DatabaseService::instance().payCustomerDebt(*customer.id, *amount);
+        co_await paying;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل تسجيل السداد: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    showMessage(this, QStringLiteral("تم تسجيل السداد"));
+    auto reload = loadCustomers();
+    co_await reload;
+}

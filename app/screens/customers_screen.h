@@ -1,0 +1,68 @@
+#pragma once
+// The customers section: every customer as a card with what they still owe,
+// a search box, adding, editing and deleting customers, taking a debt payment
+// and opening a customer's history.
+#include "models/customer.h"
+
+#include <QList>
+#include <QMap>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class CardGrid;
+class EmptyState;
+class KitButton;
+class LoadingState;
+class QStackedWidget;
+class SearchField;
+class SectionHeader;
+
+class CustomersScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomersScreen(QWidget* parent = nullptr);
+    ~CustomersScreen() override;
+
+    bool isLoading() const { return m_loading; }
+    const QList<Customer>& shownCustomers() const { return m_shown; }
+    // What a customer still owes; 0 for a customer without debts.
+    double balanceOf(const Customer& customer) const;
+    CardGrid* grid() const { return m_grid; }
+    SearchField* searchField() const { return m_search; }
+
+    // Whether `customer` passes the search `text`: the lower-cased name
+    // contains the lower-cased text, or the phone contains it as typed.
+    static bool matches(const Customer& customer, const QString& text);
+    // The debt badge: whole units, halves upwards, no currency word.
+    static QString debtBadgeText(double balance);
+
+    // Actions of a card, also used by tests.
+    QCoro::Task<void> openForm(std::optional<Customer> customer);
+    QCoro::Task<void> deleteCustomer(Customer customer);
+    QCoro::Task<void> payDebt(Customer customer);
+    QCoro::Task<void> openHistory(Customer customer);
+    QCoro::Task<void> loadCustomers();
+
+private:
+    void filter(const QString& text);
+    void rebuild();
+    void applyTheme();
+    QWidget* buildCard(int index);
+
+    SectionHeader* m_header = nullptr;
+    KitButton* m_addButton = nullptr;
+    SearchField* m_search = nullptr;
+    QStackedWidget* m_body = nullptr;
+    LoadingState* m_loadingState = nullptr;
+    EmptyState* m_emptyState = nullptr;
+    CardGrid* m_grid = nullptr;
+
+    bool m_loading = true;
+    QList<Customer> m_all;
+    QList<Customer> m_shown;
+    QMap<qint64, double> m_balances;
+};

@@ -1,0 +1,567 @@
+#include "screens/settings_screen.h"
+
+#include "services/database_service.h"
+#include "services/image_service.h"
+#include "services/settings_service.h"
+#include "utils/helpers.h"
+#include "utils/icons.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/confirm_dialog.h"
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/icon_button.h"
+#include "widgets/kit/icon_view.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/message_bar.h"
+#include "widgets/kit/switch.h"
+#include "widgets/kit/text_field.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace
+{
+
+constexpr int kColorChosen = 100;   // result code of the first colour circle
+
+SettingsService& store()
+{
+    return SettingsService::instance();
+}
+
+QColor accentColor()
+{
+    return helpers::hexToColor(store().primaryColor()).value_or(QColor(0x1E, 0x88, 0xE5));
+}
+
+std::optional<QString> existingLogo()
+{
+    return helpers::productImageFile(store().logoPath());
+}
+
+// A round button filled with a colour: the settings row's accent circle (a
+// light ring and a palette icon) and the picker's choices (a ring and a check
+// mark on the chosen one). Its accessible name carries the colour.
+class ColorCircle : public QAbstractButton
+{
+public:
+    ColorCircle(const QColor& color, int diameter, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+        , m_color(color)
+        , m_diameter(diameter)
+    {
+        setFixedSize(diameter, diameter);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
+    QColor color() const { return m_color; }
+    void setRing(const QColor& ring) { m_ring = ring; update(); }
+    void setIconName(const QString& name) { m_icon = name; update(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_ring.isValid()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_ring);
+            painter.drawEllipse(circle);
+            circle.adjust(3, 3, -3, -3);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(circle);
+        if (!m_icon.isEmpty()) {
+            const qreal glyph = m_diameter * 0.45;
+            const QRectF iconRect(rect().center().x() - glyph / 2 + 0.5, rect().center().y() - glyph / 2 + 0.5, glyph, glyph);
+            Icons::paint(painter, iconRect, m_icon, IconStyle::Round, Qt::white);
+        }
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Kit::theme().scheme().primary, 1.5, Qt::DotLine));
+            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+
+private:
+    QColor m_color;
+    QColor m_ring;
+    QString m_icon;
+    int m_diameter = 42;
+};
+
+// The logo picture scaled to cover a rounded square.
+class LogoImage : public QWidget
+{
+public:
+    explicit LogoImage(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(64, 64);
+        setAccessibleName(QStringLiteral("شعار المحل"));
+    }
+
+    void setPath(const QString& path)
+    {
+        m_pixmap = QPixmap(path);
+        update();
+    }
+    bool hasPicture() const { return !m_pixmap.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_pixmap.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.setClipPath(clip);
+        const QPixmap scaled = m_pixmap.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                               Qt::SmoothTransformation);
+        const QSizeF logical = QSizeF(scaled.size()) / devicePixelRatioF();
+        const QPointF origin((width() - logical.width()) / 2, (height() - logical.height()) / 2);
+        painter.drawPixmap(QRectF(origin, logical), scaled, QRectF(scaled.rect()));
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
+} // namespace
+
+SettingsScreen::SettingsScreen(QWidget* parent)
+    : Page(QStringLiteral("الإعدادات"), parent)
+{
+    setObjectName(QStringLiteral("settingsScreen"));
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("settingsContent"));
+    auto* centring = new QHBoxLayout(m_content);
+    centring->setContentsMargins(24, 24, 24, 24);
+    auto* columnHost = new QWidget(m_content);
+    columnHost->setObjectName(QStringLiteral("settingsColumn"));
+    columnHost->setMaximumWidth(640);
+    centring->addStretch(1);
+    centring->addWidget(columnHost, 100);
+    centring->addStretch(1);
+    auto* column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto heading = [&](const QString& text) {
+        auto* label = new QLabel(text, columnHost);
+        m_headings << label;
+        column->addSpacing(m_headings.size() > 1 ? 12 : 0);
+        column->addWidget(label);
+    };
+    auto card = [&] {
+        auto* card = new Card(columnHost);
+        card->contentLayout()->setSpacing(14);
+        column->addWidget(card);
+        return card;
+    };
+    // A row with a leading widget, a title with an optional note, and trailing widgets.
+    auto settingRow = [&](Card* owner, QWidget* leading, const QString& title, const QString& note) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(14);
+        if (leading)
+            row->addWidget(leading);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* titleLabel = new QLabel(title, owner);
+        m_titles << titleLabel;
+        texts->addWidget(titleLabel);
+        if (!note.isEmpty()) {
+            auto* noteLabel = new QLabel(note, owner);
+            m_notes << noteLabel;
+            texts->addWidget(noteLabel);
+        }
+        row->addLayout(texts, 1);
+        owner->contentLayout()->addLayout(row);
+        return row;
+    };
+    auto field = [&](Card* owner, const QString& label, const QString& icon, const char* name) {
+        auto* f = new TextField(label, icon, owner);
+        f->setObjectName(QString::fromLatin1(name));
+        owner->contentLayout()->addWidget(f);
+        return f;
+    };
+
+    // The shop's details.
+    heading(QStringLiteral("بيانات المحل"));
+    Card* shop = card();
+    m_storeName = field(shop, QStringLiteral("اسم المحل"), QStringLiteral("storefront"), "storeNameField");
+    m_phone = field(shop, QStringLiteral("رقم الهاتف"), QStringLiteral("phone"), "phoneField");
+    m_phone->setKeyboard(TextField::Keyboard::Phone);
+    m_address = field(shop, QStringLiteral("العنوان"), QStringLiteral("location_on"), "addressField");
+
+    auto* logoBox = new QWidget(shop);
+    logoBox->setFixedSize(64, 64);
+    auto* logoImage = new LogoImage(logoBox);
+    logoImage->setObjectName(QStringLiteral("logoImage"));
+    m_logoImage = logoImage;
+    m_logoPlaceholder = new IconView(QStringLiteral("store"), 28, QColor(), logoBox);
+    m_logoPlaceholder->setObjectName(QStringLiteral("logoPlaceholder"));
+    m_logoPlaceholder->setTile(64, 0.12, 12);
+    m_logoPlaceholder->setFixedSize(64, 64);
+    m_logoPlaceholder->setAccessibleName(QStringLiteral("شعار المحل"));
+    QHBoxLayout* logoRow = settingRow(shop, logoBox, QStringLiteral("شعار المحل"), QStringLiteral("يظهر في الفاتورة عند الطباعة"));
+    m_removeLogoButton = new IconButton(QStringLiteral("delete"), QStringLiteral("إزالة الشعار"), shop);
+    m_removeLogoButton->setObjectName(QStringLiteral("removeLogoButton"));
+    logoRow->addWidget(m_removeLogoButton);
+    connect(m_removeLogoButton, &QAbstractButton::clicked, this, [this] { removeLogo(); });
+    m_uploadButton = new KitButton(QStringLiteral("رفع"), QStringLiteral("add_photo_alternate"), KitButton::Variant::Outlined, shop);
+    m_uploadButton->setObjectName(QStringLiteral("uploadLogoButton"));
+    logoRow->addWidget(m_uploadButton);
+    connect(m_uploadButton, &QAbstractButton::clicked, this, [this] { uploadLogo(); });
+
+    // Look and currency.
+    heading(QStringLiteral("الواجهة والعملة"));
+    Card* look = card();
+    m_themeIcon = new IconView(QStringLiteral("light_mode"), 22, QColor(), look);
+    m_themeIcon->setTile(42, 0.12, 12);
+    QHBoxLayout* themeRow = settingRow(look, m_themeIcon, QStringLiteral("المظهر"), QStringLiteral("الوضع النهاري أو الليلي"));
+    m_themeSwitch = new Switch(QStringLiteral("المظهر"), look);
+    m_themeSwitch->setObjectName(QStringLiteral("themeSwitch"));
+    themeRow->addWidget(m_themeSwitch);
+    connect(m_themeSwitch, &QAbstractButton::toggled, this, [this](bool on) { setThemeMode(on); });
+
+    m_paletteIcon = new IconView(QStringLiteral("palette"), 22, QColor(), look);
+    m_paletteIcon->setTile(42, 0.10, 12);
+    QHBoxLayout* colorRow = settingRow(look, m_paletteIcon, QStringLiteral("لون التطبيق"), QString());
+    auto* colorButton = new ColorCircle(accentColor(), 42, look);
+    colorButton->setObjectName(QStringLiteral("colorButton"));
+    colorButton->setRing(QColor(0xE0, 0xE0, 0xE0));
+    colorButton->setIconName(QStringLiteral("palette"));
+    colorButton->setAccessibleName(QStringLiteral("لون التطبيق"));
+    colorButton->setToolTip(QStringLiteral("لون التطبيق"));
+    m_colorButton = colorButton;
+    colorRow->addWidget(colorButton);
+    connect(colorButton, &QAbstractButton::clicked, this, [this] { pickColor(); });
+
+    m_currency = field(look, QStringLiteral("العملة"), QStringLiteral("payments"), "currencyField");
+    m_tax = field(look, QStringLiteral("نسبة الضريبة (%)"), QStringLiteral("percent"), "taxField");
+    m_tax->setKeyboard(TextField::Keyboard::Number);
+    m_commission = field(look, QStringLiteral("نسبة عمولة البائعين (%)"), QString(), "commissionField");
+    m_commission->setHint(QStringLiteral("مثال: 5"));
+    m_commission->setKeyboard(TextField::Keyboard::Number);
+
+    // Backup and restore.
+    heading(QStringLiteral("النسخ الاحتياطي والبيانات"));
+    Card* data = card();
+    QHBoxLayout* backupRow = settingRow(data, nullptr, QStringLiteral("نسخة احتياطية"), QStringLiteral("حفظ نسخة من كل بياناتك في ملف"));
+    m_backupButton = new KitButton(QStringLiteral("نسخ"), KitButton::Variant::Outlined, data);
+    m_backupButton->setObjectName(QStringLiteral("backupButton"));
+    backupRow->addWidget(m_backupButton);
+    connect(m_backupButton, &QAbstractButton::clicked, this, [this] { backup(); });
+    QHBoxLayout* restoreRow = settingRow(data, nullptr, QStringLiteral("استرجاع البيانات"), QStringLiteral("استرجاع بيانات من نسخة سابقة"));
+    m_restoreButton = new KitButton(QStringLiteral("استرجاع"), KitButton::Variant::Outlined, data);
+    m_restoreButton->setObjectName(QStringLiteral("restoreButton"));
+    restoreRow->addWidget(m_restoreButton);
+    connect(m_restoreButton, &QAbstractButton::clicked, this, [this] { restore(); });
+
+    column->addSpacing(12);
+    m_saveButton = new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled, columnHost);
+    m_saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
+    m_saveButton->setFixedHeight(52);
+    column->addWidget(m_saveButton);
+    connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
+    column->addStretch(1);
+
+    scroll->setWidget(m_content);
+    setBody(scroll);
+
+    // The fields start from the stored values; later changes of the store do
+    // not overwrite what the user is typing.
+    m_storeName->setText(store().storeName());
+    m_phone->setText(store().storePhone());
+    m_address->setText(store().storeAddress());
+    m_currency->setText(store().currency());
+    m_tax->setText(formatRate(store().taxRate()));
+    m_commission->setText(formatRate(store().commissionRate()));
+
+    applyTheme();
+    refreshFromStore();
+    Kit::onThemeChanged(this, [this] {
+        applyTheme();
+        refreshFromStore();
+    });
+    connect(&store(), &SettingsService::changed, this, &SettingsScreen::refreshFromStore);
+}
+
+const QList<QColor>& SettingsScreen::accentChoices()
+{
+    static const QList<QColor> colors = {
+        QColor(0x6C, 0x5C, 0xE7), QColor(0x1E, 0x88, 0xE5), QColor(0x2E, 0x7D, 0x32), QColor(0xE5, 0x39, 0x35),
+        QColor(0xFB, 0x8C, 0x00), QColor(0x00, 0x83, 0x8F), QColor(0xAD, 0x14, 0x57), QColor(0x37, 0x47, 0x4F),
+    };
+    return colors;
+}
+
+QString SettingsScreen::formatRate(double rate)
+{
+    if (!std::isfinite(rate))
+        return QString::number(rate);
+    QString text = QString::number(rate, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+double SettingsScreen::parseRate(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString SettingsScreen::backupFileName(const QDate& date)
+{
+    return QStringLiteral("sorvan_backup_") + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db");
+}
+
+void SettingsScreen::applyTheme()
+{
+    const AppTheme& theme = Kit::theme();
+    const QString background = theme.palette().background.name();
+    m_content->setStyleSheet(QStringLiteral("#settingsContent, #settingsColumn { background: %1; }").arg(background));
+    // Arabic texts start at the leading (left) edge of their row like the rest of the layout.
+    for (QList<QLabel*> group : {m_headings, m_titles, m_notes}) {
+        for (QLabel* label : group)
+            label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
+    for (QLabel* label : std::as_const(m_headings)) {
+        label->setFont(Kit::font(TextStyle::TitleMedium));
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.palette().textPrimary.name()));
+    }
+    for (QLabel* label : std::as_const(m_titles)) {
+        label->setFont(Kit::font(TextStyle::TitleSmall));
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.palette().textPrimary.name()));
+    }
+    for (QLabel* label : std::as_const(m_notes)) {
+        label->setFont(Kit::font(TextStyle::BodySmall));
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.palette().textMuted.name()));
+    }
+    m_removeLogoButton->setColor(theme.danger());
+}
+
+void SettingsScreen::refreshFromStore()
+{
+    const std::optional<QString> logo = existingLogo();
+    auto* image = static_cast<LogoImage*>(m_logoImage);
+    if (logo)
+        image->setPath(*logo);
+    const bool showPicture = logo && image->hasPicture();
+    m_logoImage->setVisible(showPicture);
+    m_logoPlaceholder->setVisible(!showPicture);
+    m_removeLogoButton->setVisible(logo.has_value());
+
+    const bool dark = store().isDarkMode();
+    m_themeIcon->setIconName(dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"));
+    {
+        const QSignalBlocker blocker(m_themeSwitch);
+        m_themeSwitch->setChecked(dark);
+    }
+    m_themeSwitch->setTrackColor(isDark() ? QColor(0x8B, 0x7B, 0xFF) : QColor(0x6C, 0x5C, 0xE7));
+
+    const QColor accent = accentColor();
+    m_paletteIcon->setColor(accent);
+    static_cast<ColorCircle*>(m_colorButton)->setColor(accent);
+}
+
+QCoro::Task<void> SettingsScreen::setThemeMode(bool dark)
+{
+    QPointer<SettingsScreen> self(this);
+    try {
+        auto setting = store().setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        co_await setting;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> SettingsScreen::pickColor()
+{
+    QPointer<SettingsScreen> self(this);
+    const QColor current = accentColor();
+    QPointer<KitDialog> dialog = new KitDialog(QStringLiteral("اختر لون التطبيق"), this);
+    dialog->setObjectName(QStringLiteral("colorPickerDialog"));
+    dialog->setContentWidth(4 * 46 + 3 * 14);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(14);
+    const QList<QColor>& choices = accentChoices();
+    for (int i = 0; i < choices.size(); ++i) {
+        auto* circle = new ColorCircle(choices[i], 46, dialog);
+        circle->setObjectName(QStringLiteral("colorChoice%1").arg(i));
+        circle->setAccessibleName(helpers::colorToHex(choices[i]));
+        if (choices[i].rgb() == current.rgb()) {
+            circle->setRing(isDark() ? QColor(0xF2, 0xF4, 0xFA) : QColor(0x0F, 0x14, 0x19));
+            circle->setIconName(QStringLiteral("check"));
+            circle->setAccessibleDescription(QStringLiteral("✓"));
+        }
+        KitDialog* owner = dialog;
+        connect(circle, &QAbstractButton::clicked, dialog, [owner, i] { owner->done(kColorChosen + i); });
+        grid->addWidget(circle, i / 4, i % 4);
+    }
+    dialog->contentLayout()->addLayout(grid);
+    dialog->addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, QDialog::Rejected)
+        ->setObjectName(QStringLiteral("cancelButton"));
+    auto running = Dialogs::run(dialog);
+    const int result = co_await running;
+    if (dialog) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    const int index = result - kColorChosen;
+    if (!self || index < 0 || index >= choices.size())
+        co_return;
+    try {
+        auto setting = store().setPrimaryColor(helpers::colorToHex(choices[index]));
+        co_await setting;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> SettingsScreen::uploadLogo()
+{
+    QPointer<SettingsScreen> self(this);
+    try {
+        auto picking = ImageService::instance().pickAndCopyImage();
+        const std::optional<QString> path = co_await picking;
+        if (!self || !path)
+            co_return;
+        auto setting = store().setLogoPath(*path);
+        co_await setting;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> SettingsScreen::removeLogo()
+{
+    QPointer<SettingsScreen> self(this);
+    try {
+        auto setting = store().setLogoPath(std::nullopt);
+        co_await setting;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> SettingsScreen::save()
+{
+    QPointer<SettingsScreen> self(this);
+    QString name = m_storeName->text().trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Sorvan");
+    const QString phone = m_phone->text().trimmed();
+    const QString address = m_address->text().trimmed();
+    QString currency = m_currency->text().trimmed();
+    if (currency.isEmpty())
+        currency = QStringLiteral("ج.م");
+    const double tax = parseRate(m_tax->text());
+    const double commission = parseRate(m_commission->text());
+
+    m_saveButton->setBusy(true);
+    try {
+        auto step1 = store().setStoreName(name);
+        co_await step1;
+        auto step2 = store().setStorePhone(phone);
+        co_await step2;
+        auto step3 = store().setStoreAddress(address);
+        co_await step3;
+        auto step4 = store().setCurrency(currency);
+        co_await step4;
+        auto step5 = store().setTaxRate(tax);
+        co_await step5;
+        auto step6 = store().setCommissionRate(commission);
+        co_await step6;
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        m_saveButton->setBusy(false);
+        showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    showMessage(this, QStringLiteral("تم حفظ الإعدادات بنجاح"));
+    finish(true);
+}
+
+QCoro::Task<void> SettingsScreen::backup()
+{
+    QPointer<SettingsScreen> self(this);
+    try {
+        auto asking = ImageService::instance().saveFileDialog(backupFileName(QDate::currentDate()), {QStringLiteral("db")});
+        const QString path = co_await asking;
+        if (!self || path.isEmpty())
+            co_return;
+        auto copying = DatabaseService::instance().backupTo(path);
+        co_await copying;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل النسخ الاحتياطي: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (self)
+        showMessage(this, QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح"));
+}
+
+QCoro::Task<void> SettingsScreen::restore()
+{
+    QPointer<SettingsScreen> self(this);
+    auto asked = confirm(this, QStringLiteral("استرجاع النسخة الاحتياطية"),
+                         QStringLiteral("تحذير: سيتم استبدال جميع البيانات الحالية ببيانات النسخة الاحتياطية. هل أنت متأكد؟"),
+                         QStringLiteral("متابعة"));
+    const bool yes = co_await asked;
+    if (!self || !yes)
+        co_return;
+    try {
+        auto asking = ImageService::instance().openFileDialog({QStringLiteral("db")});
+        const std::optional<QString> path = co_await asking;
+        if (!self || !path || path->isEmpty())
+            co_return;
+        auto replacing = DatabaseService::instance().restoreFrom(*path);
+        co_await replacing;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, QStringLiteral("فشل الاسترجاع: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (self)
+        showMessage(this, QStringLiteral("تم استرجاع البيانات بنجاح، أعد فتح التطبيق"));
+}

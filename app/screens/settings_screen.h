@@ -1,0 +1,80 @@
+#pragma once
+// The shop's settings: details (name, phone, address, logo), the look (light
+// or dark, accent colour), currency and rates, and backing up and restoring
+// the database. The look and the logo take effect as soon as they are chosen;
+// the text fields when "حفظ الإعدادات" is pressed, which also closes the page.
+#include "widgets/page_stack.h"
+
+#include <QColor>
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+class IconButton;
+class IconView;
+class KitButton;
+class QAbstractButton;
+class QLabel;
+class Switch;
+class TextField;
+
+class SettingsScreen : public Page
+{
+    Q_OBJECT
+public:
+    explicit SettingsScreen(QWidget* parent = nullptr);
+
+    // The accent colours offered by the colour picker, in their order.
+    static const QList<QColor>& accentChoices();
+    // A rate as the field shows it: the shortest decimal text, always with a
+    // decimal point (14 gives "14.0", 2.5 gives "2.5").
+    static QString formatRate(double rate);
+    // A rate as typed: surrounding spaces allowed, a point as decimal
+    // separator, an exponent allowed; anything else gives 0.
+    static double parseRate(const QString& text);
+    // "sorvan_backup_" + the date as yyyy-MM-dd + ".db".
+    static QString backupFileName(const QDate& date);
+
+    TextField* storeNameField() const { return m_storeName; }
+    TextField* phoneField() const { return m_phone; }
+    TextField* addressField() const { return m_address; }
+    TextField* currencyField() const { return m_currency; }
+    TextField* taxField() const { return m_tax; }
+    TextField* commissionField() const { return m_commission; }
+    Switch* themeSwitch() const { return m_themeSwitch; }
+
+    QCoro::Task<void> save();
+    QCoro::Task<void> pickColor();
+    QCoro::Task<void> uploadLogo();
+    QCoro::Task<void> removeLogo();
+    QCoro::Task<void> backup();
+    QCoro::Task<void> restore();
+
+private:
+    // Everything that shows a stored value other than the text fields.
+    void refreshFromStore();
+    void applyTheme();
+    QCoro::Task<void> setThemeMode(bool dark);
+
+    QList<QLabel*> m_headings;
+    QList<QLabel*> m_titles;
+    QList<QLabel*> m_notes;
+    QWidget* m_content = nullptr;
+    TextField* m_storeName = nullptr;
+    TextField* m_phone = nullptr;
+    TextField* m_address = nullptr;
+    TextField* m_currency = nullptr;
+    TextField* m_tax = nullptr;
+    TextField* m_commission = nullptr;
+    QWidget* m_logoImage = nullptr;
+    IconView* m_logoPlaceholder = nullptr;
+    IconButton* m_removeLogoButton = nullptr;
+    KitButton* m_uploadButton = nullptr;
+    IconView* m_themeIcon = nullptr;
+    Switch* m_themeSwitch = nullptr;
+    IconView* m_paletteIcon = nullptr;
+    QAbstractButton* m_colorButton = nullptr;
+    KitButton* m_backupButton = nullptr;
+    KitButton* m_restoreButton = nullptr;
+    KitButton* m_saveButton = nullptr;
+};

@@ -1,0 +1,37 @@
+#include "widgets/image_dialog_provider.h"
+
+#include "widgets/kit/file_dialogs.h"
+
+#include <QApplication>
+#include <QWidget>
+
+QString ImageDialogProvider::qtFilter(const FileDialogRequest& request)
+{
+    QString name = request.filterName;
+    const int paren = name.indexOf(QLatin1String(" ("));
+    if (paren >= 0)
+        name.truncate(paren);
+    if (name.isEmpty())
+        name = QStringLiteral("Files");
+    return name + QStringLiteral(" (") + request.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QCoro::Task<QString> ImageDialogProvider::openFile(FileDialogRequest request)
+{
+    auto dialog = FileDialogs::openFile(QApplication::activeWindow(), request.title, qtFilter(request));
+    const QString chosen = co_await dialog;
+    co_return chosen;
+}
+
+QCoro::Task<QString> ImageDialogProvider::saveFile(FileDialogRequest request)
+{
+    auto dialog = FileDialogs::saveFile(QApplication::activeWindow(), request.title, request.suggestedName,
+                                        qtFilter(request));
+    const QString chosen = co_await dialog;
+    co_return chosen;
+}
+
+void installImageDialogProvider()
+{
+    ImageService::instance().setDialogProvider(std::make_shared<ImageDialogProvider>());
+}

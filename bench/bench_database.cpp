@@ -1,0 +1,642 @@
+// Database benchmarks: every screen load and transaction of the shop, timed
+// through DatabaseService (worker thread, records, awaited like a screen
+// does) and as the same SQL run straight through SQLite, so the cost of the
+// service layer shows as a ratio.
+//
+//   bench_database [--db-busy=PATH] [--db-stress=PATH] [benchmark flags]
+//
+// The paths may also come from SORVAN_BENCH_DB_BUSY and SORVAN_BENCH_DB_STRESS
+// (files made by generate-demo-db). The files themselves are never changed:
+// reads run on a copy, and every write benchmark gets a fresh copy of its own.
+// After the runs a table of service time, bare time and their ratio is
+// printed, in CPU time of the process (worker thread included); with
+// --benchmark_repetitions the fastest repetition is used.
+#include "services/database_service.h"
+#include "models/record_support.h"
+#include "support/bare_sqlite.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using bench::BareDb;
+using bench::BareValue;
+
+DatabaseService& service()
+{
+    return DatabaseService::instance();
+}
+
+template <typename T>
+T await(QCoro::Task<T>&& task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+std::int64_t asInt(const BareValue& value)
+{
+    return std::holds_alternative<std::int64_t>(value) ? std::get<std::int64_t>(value) : 0;
+}
+
+double asReal(const BareValue& value)
+{
+    if (std::holds_alternative<double>(value))
+        return std::get<double>(value);
+    return double(asInt(value));
+}
+
+std::string asText(const BareValue& value)
+{
+    return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : std::string();
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+struct Scale;
+
+struct Operation
+{
+    std::string name;
+    bool write;
+    std::function<void(Scale&)> service;
+    std::function<void(Scale&, BareDb&)> bare;
+};
+
+// One database file under test and what the benchmarks need from it.
+struct Scale
+{
+    std::vector<Operation> operations;
+    std::string name;
+    std::string source;
+    std::string workDir;
+    std::string readCopy;
+    std::unique_ptr<BareDb> bare;
+
+    QDateTime weekStart;    // the dashboard's seven days
+    QDateTime monthStart;   // last calendar month
+    QDateTime monthEnd;
+    std::string weekStartText, nowText, monthStartText, monthEndText;
+
+    QList<SaleItem> saleLines;  // five lines of products with variants
+    Sale sale;
+    qint64 returnSaleId = 0;
+    std::optional<qint64> returnCustomerId;
+    QList<ReturnItem> returnLines;
+    qint64 debtCustomerId = 0;
+
+    std::string copyFor(const std::string& label)
+    {
+        const std::string path = workDir + "/" + label + ".db";
+        bench::copyDatabaseFile(source, path);
+        return path;
+    }
+
+    void useReadCopy()
+    {
+        service().setDatabasePath(QString::fromStdString(readCopy));
+    }
+};
+
+void prepareScale(Scale& scale)
+{
+    scale.readCopy = scale.copyFor("read");
+    scale.bare = std::make_unique<BareDb>(scale.readCopy);
+    BareDb& db = *scale.bare;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    scale.weekStart = QDateTime(now.date().addDays(-6), QTime(0, 0));
+    const QDate firstOfMonth(now.date().year(), now.date().month(), 1);
+    scale.monthStart = QDateTime(firstOfMonth.addMonths(-1), QTime(0, 0));
+    scale.monthEnd = QDateTime(firstOfMonth, QTime(0, 0));
+    scale.weekStartText = utf8(records::isoTimestamp(scale.weekStart));
+    scale.nowText = utf8(records::isoTimestamp(now));
+    scale.monthStartText = utf8(records::isoTimestamp(scale.monthStart));
+    scale.monthEndText = utf8(records::isoTimestamp(scale.monthEnd));
+
+    // A five-line cart of products sold in sizes and colours.
+    double subtotal = 0;
+    for (const auto& row : db.rows("SELECT p.id, p.name, p.price, v.id, v.size, v.color FROM product_variants v "
+                                   "JOIN products p ON p.id = v.product_id ORDER BY v.id LIMIT 5 OFFSET 300")) {
+        SaleItem item;
+        item.productId = asInt(row[0]);
+        item.productName = QString::fromStdString(asText(row[1]));
+        item.unitPrice = asReal(row[2]);
+        item.quantity = 1;
+        item.variantId = asInt(row[3]);
+        item.size = QString::fromStdString(asText(row[4]));
+        item.color = QString::fromStdString(asText(row[5]));
+        subtotal += item.unitPrice;
+        scale.saleLines.append(item);
+    }
+    scale.sale.totalAmount = subtotal * 1.14;
+    scale.sale.tax = subtotal * 0.14;
+    scale.sale.sellerName = QStringLiteral("أحمد");
+
+    // A sale on account with its first line, for returns.
+    const auto debtSale = db.rows("SELECT sale_id, customer_id FROM debts ORDER BY id DESC LIMIT 1");
+    if (!debtSale.empty()) {
+        scale.returnSaleId = asInt(debtSale[0][0]);
+        scale.returnCustomerId = asInt(debtSale[0][1]);
+        for (const auto& row : db.rows("SELECT id, product_id, variant_id, product_name, size, color, unit_price "
+                                       "FROM sale_items WHERE sale_id = ? ORDER BY id LIMIT 1",
+                                       {BareValue(std::int64_t(scale.returnSaleId))})) {
+            ReturnItem item;
+            item.saleItemId = asInt(row[0]);
+            item.productId = asInt(row[1]);
+            if (std::holds_alternative<std::int64_t>(row[2]))
+                item.variantId = asInt(row[2]);
+            item.productName = QString::fromStdString(asText(row[3]));
+            item.size = QString::fromStdString(asText(row[4]));
+            item.color = QString::fromStdString(asText(row[5]));
+            item.unitPrice = asReal(row[6]);
+            item.quantity = 1;
+            scale.returnLines.append(item);
+        }
+    }
+
+    // The customer with the most open debts: a payment walks them oldest first.
+    scale.debtCustomerId = db.scalar("SELECT customer_id FROM debts WHERE remaining > 0 GROUP BY customer_id "
+                                     "ORDER BY COUNT(*) DESC LIMIT 1");
+}
+
+// ---------------------------------------------------------------------------
+// The operations. Each has its service form and its bare form.
+
+BareValue text(const std::string& value)
+{
+    return BareValue(value);
+}
+
+BareValue integer(std::int64_t value)
+{
+    return BareValue(value);
+}
+
+// The SQL of each read, shared by its bare form and (through the service) the program.
+constexpr const char* kSalesSummary =
+    "SELECT COUNT(*) AS sales_count, COALESCE(SUM(total_amount), 0) AS total_revenue FROM sales";
+constexpr const char* kProductCount = "SELECT COUNT(*) FROM products";
+constexpr const char* kCustomerCount = "SELECT COUNT(*) FROM customers";
+constexpr const char* kLowStockCount = "SELECT COUNT(*) as count FROM products WHERE quantity <= 5";
+constexpr const char* kRecentSales = "SELECT * FROM sales ORDER BY created_at DESC, id DESC LIMIT ?";
+constexpr const char* kTotalProfit =
+    "SELECT COALESCE(SUM(si.unit_price * si.quantity - p.cost * si.quantity), 0) AS profit "
+    "FROM sale_items si LEFT JOIN products p ON si.product_id = p.id";
+constexpr const char* kDailySales = "SELECT date(created_at) AS day, SUM(total_amount) AS total FROM sales "
+                                    "WHERE created_at BETWEEN ? AND ? GROUP BY day";
+constexpr const char* kSalesByDate =
+    "SELECT * FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_at DESC, id DESC";
+constexpr const char* kProfitRange =
+    "SELECT COALESCE((SELECT SUM(r.total_amount) FROM returns r WHERE r.created_at BETWEEN ? AND ?), 0) "
+    "AS total_returns, "
+    "COALESCE(SUM((si.unit_price - COALESCE(p.cost, 0)) * si.quantity), 0) AS gross_profit "
+    "FROM sale_items si JOIN sales s ON si.sale_id = s.id LEFT JOIN products p ON si.product_id = p.id "
+    "WHERE s.created_at BETWEEN ? AND ?";
+constexpr const char* kTopProducts =
+    "SELECT si.product_name, SUM(si.quantity) AS total_qty, SUM(si.unit_price * si.quantity) AS total_revenue "
+    "FROM sale_items si JOIN sales s ON si.sale_id = s.id WHERE s.created_at BETWEEN ? AND ? "
+    "GROUP BY si.product_name ORDER BY total_qty DESC LIMIT 10";
+constexpr const char* kSellers =
+    "SELECT s.seller_name AS seller_name, COUNT(*) AS sale_count, SUM(s.total_amount) AS total_sales, "
+    "COALESCE(SUM((SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id)), 0.0) "
+    "AS total_returns "
+    "FROM sales s WHERE s.created_at BETWEEN ? AND ? AND s.seller_name != '' "
+    "GROUP BY s.seller_name ORDER BY total_sales DESC";
+constexpr const char* kReturnsBySale = "SELECT sale_id, COALESCE(SUM(total_amount), 0) AS total FROM returns "
+                                       "WHERE created_at BETWEEN ? AND ? GROUP BY sale_id";
+constexpr const char* kAllSales = "SELECT * FROM sales ORDER BY created_at DESC, id DESC";
+constexpr const char* kAllCustomers = "SELECT * FROM customers ORDER BY name COLLATE NOCASE ASC";
+constexpr const char* kReturnedAmounts = "SELECT sale_id, SUM(total_amount) AS total FROM returns GROUP BY sale_id";
+constexpr const char* kAllProducts = "SELECT * FROM products ORDER BY name COLLATE NOCASE ASC";
+constexpr const char* kVariantCounts =
+    "SELECT product_id, COUNT(*) as cnt FROM product_variants GROUP BY product_id";
+constexpr const char* kSearchProducts = "SELECT * FROM products WHERE name LIKE ? OR category LIKE ? OR barcode "
+                                        "LIKE ? ORDER BY name COLLATE NOCASE ASC";
+
+const std::string kSearchText = "قميص";
+
+std::vector<Operation> operations()
+{
+    std::vector<Operation> ops;
+    auto read = [&ops](std::string name, std::function<void(Scale&)> serviceForm,
+                       std::function<void(Scale&, BareDb&)> bareForm) {
+        ops.push_back(Operation{std::move(name), false, std::move(serviceForm), std::move(bareForm)});
+    };
+    auto write = [&ops](std::string name, std::function<void(Scale&)> serviceForm,
+                        std::function<void(Scale&, BareDb&)> bareForm) {
+        ops.push_back(Operation{std::move(name), true, std::move(serviceForm), std::move(bareForm)});
+    };
+
+    // Dashboard, figure by figure; the table adds them up to the screen load.
+    read("dashboard.salesSummary", [](Scale&) { await(service().getSalesSummary()); },
+         [](Scale&, BareDb& db) { db.query(kSalesSummary); });
+    read("dashboard.productCount", [](Scale&) { await(service().getProductCount()); },
+         [](Scale&, BareDb& db) { db.query(kProductCount); });
+    read("dashboard.customerCount", [](Scale&) { await(service().getCustomerCount()); },
+         [](Scale&, BareDb& db) { db.query(kCustomerCount); });
+    read("dashboard.lowStockCount", [](Scale&) { await(service().getLowStockCount()); },
+         [](Scale&, BareDb& db) { db.query(kLowStockCount); });
+    read("dashboard.recentSales", [](Scale&) { await(service().getRecentSales(5)); },
+         [](Scale&, BareDb& db) { db.query(kRecentSales, {integer(5)}); });
+    read("dashboard.totalProfit", [](Scale&) { await(service().getTotalProfit()); },
+         [](Scale&, BareDb& db) { db.query(kTotalProfit); });
+    read("dashboard.dailySales7", [](Scale& s) { await(service().getDailySalesRange(s.weekStart, QDateTime::currentDateTime())); },
+         [](Scale& s, BareDb& db) { db.query(kDailySales, {text(s.weekStartText), text(s.nowText)}); });
+
+    // Reports of last month, query by query.
+    read("month.salesList", [](Scale& s) { await(service().getSalesByDateRange(s.monthStart, s.monthEnd)); },
+         [](Scale& s, BareDb& db) { db.query(kSalesByDate, {text(s.monthStartText), text(s.monthEndText)}); });
+    read("month.profit", [](Scale& s) { await(service().getProfitRange(s.monthStart, s.monthEnd)); },
+         [](Scale& s, BareDb& db) {
+             const BareValue from = text(s.monthStartText), to = text(s.monthEndText);
+             db.query(kProfitRange, {from, to, from, to});
+         });
+    read("month.topProducts",
+         [](Scale& s) {
+             await(service().rawTopProducts(QString::fromStdString(s.monthStartText),
+                                            QString::fromStdString(s.monthEndText)));
+         },
+         [](Scale& s, BareDb& db) { db.query(kTopProducts, {text(s.monthStartText), text(s.monthEndText)}); });
+    read("month.sellers", [](Scale& s) { await(service().getMonthlySalesBySeller(s.monthStart, s.monthEnd)); },
+         [](Scale& s, BareDb& db) { db.query(kSellers, {text(s.monthStartText), text(s.monthEndText)}); });
+    read("month.returnsBySale", [](Scale& s) { await(service().getReturnsBySale(s.monthStart, s.monthEnd)); },
+         [](Scale& s, BareDb& db) { db.query(kReturnsBySale, {text(s.monthStartText), text(s.monthEndText)}); });
+    read("month.dailySales", [](Scale& s) { await(service().getDailySalesRange(s.monthStart, s.monthEnd)); },
+         [](Scale& s, BareDb& db) { db.query(kDailySales, {text(s.monthStartText), text(s.monthEndText)}); });
+
+    // Sales history: every sale, the customers' names and the refunds.
+    read("history.allSales", [](Scale&) { await(service().getSales()); },
+         [](Scale&, BareDb& db) { db.query(kAllSales); });
+    read("history.customers", [](Scale&) { await(service().getAllCustomers()); },
+         [](Scale&, BareDb& db) { db.query(kAllCustomers); });
+    read("history.refunds", [](Scale&) { await(service().getReturnedAmountsBySale()); },
+         [](Scale&, BareDb& db) { db.query(kReturnedAmounts); });
+
+    // Catalogue: the whole list, its variant counts, and a search.
+    read("catalogue.allProducts", [](Scale&) { await(service().getAllProducts()); },
+         [](Scale&, BareDb& db) { db.query(kAllProducts); });
+    read("catalogue.variantCounts", [](Scale&) { await(service().getVariantCounts()); },
+         [](Scale&, BareDb& db) { db.query(kVariantCounts); });
+    read("catalogue.search", [](Scale&) { await(service().searchProducts(QString::fromStdString(kSearchText))); },
+         [](Scale&, BareDb& db) {
+             const BareValue pattern = text("%" + kSearchText + "%");
+             db.query(kSearchProducts, {pattern, pattern, pattern});
+         });
+
+    // Transactions.
+    write("insertSale5",
+          [](Scale& s) {
+              Sale sale = s.sale;
+              sale.createdAt = QDateTime::currentDateTime();
+              await(service().insertSale(sale, s.saleLines, std::nullopt, 0.0));
+          },
+          [](Scale& s, BareDb& db) {
+              db.exec("BEGIN IMMEDIATE");
+              db.query("INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
+                       "seller_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       {nullptr, nullptr, s.sale.totalAmount, 0.0, s.sale.tax, text("نقدي"), text(""),
+                        text("أحمد"), text(s.nowText)});
+              const std::int64_t saleId = db.lastInsertRowId();
+              for (const SaleItem& item : s.saleLines) {
+                  db.query("INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, "
+                           "variant_id, size, color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                           {integer(saleId), integer(item.productId), text(utf8(item.productName)),
+                            integer(item.quantity), item.unitPrice, integer(*item.variantId), text(utf8(item.size)),
+                            text(utf8(item.color))});
+                  db.query("UPDATE products SET quantity = quantity + ? WHERE id = ?",
+                           {integer(-item.quantity), integer(item.productId)});
+                  db.query("UPDATE product_variants SET quantity = quantity + ? WHERE id = ?",
+                           {integer(-item.quantity), integer(*item.variantId)});
+              }
+              db.exec("COMMIT");
+          });
+    write("insertReturn",
+          [](Scale& s) {
+              ReturnModel model;
+              model.saleId = s.returnSaleId;
+              model.customerId = s.returnCustomerId;
+              model.totalAmount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
+              await(service().insertReturn(model, s.returnLines, model.totalAmount));
+          },
+          [](Scale& s, BareDb& db) {
+              const double amount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
+              db.exec("BEGIN IMMEDIATE");
+              db.query("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?)",
+                       {nullptr, integer(s.returnSaleId), integer(s.returnCustomerId.value_or(0)), amount,
+                        text(""), text(s.nowText)});
+              const std::int64_t returnId = db.lastInsertRowId();
+              for (const ReturnItem& item : s.returnLines) {
+                  db.query("INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, "
+                           "product_name, size, color, quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           {integer(returnId), integer(item.saleItemId), integer(item.productId),
+                            item.variantId ? integer(*item.variantId) : BareValue(nullptr),
+                            text(utf8(item.productName)), text(utf8(item.size)), text(utf8(item.color)),
+                            integer(item.quantity), item.unitPrice});
+                  db.query("UPDATE products SET quantity = quantity + ? WHERE id = ?",
+                           {integer(item.quantity), integer(item.productId)});
+                  if (item.variantId)
+                      db.query("UPDATE product_variants SET quantity = quantity + ? WHERE id = ?",
+                               {integer(item.quantity), integer(*item.variantId)});
+              }
+              db.query("UPDATE debts SET remaining = MAX(remaining - ?, 0) WHERE sale_id = ?",
+                       {amount, integer(s.returnSaleId)});
+              db.exec("COMMIT");
+          });
+    write("payCustomerDebt", [](Scale& s) { await(service().payCustomerDebt(s.debtCustomerId, 1.0)); },
+          [](Scale& s, BareDb& db) {
+              db.exec("BEGIN IMMEDIATE");
+              const auto open = db.rows("SELECT id, remaining FROM debts WHERE customer_id = ? AND remaining > 0 "
+                                        "ORDER BY created_at ASC, id ASC",
+                                        {integer(s.debtCustomerId)});
+              if (!open.empty()) {
+                  db.query("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)",
+                           {open[0][0], 1.0, text(s.nowText)});
+                  db.query("UPDATE debts SET remaining = remaining - ? WHERE id = ?", {1.0, open[0][0]});
+              }
+              db.exec("COMMIT");
+          });
+    return ops;
+}
+
+// ---------------------------------------------------------------------------
+// Registration.
+
+void registerScale(Scale& scale)
+{
+    auto configure = [](benchmark::internal::Benchmark* b) {
+        // CPU time of the whole process, the worker thread included: on a
+        // shared, loaded machine wall time mostly measures waiting for a core.
+        b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    };
+    const std::string prefix = scale.name + "/";
+
+    // Opening the file: closed before each iteration, then the first query.
+    configure(benchmark::RegisterBenchmark((prefix + "open/service").c_str(), [&scale](benchmark::State& state) {
+        scale.useReadCopy();
+        for (auto _ : state) {
+            state.PauseTiming();
+            await(service().closeDb());
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(await(service().getProductCount()));
+        }
+    }));
+    configure(benchmark::RegisterBenchmark((prefix + "open/bare").c_str(), [&scale](benchmark::State& state) {
+        for (auto _ : state) {
+            sqlite3* db = BareDb::open(scale.readCopy);
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, kProductCount, -1, &stmt, nullptr);
+            sqlite3_step(stmt);
+            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
+            sqlite3_finalize(stmt);
+            state.PauseTiming();
+            sqlite3_close_v2(db);
+            state.ResumeTiming();
+        }
+    }));
+
+    // The benchmarks hold references to the operations: the list is complete
+    // before the first is registered and never changes afterwards.
+    scale.operations = operations();
+    for (Operation& op : scale.operations) {
+        const std::string name = prefix + op.name;
+        configure(benchmark::RegisterBenchmark((name + "/service").c_str(), [&scale, &op](benchmark::State& state) {
+            if (op.write)
+                service().setDatabasePath(QString::fromStdString(scale.copyFor(op.name + "-service")));
+            else
+                scale.useReadCopy();
+            await(service().getProductCount()); // opens the file outside the timing
+            for (auto _ : state)
+                op.service(scale);
+        }));
+        configure(benchmark::RegisterBenchmark((name + "/bare").c_str(), [&scale, &op](benchmark::State& state) {
+            std::unique_ptr<BareDb> own;
+            if (op.write)
+                own = std::make_unique<BareDb>(scale.copyFor(op.name + "-bare"));
+            BareDb& db = own ? *own : *scale.bare;
+            for (auto _ : state)
+                op.bare(scale, db);
+        }));
+    }
+
+    // Backup of the whole file to another file.
+    configure(benchmark::RegisterBenchmark((prefix + "backup/service").c_str(), [&scale](benchmark::State& state) {
+        scale.useReadCopy();
+        const QString target = QString::fromStdString(scale.workDir + "/backup-service.db");
+        for (auto _ : state)
+            await(service().backupTo(target));
+    }));
+    configure(benchmark::RegisterBenchmark((prefix + "backup/bare").c_str(), [&scale](benchmark::State& state) {
+        const std::string target = scale.workDir + "/backup-bare.db";
+        for (auto _ : state) {
+            bench::removeDatabaseFile(target);
+            sqlite3* out = nullptr;
+            sqlite3_open_v2(target.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            sqlite3_backup* backup = sqlite3_backup_init(out, "main", scale.bare->handle(), "main");
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            sqlite3_close_v2(out);
+        }
+    }));
+}
+
+// ---------------------------------------------------------------------------
+// The summary table: service time, bare time and ratio per operation.
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "min")
+                continue;
+            if (!m_times.count(name))
+                m_names.push_back(name);
+            Entry& entry = m_times[name];
+            if (aggregate || !entry.fromMin) {
+                const double ms = run.GetAdjustedCPUTime();
+                entry.ms = entry.seen && !aggregate ? std::min(entry.ms, ms) : ms;
+                entry.seen = true;
+                entry.fromMin = entry.fromMin || aggregate;
+            }
+        }
+    }
+
+    void printTable() const
+    {
+        struct Row
+        {
+            double service = -1, bare = -1;
+        };
+        std::map<std::string, std::map<std::string, Row>> table; // operation -> scale -> times
+        std::vector<std::string> scales;
+        std::vector<std::string> order;
+        for (const std::string& name : m_names) {
+            const Entry& entry = m_times.at(name);
+            const size_t first = name.find('/');
+            const size_t last = name.rfind('/');
+            if (first == std::string::npos || first == last)
+                continue;
+            const std::string scale = name.substr(0, first);
+            const std::string op = name.substr(first + 1, last - first - 1);
+            const std::string kind = name.substr(last + 1);
+            if (std::find(scales.begin(), scales.end(), scale) == scales.end())
+                scales.push_back(scale);
+            if (std::find(order.begin(), order.end(), op) == order.end())
+                order.push_back(op);
+            (kind == "service" ? table[op][scale].service : table[op][scale].bare) = entry.ms;
+        }
+        // Screen loads: the queries a screen runs one after another.
+        const std::vector<std::pair<std::string, std::vector<std::string>>> loads = {
+            {"dashboard.load",
+             {"dashboard.salesSummary", "dashboard.productCount", "dashboard.customerCount", "dashboard.lowStockCount",
+              "dashboard.recentSales", "dashboard.totalProfit", "dashboard.dailySales7"}},
+            {"month.load",
+             {"month.salesList", "month.profit", "month.topProducts", "month.sellers", "month.returnsBySale",
+              "month.dailySales"}},
+            {"history.load", {"history.allSales", "history.customers", "history.refunds"}},
+            {"catalogue.load", {"catalogue.allProducts", "catalogue.variantCounts"}},
+        };
+        for (const auto& [load, parts] : loads) {
+            for (const std::string& scale : scales) {
+                Row sum{0, 0};
+                for (const std::string& part : parts) {
+                    const Row row = table[part][scale];
+                    if (row.service < 0 || row.bare < 0) {
+                        sum = Row{};
+                        break;
+                    }
+                    sum.service += row.service;
+                    sum.bare += row.bare;
+                }
+                if (sum.service >= 0)
+                    table[load][scale] = sum;
+            }
+            const auto after = std::find(order.begin(), order.end(), parts.back());
+            if (after != order.end())
+                order.insert(after + 1, load);
+        }
+
+        std::printf("\n| operation |");
+        for (const std::string& scale : scales)
+            std::printf(" %s (ms) | %s ratio |", scale.c_str(), scale.c_str());
+        std::printf("\n|---|");
+        for (size_t i = 0; i < scales.size(); ++i)
+            std::printf("---:|---:|");
+        std::printf("\n");
+        for (const std::string& op : order) {
+            std::printf("| %s |", op.c_str());
+            for (const std::string& scale : scales) {
+                const Row row = table[op][scale];
+                if (row.service < 0) {
+                    std::printf(" – | – |");
+                    continue;
+                }
+                std::printf(" %.3f |", row.service);
+                if (row.bare > 0)
+                    std::printf(" %.2f |", row.service / row.bare);
+                else
+                    std::printf(" – |");
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    struct Entry
+    {
+        double ms = 0;
+        bool seen = false;
+        bool fromMin = false;
+    };
+    std::map<std::string, Entry> m_times;
+    std::vector<std::string> m_names; // in the order they ran
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    std::vector<std::pair<std::string, std::string>> files;
+    if (const char* busy = std::getenv("SORVAN_BENCH_DB_BUSY"))
+        files.emplace_back("busy", busy);
+    if (const char* stress = std::getenv("SORVAN_BENCH_DB_STRESS"))
+        files.emplace_back("stress", stress);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        for (const char* scale : {"busy", "stress"}) {
+            const std::string flag = std::string("--db-") + scale + "=";
+            if (arg.rfind(flag, 0) == 0) {
+                files.erase(std::remove_if(files.begin(), files.end(), [&](const auto& f) { return f.first == scale; }),
+                            files.end());
+                files.emplace_back(scale, arg.substr(flag.size()));
+            }
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "bench_database: give --db-busy=PATH and/or --db-stress=PATH "
+                             "(or SORVAN_BENCH_DB_BUSY / SORVAN_BENCH_DB_STRESS)\n");
+        return 2;
+    }
+
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/sorvan-bench-XXXXXX"));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "bench_database: cannot create a working folder\n");
+        return 1;
+    }
+    std::vector<std::unique_ptr<Scale>> scales;
+    try {
+        for (const auto& [name, path] : files) {
+            auto scale = std::make_unique<Scale>();
+            scale->name = name;
+            scale->source = path;
+            scale->workDir = utf8(work.path()) + "/" + name;
+            QDir().mkpath(QString::fromStdString(scale->workDir));
+            prepareScale(*scale);
+            registerScale(*scale);
+            scales.push_back(std::move(scale));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_database: %s\n", e.what());
+        return 1;
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable();
+    await(service().closeDb());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "support/demo_customers.h"
+
+#include "support/db_fixture.h"
+
+#include "models/customer.h"
+#include "models/sale.h"
+#include "services/database_service.h"
+
+namespace demo
+{
+
+qint64 addCustomer(const QString& name, const QString& phone, const QString& address)
+{
+    Customer customer;
+    customer.name = name;
+    customer.phone = phone;
+    customer.address = address;
+    return awaitResult(DatabaseService::instance().insertCustomer(customer));
+}
+
+SaleItem item(const QString& name, int quantity, double unitPrice, const QString& size, const QString& color)
+{
+    SaleItem line;
+    line.productId = 1;
+    line.productName = name;
+    line.quantity = quantity;
+    line.unitPrice = unitPrice;
+    line.size = size;
+    line.color = color;
+    return line;
+}
+
+qint64 addSale(std::optional<qint64> customerId, double total, const QDateTime& time, const QString& paymentMethod,
+               double unpaid, QList<SaleItem> items, double discount)
+{
+    Sale sale;
+    sale.customerId = customerId;
+    sale.totalAmount = total;
+    sale.discount = discount;
+    sale.paymentMethod = paymentMethod;
+    sale.createdAt = time;
+    if (items.isEmpty())
+        items << item(QStringLiteral("قميص"), 1, total);
+    const qint64 saleId = awaitResult(DatabaseService::instance().insertSale(sale, items));
+    if (customerId && unpaid > 0) {
+        const qint64 debtId = awaitResult(DatabaseService::instance().insertDebt(*customerId, saleId, unpaid));
+        // The debt carries the sale's time, so "oldest" follows the sales.
+        awaitResult(DatabaseService::instance().run([debtId, time](SqliteConnection& db) {
+            db.prepare(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"))
+                .bindAll(time.toString(Qt::ISODateWithMs), debtId)
+                .step();
+        }));
+    }
+    return saleId;
+}
+
+Customers fillDemoCustomers()
+{
+    Customers ids;
+    const QDateTime base(QDate(2025, 3, 1), QTime(10, 0));
+    ids.owing = addCustomer(QStringLiteral("Ahmed Hassan"), QStringLiteral("0100 555 1234"), QStringLiteral("المعادي، القاهرة"));
+    addSale(ids.owing, 300, base, QStringLiteral("آجل"), 100,
+            {item(QStringLiteral("قميص"), 2, 100, QStringLiteral("L"), QStringLiteral("أزرق")), item(QStringLiteral("جينز"), 1, 100)});
+    addSale(ids.owing, 49.5, base.addDays(3), QStringLiteral("آجل"), 49.5);
+    addSale(ids.owing, 220, base.addDays(5), QStringLiteral("نقدي"));
+
+    ids.settled = addCustomer(QStringLiteral("سارة محمود"), QStringLiteral("0122 777 0000"));
+    addSale(ids.settled, 80, base.addDays(1), QStringLiteral("آجل"), 80);
+    awaitResult(DatabaseService::instance().payCustomerDebt(ids.settled, 80));
+
+    ids.plain = addCustomer(QStringLiteral("منى علي"), QString(), QStringLiteral("الإسكندرية"));
+    ids.nameless = addCustomer(QString(), QStringLiteral("0111"));
+    return ids;
+}
+
+} // namespace demo

@@ -1,0 +1,82 @@
+#include "support/screen_harness.h"
+
+#include "services/database_service.h"
+#include "services/settings_service.h"
+#include "utils/fonts.h"
+#include "utils/theme.h"
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/file_dialogs.h"
+#include "widgets/kit/message_bar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+#include <QVBoxLayout>
+
+ScreenHarness::ScreenHarness()
+{
+    m_db = std::make_unique<TempDatabase>();
+    // The documents folder follows HOME; keep pictures and backups private.
+    qputenv("HOME", QFile::encodeName(m_db->env().path(QString())));
+    QSettings().clear();
+    Fonts::load();
+    applyLook(false);
+    Dialogs::resetTestHooks();
+    FileDialogs::resetTestHooks();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1200, 820);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+ScreenHarness::~ScreenHarness()
+{
+    Dialogs::resetTestHooks();
+    FileDialogs::resetTestHooks();
+    m_window.reset();
+    QApplication::processEvents();
+}
+
+void ScreenHarness::show(QWidget* screen)
+{
+    m_window->layout()->addWidget(screen);
+    screen->show();
+    m_window->show();
+    QTest::qWaitForWindowExposed(m_window.get());
+}
+
+QString ScreenHarness::message() const
+{
+    MessageBar* bar = MessageBar::current(m_window.get());
+    return bar ? bar->text() : QString();
+}
+
+void ScreenHarness::applyLook(bool dark)
+{
+    const AppTheme light = AppTheme::build(QColor(0x1E, 0x88, 0xE5), false);
+    const AppTheme darkTheme = AppTheme::build(QColor(0x1E, 0x88, 0xE5), true);
+    setIsDark(dark);
+    const AppTheme& chosen = dark ? darkTheme : light;
+    QFont font(QStringLiteral("Cairo"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    QApplication::setPalette(chosen.qpalette());
+    qApp->setStyleSheet(chosen.styleSheet());
+    setCurrentTheme(chosen);
+}
+
+void ScreenHarness::screenshot(const QString& name) const
+{
+    const QString folder = qEnvironmentVariable("SORVAN_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(300);
+    m_window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    // The data behind the picture, for rendering the same screens elsewhere.
+    const QString copy = QDir(folder).filePath(QStringLiteral("demo.db"));
+    QFile::remove(copy);
+    awaitResult(DatabaseService::instance().backupTo(copy));
+}

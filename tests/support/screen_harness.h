@@ -1,0 +1,43 @@
+#pragma once
+// A window to drive one screen in a widget test: the application's fonts and
+// light look, a temporary database and preferences, and helpers to read the
+// message bar and to find widgets by object name.
+#include "support/db_fixture.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class ScreenHarness
+{
+public:
+    // Points the documents folder (HOME) and the preferences at a temporary
+    // folder and the database service at a fresh file in it.
+    ScreenHarness();
+    ~ScreenHarness();
+
+    TempDatabase& db() { return *m_db; }
+    QWidget* window() { return m_window.get(); }
+    // Puts `screen` into the window (which owns it) and shows the window.
+    void show(QWidget* screen);
+    // The text of the message bar on show, or an empty text.
+    QString message() const;
+
+    // Applies the light or dark look with the accent #1E88E5, as the root does.
+    static void applyLook(bool dark);
+    // Saves a picture of the window when SORVAN_SCREENSHOTS names a folder.
+    void screenshot(const QString& name) const;
+
+private:
+    std::unique_ptr<TempDatabase> m_db;
+    std::unique_ptr<QWidget> m_window;
+};
+
+// Widgets under `root` of type T with the given object name, in creation order.
+template <typename T>
+QList<T*> findAll(QWidget* root, const QString& objectName)
+{
+    return root->findChildren<T*>(objectName);
+}

@@ -1,0 +1,160 @@
+// A customer's history: figures, the debt banner, the invoice list, invoice
+// details and payments, against a real temporary database.
+#include "screens/customer_history_screen.h"
+#include "screens/debt_payment_dialog.h"
+#include "services/database_service.h"
+#include "services/settings_service.h"
+#include "support/demo_customers.h"
+#include "support/screen_harness.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/lazy_list.h"
+#include "widgets/kit/text_field.h"
+#include "widgets/page_stack.h"
+
+#include <QLabel>
+#include <QTest>
+
+class TestCustomerHistoryScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScreenHarness> m_harness;
+    demo::Customers m_ids;
+
+    CustomerHistoryScreen* open(qint64 id, const QString& name)
+    {
+        Customer customer;
+        customer.id = id;
+        customer.name = name;
+        auto* page = new CustomerHistoryScreen(customer);
+        m_harness->show(page);
+        QTest::qWaitFor([page] { return !page->isLoading(); }, 5000);
+        return page;
+    }
+
+    static QString textOf(QWidget* root, const char* name)
+    {
+        auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<ScreenHarness>();
+        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("ج.م")));
+        m_ids = demo::fillDemoCustomers();
+    }
+
+    void cleanup() { m_harness.reset(); }
+
+    void customerWithoutSales()
+    {
+        auto* page = open(m_ids.plain, QStringLiteral("منى علي"));
+        QCOMPARE(page->title(), QStringLiteral("سجل العميل: منى علي"));
+        QCOMPARE(textOf(page, "invoiceCount"), QStringLiteral("0"));
+        QCOMPARE(textOf(page, "totalSpent"), QStringLiteral("0.00 ج.م"));
+        QVERIFY(page->findChild<QWidget*>(QStringLiteral("historyEmpty"))->isVisible());
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("debtBanner"))->isVisible());
+    }
+
+    void figuresBannerAndInvoicesNewestFirst()
+    {
+        // A third debt of this customer, already paid off, does not count as open.
+        const qint64 paidSale = demo::addSale(m_ids.owing, 10, QDateTime(QDate(2025, 2, 1), QTime(9, 0)),
+                                              QStringLiteral("آجل"), 10);
+        m_harness->db().exec(QStringLiteral("UPDATE debts SET remaining = 0 WHERE sale_id = %1").arg(paidSale));
+        auto* page = open(m_ids.owing, QStringLiteral("Ahmed Hassan"));
+        QCOMPARE(textOf(page, "invoiceCount"), QStringLiteral("4"));
+        QCOMPARE(textOf(page, "totalSpent"), QStringLiteral("579.50 ج.م"));
+        QVERIFY(page->findChild<QWidget*>(QStringLiteral("debtBanner"))->isVisible());
+        QCOMPARE(textOf(page, "openDebtCount"), QStringLiteral("2 عملية آجلة غير مسددة"));
+        QCOMPARE(textOf(page, "debtAmount"), QStringLiteral("149.50 ج.م"));
+
+        QList<qint64> order;
+        for (const Sale& sale : page->sales())
+            order << sale.createdAt.toMSecsSinceEpoch();
+        QVERIFY(std::is_sorted(order.rbegin(), order.rend()));
+        QTRY_VERIFY(page->invoiceList()->itemWidget(0));
+        QWidget* newest = page->invoiceList()->itemWidget(0);
+        QCOMPARE(newest->accessibleName(), QStringLiteral("فاتورة #%1").arg(*page->sales().first().id));
+        QCOMPARE(textOf(newest, "invoiceTotal"), QStringLiteral("220.00 ج.م"));
+        m_harness->screenshot(QStringLiteral("customer_history_light"));
+        ScreenHarness::applyLook(true);
+        m_harness->screenshot(QStringLiteral("customer_history_dark"));
+        ScreenHarness::applyLook(false);
+
+        // The currency word reaches the open page at once.
+        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("$")));
+        QCOMPARE(textOf(page, "totalSpent"), QStringLiteral("579.50 $"));
+        QTRY_COMPARE(textOf(page->invoiceList()->itemWidget(0), "invoiceTotal"), QStringLiteral("220.00 $"));
+        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("ج.م")));
+    }
+
+    void invoiceDetailsShowLinesAndStoredTotal()
+    {
+        const qint64 saleId = demo::addSale(
+            m_ids.plain, 90, QDateTime(QDate(2025, 3, 7), QTime(9, 7)), QStringLiteral("بطاقة"), 0,
+            {demo::item(QStringLiteral("قميص"), 2, 30, QStringLiteral("L"), QStringLiteral("أحمر")),
+             demo::item(QStringLiteral("حزام"), 1, 40)},
+            10);
+        auto* page = open(m_ids.plain, QStringLiteral("منى علي"));
+        QStringList shown;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            QCOMPARE(dialog->accessibleName(), QStringLiteral("تفاصيل الفاتورة"));
+            shown << textOf(dialog, "invoiceSubtitle");
+            for (auto* label : dialog->findChildren<QLabel*>(QStringLiteral("lineName")))
+                shown << label->text();
+            for (auto* label : dialog->findChildren<QLabel*>(QStringLiteral("lineVariant")))
+                shown << label->text();
+            for (auto* label : dialog->findChildren<QLabel*>(QStringLiteral("lineQuantity")))
+                shown << label->text();
+            for (auto* label : dialog->findChildren<QLabel*>(QStringLiteral("lineAmount")))
+                shown << label->text();
+            shown << textOf(dialog, "invoiceTotal");
+            m_harness->screenshot(QStringLiteral("invoice_details_light"));
+            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("closeButton")), Qt::LeftButton);
+        });
+        QTRY_VERIFY(page->invoiceList()->itemWidget(0));
+        QTest::mouseClick(page->invoiceList()->itemWidget(0), Qt::LeftButton);
+        QTRY_COMPARE(shown.size(), 9);
+        QCOMPARE(shown, (QStringList{
+                            QStringLiteral("فاتورة #%1 - 7 مارس 2025 - 09:07").arg(saleId),
+                            QStringLiteral("قميص"), QStringLiteral("حزام"),
+                            QStringLiteral("L - أحمر"),
+                            QStringLiteral("2 × 30.00 ج.م"), QStringLiteral("1 × 40.00 ج.م"),
+                            QStringLiteral("60.00 ج.م"), QStringLiteral("40.00 ج.م"),
+                            // The stored total (after the discount), not the sum of the lines.
+                            QStringLiteral("90.00 ج.م")}));
+    }
+
+    void payingEverythingRemovesTheBanner()
+    {
+        auto* page = open(m_ids.owing, QStringLiteral("Ahmed Hassan"));
+        QStringList seen;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
+            QVERIFY(payment);
+            seen << payment->title() << textOf(payment, "remainingLabel") << payment->amountField()->text();
+            payment->amountField()->setText(QStringLiteral("x"));
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+            QVERIFY(payment->isVisible());
+            payment->amountField()->setText(QStringLiteral("500"));
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->findChild<KitButton*>(QStringLiteral("payDebtButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
+        QCOMPARE(seen, (QStringList{QStringLiteral("سداد الدين"), QStringLiteral("المتبقي: 149.50"), QStringLiteral("150")}));
+        QTRY_VERIFY(!page->findChild<QWidget*>(QStringLiteral("debtBanner"))->isVisible());
+        // Paid off, but still stored; the excess of the payment leaves no trace.
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debts WHERE customer_id = ?"), {m_ids.owing}).toInt(), 2);
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT SUM(amount) FROM debt_payments")).toDouble(), 80.0 + 149.5);
+        QCOMPARE(page->title(), QStringLiteral("سجل العميل: Ahmed Hassan"));
+    }
+};
+
+QTEST_MAIN(TestCustomerHistoryScreen)
+#include "test_customer_history_screen.moc"

@@ -1,0 +1,370 @@
+// The customers screen and the customer form driven as a user would, against
+// a real temporary database.
+#include "screens/customer_form_screen.h"
+#include "screens/customers_screen.h"
+#include "screens/debt_payment_dialog.h"
+#include "services/database_service.h"
+#include "support/demo_customers.h"
+#include "support/screen_harness.h"
+#include "widgets/kit/avatar.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/card_grid.h"
+#include "widgets/kit/confirm_dialog.h"
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/icon_button.h"
+#include "widgets/kit/search_field.h"
+#include "widgets/kit/status_pill.h"
+#include "widgets/kit/text_field.h"
+#include "widgets/page_stack.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestCustomersScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScreenHarness> m_harness;
+    demo::Customers m_ids;
+    CustomersScreen* m_screen = nullptr;
+
+    void openScreen()
+    {
+        m_screen = new CustomersScreen;
+        m_harness->show(m_screen);
+        QTRY_VERIFY(!m_screen->isLoading());
+    }
+
+    // The built card of the customer with this name; nullptr when none shows.
+    QWidget* cardOf(const QString& name)
+    {
+        CardGrid* grid = m_screen->grid();
+        if (!grid->isVisible())
+            return nullptr;
+        for (int index : grid->builtIndexes()) {
+            QWidget* card = grid->itemWidget(index);
+            if (card && card->accessibleName() == name)
+                return card;
+        }
+        return nullptr;
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const Customer& customer : m_screen->shownCustomers())
+            names << customer.name;
+        return names;
+    }
+
+    void typeSearch(const QString& text)
+    {
+        QLineEdit* line = m_screen->searchField()->lineEdit();
+        line->clear();
+        // Typed key by key where the test keyboard has the keys (Latin), else entered at once.
+        bool latin = true;
+        for (QChar c : text)
+            latin = latin && c.unicode() < 0x80;
+        if (latin)
+            QTest::keyClicks(line, text);
+        else
+            line->insert(text);
+    }
+
+    template <typename T>
+    T* topPage()
+    {
+        return qobject_cast<T*>(PageStack::topPage(m_harness->window()));
+    }
+
+    double remainingOf(qint64 customerId, const QString& order)
+    {
+        return m_harness->db()
+            .scalar(QStringLiteral("SELECT remaining FROM debts WHERE customer_id = ? ORDER BY created_at ") + order + QStringLiteral(" LIMIT 1"),
+                    {customerId})
+            .toDouble();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<ScreenHarness>();
+        m_ids = demo::fillDemoCustomers();
+        openScreen();
+    }
+
+    void cleanup()
+    {
+        m_screen = nullptr;
+        m_harness.reset();
+    }
+
+    void cardsShowNamesPhonesAndDebts()
+    {
+        QCOMPARE(shownNames().size(), 4);
+        QWidget* owing = cardOf(QStringLiteral("Ahmed Hassan"));
+        QVERIFY(owing);
+        QCOMPARE(owing->findChild<QLabel*>(QStringLiteral("customerPhone"))->text(), QStringLiteral("0100 555 1234"));
+        QCOMPARE(owing->findChild<QLabel*>(QStringLiteral("customerAddress"))->text(), QStringLiteral("المعادي، القاهرة"));
+        // 149.5 owed shows as whole units, halves upwards.
+        QCOMPARE(owing->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text(), QStringLiteral("دين: 150"));
+        QVERIFY(owing->findChild<KitButton*>(QStringLiteral("payLink")));
+
+        // All debts paid: no badge and no payment link.
+        QWidget* settled = cardOf(QStringLiteral("سارة محمود"));
+        QVERIFY(settled);
+        QVERIFY(!settled->findChild<StatusPill*>(QStringLiteral("debtBadge")));
+        QVERIFY(!settled->findChild<KitButton*>(QStringLiteral("payLink")));
+        QVERIFY(!cardOf(QStringLiteral("منى علي"))->findChild<QLabel*>(QStringLiteral("customerPhone")));
+
+        QWidget* nameless = cardOf(QString());
+        QVERIFY(nameless);
+        QCOMPARE(nameless->findChild<Avatar*>(QStringLiteral("customerAvatar"))->accessibleName(), QStringLiteral("?"));
+        m_harness->screenshot(QStringLiteral("customers_light"));
+        ScreenHarness::applyLook(true);
+        m_harness->screenshot(QStringLiteral("customers_dark"));
+        ScreenHarness::applyLook(false);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString ahmed = QStringLiteral("Ahmed Hassan");
+        QTest::newRow("empty shows everyone") << QString() << QStringList{QString(), ahmed, QStringLiteral("سارة محمود"), QStringLiteral("منى علي")};
+        QTest::newRow("name in other letter case") << QStringLiteral("AHMED") << QStringList{ahmed};
+        QTest::newRow("arabic name part") << QStringLiteral("سارة") << QStringList{QStringLiteral("سارة محمود")};
+        QTest::newRow("phone as typed") << QStringLiteral("555 12") << QStringList{ahmed};
+        QTest::newRow("phone is not trimmed") << QStringLiteral("0100555") << QStringList{};
+        QTest::newRow("leading space hides") << QStringLiteral(" ahmed") << QStringList{};
+        QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{};
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        typeSearch(text);
+        QCOMPARE(shownNames(), expected);
+        if (expected.isEmpty()) {
+            QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("customersEmpty"))->isVisible());
+        } else {
+            QVERIFY(m_screen->grid()->isVisible());
+            QCOMPARE(m_screen->grid()->count(), expected.size());
+        }
+    }
+
+    void clearButtonShowsEveryoneAgain()
+    {
+        typeSearch(QStringLiteral("zzz"));
+        QCOMPARE(shownNames().size(), 0);
+        m_screen->searchField()->clear();
+        QCOMPARE(shownNames().size(), 4);
+    }
+
+    void paymentDialogValidatesAndPaysOldestFirst()
+    {
+        QStringList seen;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
+            QVERIFY(payment);
+            seen << payment->title() << payment->findChild<QLabel*>(QStringLiteral("remainingLabel"))->text()
+                 << payment->amountField()->text();
+            auto* confirmButton = payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton"));
+            for (const QString& invalid : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-5"), QString()}) {
+                payment->amountField()->setText(invalid);
+                QTest::mouseClick(confirmButton, Qt::LeftButton);
+                QVERIFY2(payment->isVisible(), qPrintable(invalid));
+            }
+            payment->amountField()->setText(QStringLiteral(" 120 "));
+            QTest::mouseClick(confirmButton, Qt::LeftButton);
+        });
+        QWidget* card = cardOf(QStringLiteral("Ahmed Hassan"));
+        QTest::mouseClick(card->findChild<KitButton*>(QStringLiteral("payLink")), Qt::LeftButton);
+
+        QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
+        QCOMPARE(seen, (QStringList{QStringLiteral("سداد دين - Ahmed Hassan"), QStringLiteral("المتبقي: 149.50"),
+                                    QStringLiteral("150")}));
+        // 120 closes the older debt of 100 and takes 20 off the newer 49.5.
+        QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("ASC")), 0.0);
+        QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("DESC")), 29.5);
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 3);
+        QTRY_VERIFY(cardOf(QStringLiteral("Ahmed Hassan"))
+                    && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))
+                    && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text()
+                           == QStringLiteral("دين: 30"));
+    }
+
+    void cancelledPaymentStoresNothing()
+    {
+        Dialogs::setOpenedHook([](QDialog* dialog) {
+            QTest::mouseClick(dialog->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        });
+        auto paying = m_screen->payDebt(m_screen->shownCustomers().at(1));
+        QCoro::waitFor(paying);
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 1);
+        QCOMPARE(m_harness->message(), QString());
+    }
+
+    void deletionAsksAndKeepsSales()
+    {
+        QString question;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            QCOMPARE(dialog->accessibleName(), QStringLiteral("حذف العميل"));
+            const auto labels = dialog->findChildren<QLabel*>();
+            for (QLabel* label : labels) {
+                if (label->text().startsWith(QStringLiteral("هل")))
+                    question = label->text();
+            }
+            QTest::mouseClick(dialog->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        });
+        QWidget* card = cardOf(QStringLiteral("Ahmed Hassan"));
+        QTest::mouseClick(card->findChild<IconButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
+        QTRY_COMPARE(question, QStringLiteral("هل أنت متأكد من حذف \"Ahmed Hassan\"؟"));
+        QTest::qWait(50);
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 4);
+
+        Dialogs::setOpenedHook({});
+        Dialogs::setNextAnswer(ConfirmDialog::Confirmed);
+        QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<IconButton*>(QStringLiteral("deleteButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!shownNames().contains(QStringLiteral("Ahmed Hassan")));
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 3);
+        // The customer's sales and debts stay, with the customer's id.
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_id = ?"), {m_ids.owing}).toInt(), 3);
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debts WHERE customer_id = ?"), {m_ids.owing}).toInt(), 2);
+        QCOMPARE(m_harness->message(), QString());
+    }
+
+    void addFormValidatesTrimsAndReloads()
+    {
+        QTest::mouseClick(m_screen->findChild<KitButton*>(QStringLiteral("addCustomerButton")), Qt::LeftButton);
+        QTRY_VERIFY(topPage<CustomerFormScreen>());
+        auto* form = topPage<CustomerFormScreen>();
+        QCOMPARE(form->title(), QStringLiteral("إضافة عميل"));
+        QCOMPARE(form->saveButton()->text(), QStringLiteral("إضافة العميل"));
+        QVERIFY(!form->findChild<KitButton*>(QStringLiteral("cancelButton")));
+
+        QTest::keyClicks(form->nameField()->lineEdit(), QStringLiteral("   "));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QCOMPARE(form->nameField()->validationMessage(), QStringLiteral("أدخل اسم العميل"));
+        QVERIFY(!form->isSaving());
+
+        form->nameField()->setText(QStringLiteral("  Karim Adel "));
+        QTest::keyClicks(form->phoneField()->lineEdit(), QStringLiteral(" 0155 "));
+        QTest::keyClicks(form->emailField()->lineEdit(), QStringLiteral("k@example.com"));
+        form->notesField()->plainTextEdit()->insertPlainText(QStringLiteral("عميل دائم"));
+        m_harness->screenshot(QStringLiteral("customer_form_light"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!topPage<CustomerFormScreen>());
+        QTRY_VERIFY(shownNames().contains(QStringLiteral("Karim Adel")));
+        const auto rows = m_harness->db().rows(QStringLiteral("SELECT name, phone, email, notes FROM customers WHERE name = 'Karim Adel'"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("phone").toString(), QStringLiteral("0155"));
+        QCOMPARE(rows[0].value("email").toString(), QStringLiteral("k@example.com"));
+        QCOMPARE(rows[0].value("notes").toString(), QStringLiteral("عميل دائم"));
+    }
+
+    void editKeepsIdAndCreationTime()
+    {
+        m_harness->db().exec(QStringLiteral("UPDATE customers SET created_at = '2024-01-02T03:04:05.678', email = 'old@x.org' WHERE name = 'Ahmed Hassan'"));
+        auto reload = m_screen->loadCustomers();
+        QCoro::waitFor(reload);
+        QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<IconButton*>(QStringLiteral("editButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(topPage<CustomerFormScreen>());
+        auto* form = topPage<CustomerFormScreen>();
+        QCOMPARE(form->title(), QStringLiteral("تعديل عميل"));
+        QCOMPARE(form->saveButton()->text(), QStringLiteral("حفظ التعديلات"));
+        QCOMPARE(form->emailField()->text(), QStringLiteral("old@x.org"));
+        QVERIFY(form->findChild<KitButton*>(QStringLiteral("cancelButton")));
+        form->nameField()->setText(QStringLiteral("Ahmed H."));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(shownNames().contains(QStringLiteral("Ahmed H.")));
+        const auto rows = m_harness->db().rows(QStringLiteral("SELECT id, created_at, email FROM customers WHERE name = 'Ahmed H.'"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("id").toLongLong(), m_ids.owing);
+        QCOMPARE(rows[0].value("created_at").toString(), QStringLiteral("2024-01-02T03:04:05.678"));
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 4);
+    }
+
+    void formLeftWithoutSavingChangesNothing()
+    {
+        QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<IconButton*>(QStringLiteral("editButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(topPage<CustomerFormScreen>());
+        auto* form = topPage<CustomerFormScreen>();
+        form->nameField()->setText(QStringLiteral("Changed"));
+        QTest::mouseClick(form->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!topPage<CustomerFormScreen>());
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Changed'")).toInt(), 0);
+        QVERIFY(shownNames().contains(QStringLiteral("Ahmed Hassan")));
+    }
+
+    void failedSaveKeepsTheFormUsable()
+    {
+        m_harness->db().failOnInsert(QStringLiteral("customers"), 1);
+        QTest::mouseClick(m_screen->findChild<KitButton*>(QStringLiteral("addCustomerButton")), Qt::LeftButton);
+        QTRY_VERIFY(topPage<CustomerFormScreen>());
+        auto* form = topPage<CustomerFormScreen>();
+        form->nameField()->setText(QStringLiteral("Nour"));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل الحفظ: ")));
+        QVERIFY(m_harness->message().contains(QStringLiteral("injected failure")));
+        QVERIFY(!form->isSaving());
+        QVERIFY(form->saveButton()->isEnabled());
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Nour"));
+
+        m_harness->db().clearInjectedFailures();
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!topPage<CustomerFormScreen>());
+        QTRY_VERIFY(shownNames().contains(QStringLiteral("Nour")));
+    }
+
+    void failedPaymentChangesNothingAndSaysSo()
+    {
+        m_harness->db().failOnInsert(QStringLiteral("debt_payments"), 2);
+        Dialogs::setOpenedHook([](QDialog* dialog) {
+            auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
+            payment->amountField()->setText(QStringLiteral("149.5"));
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+        });
+        QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<KitButton*>(QStringLiteral("payLink")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m_harness->message().contains(QStringLiteral("injected failure")));
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT SUM(remaining) FROM debts WHERE customer_id = ?"), {m_ids.owing}).toDouble(), 149.5);
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 1);
+    }
+
+    void failedLoadSaysSo()
+    {
+        // A database file that cannot be read.
+        const QString broken = m_harness->db().env().path(QStringLiteral("broken.db"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        DatabaseService::instance().setDatabasePath(broken);
+        auto* again = new CustomersScreen;
+        m_harness->show(again);
+        QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل تحميل العملاء: ")));
+        QVERIFY(again->isLoading());
+        DatabaseService::instance().setDatabasePath(m_harness->db().path());
+    }
+
+    void searchStaysAppliedAfterReload()
+    {
+        typeSearch(QStringLiteral("ahmed"));
+        auto reload = m_screen->loadCustomers();
+        QCoro::waitFor(reload);
+        QCOMPARE(shownNames(), QStringList{QStringLiteral("Ahmed Hassan")});
+    }
+};
+
+QTEST_MAIN(TestCustomersScreen)
+#include "test_customers_screen.moc"

@@ -1,0 +1,377 @@
+// The settings screen: the save rules, the look taking effect across the
+// application, the logo, and backup and restore with their messages.
+#include "screens/customers_screen.h"
+#include "screens/settings_screen.h"
+#include "services/database_service.h"
+#include "services/image_service.h"
+#include "services/settings_service.h"
+#include "sorvan_app.h"
+#include "support/demo_customers.h"
+#include "support/screen_harness.h"
+#include "utils/theme.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/confirm_dialog.h"
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/icon_button.h"
+#include "widgets/kit/switch.h"
+#include "widgets/kit/text_field.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <deque>
+
+namespace
+{
+
+// Answers the file dialogs in order and remembers what they were asked.
+class FakeDialogs : public FileDialogProvider
+{
+public:
+    std::deque<QString> answers;
+    QList<FileDialogRequest> requests;
+
+    QCoro::Task<QString> openFile(FileDialogRequest request) override
+    {
+        requests << request;
+        co_return next();
+    }
+    QCoro::Task<QString> saveFile(FileDialogRequest request) override
+    {
+        requests << request;
+        co_return next();
+    }
+
+private:
+    QString next()
+    {
+        if (answers.empty())
+            return QString();
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+SettingsService& store()
+{
+    return SettingsService::instance();
+}
+
+} // namespace
+
+class TestSettingsScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScreenHarness> m_harness;
+    std::shared_ptr<FakeDialogs> m_dialogs;
+    SettingsScreen* m_screen = nullptr;
+
+    void resetStore()
+    {
+        QCoro::waitFor(store().setStoreName(QStringLiteral("Sorvan")));
+        QCoro::waitFor(store().setStorePhone(QString()));
+        QCoro::waitFor(store().setStoreAddress(QString()));
+        QCoro::waitFor(store().setCurrency(QStringLiteral("ج.م")));
+        QCoro::waitFor(store().setTaxRate(0));
+        QCoro::waitFor(store().setCommissionRate(0));
+        QCoro::waitFor(store().setPrimaryColor(QStringLiteral("#1E88E5")));
+        QCoro::waitFor(store().setThemeMode(QStringLiteral("light")));
+        QCoro::waitFor(store().setLogoPath(std::nullopt));
+    }
+
+    SettingsScreen* openScreen()
+    {
+        m_screen = new SettingsScreen;
+        m_harness->show(m_screen);
+        return m_screen;
+    }
+
+    void click(const char* name)
+    {
+        auto* button = m_screen->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    int customerCount() { return m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_harness = std::make_unique<ScreenHarness>();
+        resetStore();
+        m_dialogs = std::make_shared<FakeDialogs>();
+        ImageService::instance().setDialogProvider(m_dialogs);
+    }
+
+    void cleanup()
+    {
+        m_screen = nullptr;
+        m_harness.reset();
+        ImageService::instance().setDialogProvider(nullptr);
+        ScreenHarness::applyLook(false);
+    }
+
+    void fieldsStartFromTheStore_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0.0");
+        QTest::newRow("whole") << 14.0 << QStringLiteral("14.0");
+        QTest::newRow("fraction") << 2.5 << QStringLiteral("2.5");
+        QTest::newRow("negative") << -3.0 << QStringLiteral("-3.0");
+        QTest::newRow("large") << 100000.0 << QStringLiteral("100000.0");
+    }
+
+    void fieldsStartFromTheStore()
+    {
+        QFETCH(double, rate);
+        QFETCH(QString, shown);
+        QCoro::waitFor(store().setTaxRate(rate));
+        QCoro::waitFor(store().setCommissionRate(rate));
+        QCoro::waitFor(store().setStorePhone(QStringLiteral("0100")));
+        openScreen();
+        QCOMPARE(m_screen->taxField()->text(), shown);
+        QCOMPARE(m_screen->commissionField()->text(), shown);
+        QCOMPARE(m_screen->storeNameField()->text(), QStringLiteral("Sorvan"));
+        QCOMPARE(m_screen->phoneField()->text(), QStringLiteral("0100"));
+        QCOMPARE(m_screen->currencyField()->text(), QStringLiteral("ج.م"));
+    }
+
+    void saveRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("savedName");
+        QTest::addColumn<QString>("savedCurrency");
+        QTest::addColumn<double>("savedTax");
+        QTest::newRow("empty name and currency") << QString() << QStringLiteral("   ") << QStringLiteral("14")
+                                                 << QStringLiteral("Sorvan") << QStringLiteral("ج.م") << 14.0;
+        QTest::newRow("trimmed texts") << QStringLiteral("  محل النور ") << QStringLiteral(" $ ") << QStringLiteral(" 2.5 ")
+                                       << QStringLiteral("محل النور") << QStringLiteral("$") << 2.5;
+        QTest::newRow("percent sign gives 0") << QStringLiteral("A") << QStringLiteral("ر.س") << QStringLiteral("5%")
+                                              << QStringLiteral("A") << QStringLiteral("ر.س") << 0.0;
+        QTest::newRow("comma gives 0") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("2,5")
+                                       << QStringLiteral("A") << QStringLiteral("$") << 0.0;
+        QTest::newRow("exponent") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("1e1")
+                                  << QStringLiteral("A") << QStringLiteral("$") << 10.0;
+        QTest::newRow("negative kept") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("-7")
+                                       << QStringLiteral("A") << QStringLiteral("$") << -7.0;
+        QTest::newRow("empty rate") << QStringLiteral("A") << QStringLiteral("$") << QString()
+                                    << QStringLiteral("A") << QStringLiteral("$") << 0.0;
+    }
+
+    void saveRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, currency);
+        QFETCH(QString, tax);
+        QFETCH(QString, savedName);
+        QFETCH(QString, savedCurrency);
+        QFETCH(double, savedTax);
+        openScreen();
+        m_screen->storeNameField()->setText(name);
+        m_screen->currencyField()->setText(currency);
+        m_screen->taxField()->lineEdit()->clear();
+        QTest::keyClicks(m_screen->taxField()->lineEdit(), tax);
+        m_screen->commissionField()->setText(QStringLiteral("abc"));
+        m_screen->addressField()->setText(QStringLiteral("  شارع 9  "));
+        QSignalSpy finished(m_screen, &Page::finished);
+        click("saveSettingsButton");
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(m_harness->message(), QStringLiteral("تم حفظ الإعدادات بنجاح"));
+        QCOMPARE(store().storeName(), savedName);
+        QCOMPARE(store().currency(), savedCurrency);
+        QCOMPARE(store().taxRate(), savedTax);
+        QCOMPARE(store().commissionRate(), 0.0);
+        QCOMPARE(store().storeAddress(), QStringLiteral("شارع 9"));
+        // What was saved is on disk, not only in memory.
+        QCOMPARE(QSettings().value(QStringLiteral("store_name")).toString(), savedName);
+    }
+
+    void savedRateShowsWithDecimalPointOnReopening()
+    {
+        openScreen();
+        m_screen->taxField()->setText(QStringLiteral("14"));
+        click("saveSettingsButton");
+        QTRY_COMPARE(store().taxRate(), 14.0);
+        auto* again = new SettingsScreen;
+        m_harness->show(again);
+        QCOMPARE(again->taxField()->text(), QStringLiteral("14.0"));
+    }
+
+    void colourChoiceRethemesTheApplication()
+    {
+        SorvanApp root(nullptr, &store());   // the root follows the store and re-themes
+        root.applyTheme();
+        openScreen();
+        m_harness->screenshot(QStringLiteral("settings_light"));
+        const QColor primaryBefore = currentTheme().scheme().primary;
+        QStringList marked;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            QCOMPARE(dialog->accessibleName(), QStringLiteral("اختر لون التطبيق"));
+            for (int i = 0; i < 8; ++i) {
+                auto* circle = dialog->findChild<QAbstractButton*>(QStringLiteral("colorChoice%1").arg(i));
+                if (!circle->accessibleDescription().isEmpty())
+                    marked << circle->accessibleName();
+            }
+            m_harness->screenshot(QStringLiteral("color_picker_light"));
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("colorChoice3")), Qt::LeftButton);
+        });
+        QSignalSpy changed(&store(), &SettingsService::changed);
+        click("colorButton");
+        QTRY_COMPARE(store().primaryColor(), QStringLiteral("#e53935"));
+        QCOMPARE(marked, QStringList{QStringLiteral("#1e88e5")});
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(currentTheme().scheme().primary != primaryBefore);
+        QCOMPARE(QSettings().value(QStringLiteral("primary_color")).toString(), QStringLiteral("#e53935"));
+
+        // Closing the picker without a choice changes nothing.
+        Dialogs::setOpenedHook({});
+        Dialogs::setNextAnswer(QDialog::Rejected);
+        auto picking = m_screen->pickColor();
+        QCoro::waitFor(picking);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(store().primaryColor(), QStringLiteral("#e53935"));
+    }
+
+    void themeSwitchRethemesAtOnce()
+    {
+        SorvanApp root(nullptr, &store());
+        root.applyTheme();
+        openScreen();
+        QVERIFY(!m_screen->themeSwitch()->isChecked());
+        QTest::mouseClick(m_screen->themeSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(store().themeMode(), QStringLiteral("dark"));
+        QVERIFY(isDark());
+        QVERIFY(currentTheme().dark());
+        m_harness->screenshot(QStringLiteral("settings_dark"));
+        QTest::mouseClick(m_screen->themeSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(store().themeMode(), QStringLiteral("light"));
+        QVERIFY(!isDark());
+    }
+
+    void logoUploadAndRemoval()
+    {
+        const QString picture = m_harness->db().env().path(QStringLiteral("logo.png"));
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(picture));
+        m_dialogs->answers.push_back(picture);
+        openScreen();
+        QVERIFY(!m_screen->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());
+        click("uploadLogoButton");
+        QTRY_VERIFY(store().logoPath().has_value());
+        const QString stored = *store().logoPath();
+        QCOMPARE(QFileInfo(stored).absolutePath(), QFileInfo(m_harness->db().env().path(QStringLiteral("Documents/sorvan_images"))).absoluteFilePath());
+        QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("logoImage"))->isVisible());
+        QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());
+
+        click("removeLogoButton");
+        QTRY_VERIFY(!store().logoPath().has_value());
+        QVERIFY(!QSettings().contains(QStringLiteral("store_logo")));
+        QVERIFY(QFileInfo::exists(stored));
+        auto* again = new SettingsScreen;
+        m_harness->show(again);
+        QVERIFY(again->findChild<QWidget*>(QStringLiteral("logoPlaceholder"))->isVisible());
+        QVERIFY(!again->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());
+
+        // Cancelling the picker changes nothing.
+        click("uploadLogoButton");
+        QTest::qWait(50);
+        QVERIFY(!store().logoPath().has_value());
+    }
+
+    void backupThenRestoreRoundTrip()
+    {
+        demo::fillDemoCustomers();
+        const QString backupPath = m_harness->db().env().path(QStringLiteral("backup.db"));
+        m_dialogs->answers.push_back(backupPath);
+        openScreen();
+        click("backupButton");
+        QTRY_COMPARE(m_harness->message(), QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح"));
+        QCOMPARE(m_dialogs->requests.size(), 1);
+        QCOMPARE(m_dialogs->requests[0].suggestedName,
+                 QStringLiteral("sorvan_backup_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db"));
+        QCOMPARE(m_dialogs->requests[0].filterName, QStringLiteral("Files (*.db)"));
+        QVERIFY(QFileInfo(backupPath).size() > 0);
+
+        m_harness->db().exec(QStringLiteral("DELETE FROM customers"));
+        QCOMPARE(customerCount(), 0);
+
+        QString question;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            question = dialog->accessibleName();
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+        });
+        m_dialogs->answers.push_back(backupPath);
+        click("restoreButton");
+        QTRY_COMPARE(m_harness->message(), QStringLiteral("تم استرجاع البيانات بنجاح، أعد فتح التطبيق"));
+        QCOMPARE(question, QStringLiteral("استرجاع النسخة الاحتياطية"));
+        QVERIFY(m_screen->isVisible());   // the page stays open
+
+        // A screen that loads afterwards shows the restored data, without a restart.
+        auto* customers = new CustomersScreen;
+        m_harness->show(customers);
+        QTRY_VERIFY(!customers->isLoading());
+        QCOMPARE(customers->shownCustomers().size(), 4);
+    }
+
+    void restoreOfABadFileKeepsTheData()
+    {
+        demo::fillDemoCustomers();
+        const QString bad = m_harness->db().env().path(QStringLiteral("notes.db"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is not a database");
+        file.close();
+        openScreen();
+        Dialogs::setNextAnswer(ConfirmDialog::Confirmed);
+        m_dialogs->answers.push_back(bad);
+        click("restoreButton");
+        QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل الاسترجاع: ")));
+        QVERIFY(m_harness->message().size() > QStringLiteral("فشل الاسترجاع: ").size());
+        QCOMPARE(customerCount(), 4);
+    }
+
+    void cancelledRestoreOrBackupDoesNothing()
+    {
+        demo::fillDemoCustomers();
+        openScreen();
+        // Restore: cancelled confirmation, then a cancelled file dialog.
+        Dialogs::setNextAnswer(ConfirmDialog::Cancelled);
+        QCoro::waitFor(m_screen->restore());
+        QCOMPARE(m_dialogs->requests.size(), 0);
+        Dialogs::setNextAnswer(ConfirmDialog::Confirmed);
+        QCoro::waitFor(m_screen->restore());
+        QCOMPARE(m_dialogs->requests.size(), 1);
+        QCOMPARE(m_dialogs->requests[0].title, QStringLiteral("اختر ملف النسخة الاحتياطية"));
+        // Backup: a cancelled save dialog.
+        QCoro::waitFor(m_screen->backup());
+        QCOMPARE(m_dialogs->requests.size(), 2);
+        QCOMPARE(m_dialogs->requests[1].title, QStringLiteral("حفظ الملف"));
+        QCOMPARE(m_harness->message(), QString());
+        QCOMPARE(customerCount(), 4);
+    }
+
+    void failedBackupSaysSo()
+    {
+        openScreen();
+        m_dialogs->answers.push_back(m_harness->db().env().path(QStringLiteral("no/such/folder/b.db")));
+        click("backupButton");
+        QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل النسخ الاحتياطي: ")));
+    }
+};
+
+QTEST_MAIN(TestSettingsScreen)
+#include "test_settings_screen.moc"
