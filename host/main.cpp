@@ -41,6 +41,11 @@ int main(int argc, char** argv)
 {
 #ifdef Q_OS_WIN
     attachConsole();
+#elif defined(Q_OS_LINUX)
+    // Without TZ, glibc looks at /etc/localtime again for every local-time
+    // conversion; naming it once halves the time of reading long lists.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
 #endif
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvan"));
     QCoreApplication::setApplicationName(QStringLiteral("Sorvan"));

@@ -157,8 +157,53 @@ QString isoTimestamp(const QDateTime& at, int micros)
     return text;
 }
 
+namespace {
+
+// The stamps this program writes have one fixed shape,
+// YYYY-MM-DDTHH:MM:SS.mmm with three optional microsecond digits; reading
+// them by position keeps long lists fast. Anything else takes the general path.
+std::optional<Timestamp> parseWrittenStamp(const QString& text)
+{
+    const qsizetype length = text.size();
+    if (length != 23 && length != 26)
+        return std::nullopt;
+    static constexpr int kDigitAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    for (int i : kDigitAt) {
+        if (!text[i].isDigit() || text[i].unicode() > '9')
+            return std::nullopt;
+    }
+    if (text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') || text[10] != QLatin1Char('T')
+        || text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':') || text[19] != QLatin1Char('.'))
+        return std::nullopt;
+    auto number = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const ushort c = text[i].unicode();
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const int micros = length == 26 ? number(23, 3) : 0;
+    if (micros < 0)
+        return std::nullopt;
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    QDateTime at(date, time, Qt::LocalTime);
+    if (!at.isValid())
+        return std::nullopt;
+    return Timestamp{at, micros};
+}
+
+} // namespace
+
 std::optional<Timestamp> tryParseTimestamp(const QString& text)
 {
+    if (auto stamp = parseWrittenStamp(text))
+        return stamp;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
         R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"

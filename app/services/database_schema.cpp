@@ -154,7 +154,10 @@ const IndexDefinition kIndexes[] = {
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_created_at ON sales(created_at)"},
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_id ON sales(customer_id)"},
     {"sale_items", "CREATE INDEX IF NOT EXISTS idx_sale_items_sale_id ON sale_items(sale_id)"},
-    {"sale_items", "CREATE INDEX IF NOT EXISTS idx_sale_items_product_id ON sale_items(product_id)"},
+    // Covers the all-time profit: the product's lines and their amounts are
+    // read from the index alone.
+    {"sale_items",
+     "CREATE INDEX IF NOT EXISTS idx_sale_items_product_amounts ON sale_items(product_id, unit_price, quantity)"},
     {"returns", "CREATE INDEX IF NOT EXISTS idx_returns_sale_id ON returns(sale_id)"},
     {"returns", "CREATE INDEX IF NOT EXISTS idx_returns_created_at ON returns(created_at)"},
     {"return_items", "CREATE INDEX IF NOT EXISTS idx_return_items_return_id ON return_items(return_id)"},

@@ -296,7 +296,11 @@ TEST(Timestamps, UnreadableStampsGiveTheTimeOfReading)
 {
     const QVariant values[] = {QVariant(), QVariant(QString()), QVariant(QStringLiteral("yesterday")),
                                QVariant(QStringLiteral("2025-02-30T10:00:00")),
-                               QVariant(QStringLiteral("2025-03-07T25:00:00")), QVariant(qlonglong(5))};
+                               QVariant(QStringLiteral("2025-03-07T25:00:00")),
+                               // the program's own shape, with impossible fields
+                               QVariant(QStringLiteral("2025-02-30T10:00:00.000")),
+                               QVariant(QStringLiteral("2025-03-07T10:61:00.000")),
+                               QVariant(QStringLiteral("2025-03-07T10:00:00.0x0250")), QVariant(qlonglong(5))};
     for (const QVariant& v : values) {
         const QDateTime before = QDateTime::currentDateTime();
         const auto stamp = records::parseTimestamp(v);
