@@ -1,4 +1,5 @@
 #include "services/database_service.h"
+#include "services/sqlite/record_reader.h"
 
 #include <stdexcept>
 
@@ -7,15 +8,6 @@
 // (g++ 12 destroys those twice). The lambdas hold copies of the arguments.
 
 namespace {
-
-template <typename Record>
-QList<Record> readAll(SqliteStatement& statement)
-{
-    QList<Record> records;
-    while (statement.step())
-        records.append(Record::fromMap(statement.rowMap()));
-    return records;
-}
 
 const QString kInsertProduct = QStringLiteral(
     "INSERT INTO products (id, name, description, price, cost, quantity, image_path, category, barcode, created_at) "

@@ -1,6 +1,7 @@
 // What customers owe: debts per sale, payments spread oldest first, and the
 // lowering of a sale's debt by its returns.
 #include "services/database_service.h"
+#include "services/sqlite/record_reader.h"
 
 #include "models/record_support.h"
 
@@ -10,15 +11,6 @@
 // expression twice; a lambda holding only references is safe either way.
 
 namespace {
-
-template <typename Record>
-QList<Record> readAll(SqliteStatement& statement)
-{
-    QList<Record> records;
-    while (statement.step())
-        records.append(Record::fromMap(statement.rowMap()));
-    return records;
-}
 
 QString now()
 {

@@ -1,5 +1,6 @@
 // Deliveries from suppliers: stored with their lines, raising stock.
 #include "services/database_service.h"
+#include "services/sqlite/record_reader.h"
 
 #include "services/stock_movement.h"
 
@@ -7,19 +8,6 @@
 // arguments alive until the worker has finished with them. Tasks are named
 // before they are awaited because g++ 12 destroys temporaries of a co_await
 // expression twice; a lambda holding only references is safe either way.
-
-namespace {
-
-template <typename Record>
-QList<Record> readAll(SqliteStatement& statement)
-{
-    QList<Record> records;
-    while (statement.step())
-        records.append(Record::fromMap(statement.rowMap()));
-    return records;
-}
-
-} // namespace
 
 QCoro::Task<qint64> DatabaseService::insertPurchase(Purchase purchase, QList<PurchaseItem> items)
 {

@@ -1,5 +1,6 @@
 // Storing sales and returns with their stock movements, and reading them.
 #include "services/database_service.h"
+#include "services/sqlite/record_reader.h"
 
 #include "models/record_support.h"
 #include "services/stock_movement.h"
@@ -10,15 +11,6 @@
 // expression twice; a lambda holding only references is safe either way.
 
 namespace {
-
-template <typename Record>
-QList<Record> readAll(SqliteStatement& statement)
-{
-    QList<Record> records;
-    while (statement.step())
-        records.append(Record::fromMap(statement.rowMap()));
-    return records;
-}
 
 // Newest first; sales of the same instant by the order they were stored.
 const QString kSalesNewestFirst = QStringLiteral("SELECT * FROM sales ORDER BY created_at DESC, id DESC");

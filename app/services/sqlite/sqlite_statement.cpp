@@ -254,3 +254,20 @@ QVariantMap SqliteStatement::rowMap() const
         row.insert(m_columnNames.at(i), columnValue(i));
     return row;
 }
+
+void SqliteStatement::fillRowMap(QVariantMap& row) const
+{
+    const int count = columnCount();
+    if (row.size() != count || m_columnNames.size() != count) {
+        row = rowMap();
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        auto slot = row.find(m_columnNames.at(i));
+        if (slot == row.end()) {
+            row = rowMap();
+            return;
+        }
+        *slot = columnValue(i);
+    }
+}
