@@ -402,22 +402,13 @@ QCoro::Task<void> CustomerHistoryScreen::showInvoiceDetails(Sale sale)
 
 QCoro::Task<void> CustomerHistoryScreen::payDebt()
 {
+    if (!m_customer.id)
+        co_return;
     QPointer<CustomerHistoryScreen> self(this);
-    auto asked = DebtPaymentDialog::ask(this, QStringLiteral("سداد الدين"), debtBalance());
-    const std::optional<double> amount = co_await asked;
-    if (!self || !amount || *amount <= 0 || !m_customer.id)
+    auto collecting = DebtPaymentDialog::collect(this, QStringLiteral("سداد الدين"), *m_customer.id, debtBalance());
+    const bool paid = co_await collecting;
+    if (!self || !paid)
         co_return;
-    try {
-        auto paying = DatabaseService::instance().payCustomerDebt(*m_customer.id, *amount);
-        co_await paying;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل تسجيل السداد: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    showMessage(this, QStringLiteral("تم تسجيل السداد"));
     auto reload = load();
     co_await reload;
 }

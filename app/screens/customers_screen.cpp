@@ -326,23 +326,14 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
 
 QCoro::Task<void> CustomersScreen::payDebt(Customer customer)
 {
+    if (!customer.id)
+        co_return;
     QPointer<CustomersScreen> self(this);
-    const double balance = balanceOf(customer);
-    auto asked = DebtPaymentDialog::ask(this, QStringLiteral("سداد دين - ") + customer.name, balance);
-    const std::optional<double> amount = co_await asked;
-    if (!self || !amount || *amount <= 0 || !customer.id)
+    auto collecting = DebtPaymentDialog::collect(this, QStringLiteral("سداد دين - ") + customer.name, *customer.id,
+                                                 balanceOf(customer));
+    const bool paid = co_await collecting;
+    if (!self || !paid)
         co_return;
-    try {
-        auto paying = DatabaseService::instance().payCustomerDebt(*customer.id, *amount);
-        co_await paying;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل تسجيل السداد: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    showMessage(this, QStringLiteral("تم تسجيل السداد"));
     auto reload = loadCustomers();
     co_await reload;
 }

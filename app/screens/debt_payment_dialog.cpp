@@ -1,6 +1,8 @@
 #include "screens/debt_payment_dialog.h"
 
+#include "services/database_service.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/message_bar.h"
 #include "widgets/kit/text_field.h"
 
 #include <QLabel>
@@ -94,4 +96,25 @@ QCoro::Task<std::optional<double>> DebtPaymentDialog::ask(QWidget* parent, QStri
         dialog->deleteLater();
     }
     co_return amount;
+}
+
+QCoro::Task<bool> DebtPaymentDialog::collect(QWidget* parent, QString title, qint64 customerId, double balance)
+{
+    QPointer<QWidget> self(parent);
+    auto asked = ask(parent, title, balance);
+    const std::optional<double> amount = co_await asked;
+    if (!self || !amount || *amount <= 0)
+        co_return false;
+    try {
+        auto paying = DatabaseService::instance().payCustomerDebt(customerId, *amount);
+        co_await paying;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(self, QStringLiteral("فشل تسجيل السداد: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    showMessage(self, QStringLiteral("تم تسجيل السداد"));
+    co_return true;
 }

@@ -26,6 +26,11 @@ public:
     // Opens the dialog and gives the amount, or nothing when it was cancelled.
     static QCoro::Task<std::optional<double>> ask(QWidget* parent, QString title, double balance);
 
+    // The whole payment: asks for the amount, spreads it over the customer's
+    // open debts and shows the outcome in the message bar. True when a
+    // payment was stored and `parent` is still shown, so the caller reloads.
+    static QCoro::Task<bool> collect(QWidget* parent, QString title, qint64 customerId, double balance);
+
     // The amount as typed: surrounding white space ignored, anything that is
     // not a finite decimal number counts as 0.
     static double parseAmount(const QString& text);
