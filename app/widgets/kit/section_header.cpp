@@ -17,6 +17,10 @@ SectionHeader::SectionHeader(const QString& title, const QString& subtitle, QWid
     m_title = new QLabel(title, this);
     m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setVisible(!subtitle.isEmpty());
+    // Arabic text starts at the leading (left) edge like every row of the
+    // screen; without AlignAbsolute Qt would flip it to the right.
+    for (QLabel* label : {m_title, m_subtitle})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts);
