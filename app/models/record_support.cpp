@@ -9,12 +9,6 @@ RecordTypeError::RecordTypeError(const std::string& message)
 }
 
 namespace records {
-namespace {
-
-bool isNull(const QVariant& value)
-{
-    return !value.isValid() || value.isNull();
-}
 
 bool isIntegerKind(const QVariant& value)
 {
@@ -31,6 +25,13 @@ bool isIntegerKind(const QVariant& value)
     default:
         return false;
     }
+}
+
+namespace {
+
+bool isNull(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
 }
 
 bool isRealKind(const QVariant& value)

@@ -20,6 +20,9 @@ public:
 
 namespace records {
 
+// True for the integer kinds a row map may hold (SQLite INTEGER values).
+bool isIntegerKind(const QVariant& value);
+
 // Integer fields accept only integer values; reading a real or a text fails.
 qint64 requireInt(const QVariantMap& row, const QString& key);
 std::optional<qint64> optionalInt(const QVariantMap& row, const QString& key);

@@ -1,5 +1,6 @@
 #include "services/excel_service.h"
 
+#include "models/record_support.h"
 #include "utils/helpers.h"
 
 #include <QFile>
@@ -54,17 +55,11 @@ public:
     // reals become decimal cells, texts text cells; anything else is left empty.
     void value(const QVariant& value, lxw_format* format = nullptr)
     {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        if (records::isIntegerKind(value)) {
             integer(value.toLongLong(), format);
-            break;
+            return;
+        }
+        switch (value.typeId()) {
         case QMetaType::Double:
             decimal(value.toDouble(), format);
             break;
