@@ -96,12 +96,7 @@ QCoro::Task<qint64> DatabaseService::insertProductWithVariants(Product product, 
 {
     return run([product, variants](SqliteConnection& db) {
         SqliteTransaction transaction(db);
-        QVariantMap row = product.toMap();
-        row.insert(QStringLiteral("id"), QVariant());
-        SqliteStatement insert = db.prepare(kInsertProduct);
-        insert.bindNamed(row);
-        insert.execute();
-        const qint64 productId = db.lastInsertRowId();
+        const qint64 productId = insertNewRow(db, kInsertProduct, product.toMap());
         insertVariants(db, productId, variants);
         transaction.commit();
         return productId;

@@ -14,14 +14,10 @@ QCoro::Task<qint64> DatabaseService::insertPurchase(Purchase purchase, QList<Pur
     auto task = run([&](SqliteConnection& db) {
         SqliteTransaction transaction(db);
 
-        SqliteStatement insertPurchase = db.prepare(QStringLiteral(
-            "INSERT INTO purchases (id, supplier_id, total_amount, notes, created_at) "
-            "VALUES (:id, :supplier_id, :total_amount, :notes, :created_at)"));
-        Purchase unsaved = purchase;
-        unsaved.id.reset();
-        insertPurchase.bindNamed(unsaved.toMap());
-        insertPurchase.execute();
-        const qint64 purchaseId = db.lastInsertRowId();
+        const qint64 purchaseId = insertNewRow(db,
+            QStringLiteral("INSERT INTO purchases (id, supplier_id, total_amount, notes, created_at) "
+                           "VALUES (:id, :supplier_id, :total_amount, :notes, :created_at)"),
+            purchase.toMap());
 
         for (const PurchaseItem& item : items) {
             SqliteStatement insertLine = db.prepare(QStringLiteral(

@@ -4,6 +4,7 @@
 #include "services/database_service.h"
 
 #include "models/record_support.h"
+#include "services/sqlite/record_reader.h"
 
 // The work lambdas capture by reference: this coroutine's frame keeps the
 // arguments alive until the worker has finished with them. Tasks are named
@@ -121,10 +122,7 @@ QCoro::Task<QList<Sale>> DatabaseService::getSalesByDateRange(QDateTime start, Q
         SqliteStatement select = db.prepare(QStringLiteral(
             "SELECT * FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_at DESC, id DESC"));
         select.bindAll(from, to);
-        QList<Sale> sales;
-        while (select.step())
-            sales.append(Sale::fromMap(select.rowMap()));
-        return sales;
+        return readAll<Sale>(select);
     });
     co_return co_await std::move(task);
 }

@@ -20,15 +20,11 @@ qint64 storeSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& 
 {
     SqliteTransaction transaction(db);
 
-    SqliteStatement insertSale = db.prepare(QStringLiteral(
-        "INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, seller_name, "
-        "created_at) VALUES (:id, :customer_id, :total_amount, :discount, :tax, :payment_method, :notes, "
-        ":seller_name, :created_at)"));
-    Sale unsaved = sale;
-    unsaved.id.reset();
-    insertSale.bindNamed(unsaved.toMap());
-    insertSale.execute();
-    const qint64 saleId = db.lastInsertRowId();
+    const qint64 saleId = insertNewRow(db,
+        QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
+                       "seller_name, created_at) VALUES (:id, :customer_id, :total_amount, :discount, :tax, "
+                       ":payment_method, :notes, :seller_name, :created_at)"),
+        sale.toMap());
 
     for (const SaleItem& item : items) {
         SqliteStatement insertLine = db.prepare(QStringLiteral(
@@ -57,14 +53,10 @@ qint64 storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const Q
 {
     SqliteTransaction transaction(db);
 
-    SqliteStatement insertReturn = db.prepare(QStringLiteral(
-        "INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
-        "VALUES (:id, :sale_id, :customer_id, :total_amount, :notes, :created_at)"));
-    ReturnModel unsaved = returnModel;
-    unsaved.id.reset();
-    insertReturn.bindNamed(unsaved.toMap());
-    insertReturn.execute();
-    const qint64 returnId = db.lastInsertRowId();
+    const qint64 returnId = insertNewRow(db,
+        QStringLiteral("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
+                       "VALUES (:id, :sale_id, :customer_id, :total_amount, :notes, :created_at)"),
+        returnModel.toMap());
 
     for (const ReturnItem& item : items) {
         SqliteStatement insertLine = db.prepare(QStringLiteral(

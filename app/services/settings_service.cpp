@@ -132,75 +132,73 @@ void SettingsService::save(const QString& key, const QVariant& value)
     }
 }
 
+// Every setter: the value in memory first, then the listeners, then the store.
+void SettingsService::announceAndSave(const QString& key, const QVariant& value)
+{
+    Q_EMIT changed();
+    save(key, value);
+}
+
 QCoro::Task<void> SettingsService::setStoreName(QString value)
 {
     m_storeName = value;
-    Q_EMIT changed();
-    save(keyName(kStoreName), value);
+    announceAndSave(keyName(kStoreName), value);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setStorePhone(QString value)
 {
     m_storePhone = value;
-    Q_EMIT changed();
-    save(keyName(kStorePhone), value);
+    announceAndSave(keyName(kStorePhone), value);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setStoreAddress(QString value)
 {
     m_storeAddress = value;
-    Q_EMIT changed();
-    save(keyName(kStoreAddress), value);
+    announceAndSave(keyName(kStoreAddress), value);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setCurrency(QString value)
 {
     m_currency = value;
-    Q_EMIT changed();
-    save(keyName(kCurrency), value);
+    announceAndSave(keyName(kCurrency), value);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setPrimaryColor(QString value)
 {
     m_primaryColor = value;
-    Q_EMIT changed();
-    save(keyName(kPrimaryColor), value);
+    announceAndSave(keyName(kPrimaryColor), value);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setLastSeller(QString value)
 {
     m_lastSeller = value;
-    Q_EMIT changed();
-    save(keyName(kLastSeller), value);
+    announceAndSave(keyName(kLastSeller), value);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setThemeMode(QString value)
 {
     m_themeMode = value == QLatin1String("dark") ? QStringLiteral("dark") : QStringLiteral("light");
-    Q_EMIT changed();
-    save(keyName(kThemeMode), m_themeMode);
+    announceAndSave(keyName(kThemeMode), m_themeMode);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setTaxRate(double value)
 {
     m_taxRate = value;
-    Q_EMIT changed();
-    save(keyName(kTaxRate), value);
+    announceAndSave(keyName(kTaxRate), value);
     co_return;
 }
 
 QCoro::Task<void> SettingsService::setCommissionRate(double value)
 {
     m_commissionRate = value;
-    Q_EMIT changed();
-    save(keyName(kCommissionRate), value);
+    announceAndSave(keyName(kCommissionRate), value);
     co_return;
 }
 
@@ -209,7 +207,6 @@ QCoro::Task<void> SettingsService::setLogoPath(std::optional<QString> value)
     if (value && value->isEmpty())
         value.reset();
     m_logoPath = value;
-    Q_EMIT changed();
-    save(keyName(kStoreLogo), value ? QVariant(*value) : QVariant());
+    announceAndSave(keyName(kStoreLogo), value ? QVariant(*value) : QVariant());
     co_return;
 }

@@ -84,6 +84,7 @@ private:
     // Writes one key (an invalid value removes it) and waits until it is on
     // disk; throws SettingsWriteError when the store reports a failure.
     void save(const QString& key, const QVariant& value);
+    void announceAndSave(const QString& key, const QVariant& value);
 
     QString m_storeName;
     QString m_storePhone;

@@ -44,7 +44,8 @@ void ScreenHarness::show(QWidget* screen)
     m_window->layout()->addWidget(screen);
     screen->show();
     m_window->show();
-    QTest::qWaitForWindowExposed(m_window.get());
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        QTest::qFail("the test window was never shown", __FILE__, __LINE__);
 }
 
 QString ScreenHarness::message() const

@@ -31,7 +31,8 @@ private:
         customer.name = name;
         auto* page = new CustomerHistoryScreen(customer);
         m_harness->show(page);
-        QTest::qWaitFor([page] { return !page->isLoading(); }, 5000);
+        if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
+            QTest::qFail("the history did not finish loading", __FILE__, __LINE__);
         return page;
     }
 

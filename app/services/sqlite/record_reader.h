@@ -1,5 +1,7 @@
 #pragma once
-// Turns every remaining row of a statement into a record.
+// Records in and out of statements: every remaining row of a statement turned
+// into a record, and a record's row map stored as a new row.
+#include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_statement.h"
 
 #include <QList>
@@ -17,4 +19,15 @@ QList<Record> readAll(SqliteStatement& statement)
         records.append(Record::fromMap(row));
     }
     return records;
+}
+
+// Inserts `row` (a record's row map) with its "id" left to SQLite and gives
+// the id SQLite assigned.
+inline qint64 insertNewRow(SqliteConnection& db, const QString& sql, QVariantMap row)
+{
+    row.insert(QStringLiteral("id"), QVariant());
+    SqliteStatement insert = db.prepare(sql);
+    insert.bindNamed(row);
+    insert.execute();
+    return db.lastInsertRowId();
 }
