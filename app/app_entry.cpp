@@ -1,5 +1,9 @@
 #include "app_entry.h"
 
+#include "services/database_service.h"
+#include "services/excel_service.h"
+#include "services/image_service.h"
+#include "services/pdf_service.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "utils/fonts.h"
@@ -45,6 +49,12 @@ bool initialiseSqlite(QString* error)
 
 } // namespace
 
+AppContext sharedAppContext()
+{
+    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(), PdfService::instance(),
+            ExcelService::instance()};
+}
+
 bool sorvanMain(QWidget* window, const QStringList& arguments)
 {
     Q_UNUSED(arguments);
@@ -62,8 +72,9 @@ bool sorvanMain(QWidget* window, const QStringList& arguments)
         printError(QStringLiteral("the SQLite library cannot be used: ") + error);
         return false;
     }
-    SettingsService::instance().load();
-    installImageDialogProvider();
+    const AppContext context = sharedAppContext();
+    context.settings.load();
+    installImageDialogProvider(context.images);
 
     // Screens are laid out left to right; each Arabic text takes its own
     // direction from its letters. Numbers and dates stay in English (US).
@@ -71,7 +82,7 @@ bool sorvanMain(QWidget* window, const QStringList& arguments)
     QApplication::setLayoutDirection(Qt::LeftToRight);
     window->setWindowTitle(QStringLiteral("Sorvan"));
 
-    auto* root = new SorvanApp(window);
+    auto* root = new SorvanApp(context, window);
     delete window->layout();
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,9 +1,14 @@
 #pragma once
 // The application module's entry, called by the host once the Qt application
 // object exists.
+#include "app_context.h"
+
 #include <QStringList>
 
 class QWidget;
+
+// The context of the one shared instance of each service.
+AppContext sharedAppContext();
 
 // Prepares fonts, the SQLite library and the settings store, then builds the
 // root view (splash, then the shell) inside `window`. `arguments` are the

@@ -1,5 +1,6 @@
 #include "sorvan_app.h"
 
+#include "screens/screen_registry.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/theme.h"
@@ -10,16 +11,9 @@
 #include <QStackedLayout>
 #include <QTimer>
 
-namespace
-{
-
-const QString kDefaultAccent = QStringLiteral("#1E88E5");
-
-} // namespace
-
-SorvanApp::SorvanApp(QWidget* parent, SettingsService* settings)
+SorvanApp::SorvanApp(const AppContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_settings(settings ? settings : &SettingsService::instance())
+    , m_context(context)
 {
     setObjectName(QStringLiteral("sorvan_app"));
     applyTheme();
@@ -29,7 +23,7 @@ SorvanApp::SorvanApp(QWidget* parent, SettingsService* settings)
     m_splash = new SplashScreen(this);
     m_stack->addWidget(m_splash);
 
-    connect(m_settings, &SettingsService::changed, this, &SorvanApp::applyTheme);
+    connect(&m_context.settings, &SettingsService::changed, this, &SorvanApp::applyTheme);
 
     // Start-up is complete once the root exists; the shell is built on the
     // next turn of the event loop so the splash can show while it builds.
@@ -40,7 +34,7 @@ SorvanApp::~SorvanApp() = default;
 
 SettingsService& SorvanApp::settings() const
 {
-    return *m_settings;
+    return m_context.settings;
 }
 
 AppShell* SorvanApp::shell() const
@@ -57,25 +51,19 @@ QColor SorvanApp::accentColor(const QString& text)
 {
     if (const auto color = helpers::hexToColor(text))
         return *color;
-    return *helpers::hexToColor(kDefaultAccent);
+    return AppTheme::defaultAccent();
 }
 
 void SorvanApp::applyTheme()
 {
-    const QString accentText = m_settings->primaryColor();
-    const bool dark = m_settings->isDarkMode();
+    const QString accentText = m_context.settings.primaryColor();
+    const bool dark = m_context.settings.isDarkMode();
     const QString key = accentText + (dark ? QStringLiteral("/dark") : QStringLiteral("/light"));
     if (key == m_appliedKey)
         return;
     m_appliedKey = key;
 
-    // The builder sets isDark() for the look it builds; the stored mode is
-    // assigned last, and that is what the screens read.
-    const QColor accent = accentColor(accentText);
-    const AppTheme light = AppTheme::build(accent, false);
-    const AppTheme darkTheme = AppTheme::build(accent, true);
-    setIsDark(dark);
-    const AppTheme& chosen = dark ? darkTheme : light;
+    const AppTheme chosen = AppTheme::build(accentColor(accentText), dark);
 
     QFont font(QStringLiteral("Cairo"));
     font.setPixelSize(14);
@@ -89,7 +77,7 @@ void SorvanApp::showShell()
 {
     if (m_shell)
         return;
-    m_shell = new AppShell(this, m_settings);
+    m_shell = new AppShell(m_context.settings, ScreenRegistry::shellSections(m_context), this);
     m_stack->addWidget(m_shell);
     m_stack->setCurrentWidget(m_shell);
     // The splash has done its part; its animations stop with it.

@@ -2,6 +2,8 @@
 // The root of the view tree: applies the look chosen in the settings to the
 // whole application and shows the splash, then the shell for the rest of the
 // run.
+#include "app_context.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,8 +16,8 @@ class SorvanApp : public QWidget
 {
     Q_OBJECT
 public:
-    // Reads and follows `settings` (the application's store when null).
-    explicit SorvanApp(QWidget* parent = nullptr, SettingsService* settings = nullptr);
+    // Reads and follows the context's settings; hands the context to the shell.
+    explicit SorvanApp(const AppContext& context, QWidget* parent = nullptr);
     ~SorvanApp() override;
 
     SettingsService& settings() const;
@@ -23,13 +25,14 @@ public:
     AppShell* shell() const;
     SplashScreen* splash() const;
 
-    // Builds both looks from the stored accent colour, sets isDark() to the
-    // stored mode and applies the chosen look to the application. Runs on
+    // Builds the look of the stored mode from the stored accent colour and
+    // applies it to the application. Runs on
     // every change of the settings; does nothing when neither the accent
     // colour nor the mode has changed since the last time.
     void applyTheme();
 
-    // The colour the accent text stands for; #1E88E5 when it cannot be read.
+    // The colour the accent text stands for; the default accent when it
+    // cannot be read.
     static QColor accentColor(const QString& text);
 
 Q_SIGNALS:
@@ -39,7 +42,7 @@ Q_SIGNALS:
 private:
     void showShell();
 
-    SettingsService* m_settings = nullptr;
+    AppContext m_context;
     QStackedLayout* m_stack = nullptr;
     SplashScreen* m_splash = nullptr;
     AppShell* m_shell = nullptr;

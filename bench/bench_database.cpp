@@ -11,8 +11,8 @@
 // After the runs a table of service time, bare time and their ratio is
 // printed, in CPU time of the process (worker thread included); with
 // --benchmark_repetitions the fastest repetition is used.
-#include "services/database_service.h"
 #include "models/record_support.h"
+#include "services/database_service.h"
 #include "support/bare_sqlite.h"
 
 #include <QCoreApplication>
@@ -94,12 +94,12 @@ struct Scale
     std::string readCopy;
     std::unique_ptr<BareDb> bare;
 
-    QDateTime weekStart;    // the dashboard's seven days
-    QDateTime monthStart;   // last calendar month
+    QDateTime weekStart; // the dashboard's seven days
+    QDateTime monthStart; // last calendar month
     QDateTime monthEnd;
     std::string weekStartText, nowText, monthStartText, monthEndText;
 
-    QList<SaleItem> saleLines;  // five lines of products with variants
+    QList<SaleItem> saleLines; // five lines of products with variants
     Sale sale;
     qint64 returnSaleId = 0;
     std::optional<qint64> returnCustomerId;
@@ -113,10 +113,7 @@ struct Scale
         return path;
     }
 
-    void useReadCopy()
-    {
-        service().setDatabasePath(QString::fromStdString(readCopy));
-    }
+    void useReadCopy() { service().setDatabasePath(QString::fromStdString(readCopy)); }
 };
 
 void prepareScale(Scale& scale)
@@ -230,8 +227,7 @@ constexpr const char* kAllSales = "SELECT * FROM sales ORDER BY created_at DESC,
 constexpr const char* kAllCustomers = "SELECT * FROM customers ORDER BY name COLLATE NOCASE ASC";
 constexpr const char* kReturnedAmounts = "SELECT sale_id, SUM(total_amount) AS total FROM returns GROUP BY sale_id";
 constexpr const char* kAllProducts = "SELECT * FROM products ORDER BY name COLLATE NOCASE ASC";
-constexpr const char* kVariantCounts =
-    "SELECT product_id, COUNT(*) as cnt FROM product_variants GROUP BY product_id";
+constexpr const char* kVariantCounts = "SELECT product_id, COUNT(*) as cnt FROM product_variants GROUP BY product_id";
 constexpr const char* kSearchProducts = "SELECT * FROM products WHERE name LIKE ? OR category LIKE ? OR barcode "
                                         "LIKE ? ORDER BY name COLLATE NOCASE ASC";
 
@@ -250,134 +246,168 @@ std::vector<Operation> operations()
     };
 
     // Dashboard, figure by figure; the table adds them up to the screen load.
-    read("dashboard.salesSummary", [](Scale&) { await(service().getSalesSummary()); },
-         [](Scale&, BareDb& db) { db.query(kSalesSummary); });
-    read("dashboard.productCount", [](Scale&) { await(service().getProductCount()); },
-         [](Scale&, BareDb& db) { db.query(kProductCount); });
-    read("dashboard.customerCount", [](Scale&) { await(service().getCustomerCount()); },
-         [](Scale&, BareDb& db) { db.query(kCustomerCount); });
-    read("dashboard.lowStockCount", [](Scale&) { await(service().getLowStockCount()); },
-         [](Scale&, BareDb& db) { db.query(kLowStockCount); });
-    read("dashboard.recentSales", [](Scale&) { await(service().getRecentSales(5)); },
-         [](Scale&, BareDb& db) { db.query(kRecentSales, {integer(5)}); });
-    read("dashboard.totalProfit", [](Scale&) { await(service().getTotalProfit()); },
-         [](Scale&, BareDb& db) { db.query(kTotalProfit); });
-    read("dashboard.dailySales7", [](Scale& s) { await(service().getDailySalesRange(s.weekStart, QDateTime::currentDateTime())); },
-         [](Scale& s, BareDb& db) { db.query(kDailySales, {text(s.weekStartText), text(s.nowText)}); });
+    read(
+        "dashboard.salesSummary", [](Scale&) { await(service().getSalesSummary()); },
+        [](Scale&, BareDb& db) { db.query(kSalesSummary); });
+    read(
+        "dashboard.productCount", [](Scale&) { await(service().getProductCount()); },
+        [](Scale&, BareDb& db) { db.query(kProductCount); });
+    read(
+        "dashboard.customerCount", [](Scale&) { await(service().getCustomerCount()); },
+        [](Scale&, BareDb& db) { db.query(kCustomerCount); });
+    read(
+        "dashboard.lowStockCount", [](Scale&) { await(service().getLowStockCount()); },
+        [](Scale&, BareDb& db) { db.query(kLowStockCount); });
+    read(
+        "dashboard.recentSales", [](Scale&) { await(service().getRecentSales(5)); },
+        [](Scale&, BareDb& db) { db.query(kRecentSales, {integer(5)}); });
+    read(
+        "dashboard.totalProfit", [](Scale&) { await(service().getTotalProfit()); },
+        [](Scale&, BareDb& db) { db.query(kTotalProfit); });
+    read(
+        "dashboard.dailySales7",
+        [](Scale& s) { await(service().getDailySalesRange(s.weekStart, QDateTime::currentDateTime())); },
+        [](Scale& s, BareDb& db) {
+            db.query(kDailySales, {text(s.weekStartText), text(s.nowText)});
+        });
 
     // Reports of last month, query by query.
-    read("month.salesList", [](Scale& s) { await(service().getSalesByDateRange(s.monthStart, s.monthEnd)); },
-         [](Scale& s, BareDb& db) { db.query(kSalesByDate, {text(s.monthStartText), text(s.monthEndText)}); });
-    read("month.profit", [](Scale& s) { await(service().getProfitRange(s.monthStart, s.monthEnd)); },
-         [](Scale& s, BareDb& db) {
-             const BareValue from = text(s.monthStartText), to = text(s.monthEndText);
-             db.query(kProfitRange, {from, to, from, to});
-         });
-    read("month.topProducts",
-         [](Scale& s) {
-             await(service().rawTopProducts(QString::fromStdString(s.monthStartText),
-                                            QString::fromStdString(s.monthEndText)));
-         },
-         [](Scale& s, BareDb& db) { db.query(kTopProducts, {text(s.monthStartText), text(s.monthEndText)}); });
-    read("month.sellers", [](Scale& s) { await(service().getMonthlySalesBySeller(s.monthStart, s.monthEnd)); },
-         [](Scale& s, BareDb& db) { db.query(kSellers, {text(s.monthStartText), text(s.monthEndText)}); });
-    read("month.returnsBySale", [](Scale& s) { await(service().getReturnsBySale(s.monthStart, s.monthEnd)); },
-         [](Scale& s, BareDb& db) { db.query(kReturnsBySale, {text(s.monthStartText), text(s.monthEndText)}); });
-    read("month.dailySales", [](Scale& s) { await(service().getDailySalesRange(s.monthStart, s.monthEnd)); },
-         [](Scale& s, BareDb& db) { db.query(kDailySales, {text(s.monthStartText), text(s.monthEndText)}); });
+    read(
+        "month.salesList", [](Scale& s) { await(service().getSalesByDateRange(s.monthStart, s.monthEnd)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kSalesByDate, {text(s.monthStartText), text(s.monthEndText)});
+        });
+    read(
+        "month.profit", [](Scale& s) { await(service().getProfitRange(s.monthStart, s.monthEnd)); },
+        [](Scale& s, BareDb& db) {
+            const BareValue from = text(s.monthStartText), to = text(s.monthEndText);
+            db.query(kProfitRange, {from, to, from, to});
+        });
+    read(
+        "month.topProducts",
+        [](Scale& s) {
+            await(service().rawTopProducts(QString::fromStdString(s.monthStartText),
+                                           QString::fromStdString(s.monthEndText)));
+        },
+        [](Scale& s, BareDb& db) {
+            db.query(kTopProducts, {text(s.monthStartText), text(s.monthEndText)});
+        });
+    read(
+        "month.sellers", [](Scale& s) { await(service().getMonthlySalesBySeller(s.monthStart, s.monthEnd)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kSellers, {text(s.monthStartText), text(s.monthEndText)});
+        });
+    read(
+        "month.returnsBySale", [](Scale& s) { await(service().getReturnsBySale(s.monthStart, s.monthEnd)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kReturnsBySale, {text(s.monthStartText), text(s.monthEndText)});
+        });
+    read(
+        "month.dailySales", [](Scale& s) { await(service().getDailySalesRange(s.monthStart, s.monthEnd)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kDailySales, {text(s.monthStartText), text(s.monthEndText)});
+        });
 
     // Sales history: every sale, the customers' names and the refunds.
-    read("history.allSales", [](Scale&) { await(service().getSales()); },
-         [](Scale&, BareDb& db) { db.query(kAllSales); });
-    read("history.customers", [](Scale&) { await(service().getAllCustomers()); },
-         [](Scale&, BareDb& db) { db.query(kAllCustomers); });
-    read("history.refunds", [](Scale&) { await(service().getReturnedAmountsBySale()); },
-         [](Scale&, BareDb& db) { db.query(kReturnedAmounts); });
+    read(
+        "history.allSales", [](Scale&) { await(service().getSales()); },
+        [](Scale&, BareDb& db) { db.query(kAllSales); });
+    read(
+        "history.customers", [](Scale&) { await(service().getAllCustomers()); },
+        [](Scale&, BareDb& db) { db.query(kAllCustomers); });
+    read(
+        "history.refunds", [](Scale&) { await(service().getReturnedAmountsBySale()); },
+        [](Scale&, BareDb& db) { db.query(kReturnedAmounts); });
 
     // Catalogue: the whole list, its variant counts, and a search.
-    read("catalogue.allProducts", [](Scale&) { await(service().getAllProducts()); },
-         [](Scale&, BareDb& db) { db.query(kAllProducts); });
-    read("catalogue.variantCounts", [](Scale&) { await(service().getVariantCounts()); },
-         [](Scale&, BareDb& db) { db.query(kVariantCounts); });
-    read("catalogue.search", [](Scale&) { await(service().searchProducts(QString::fromStdString(kSearchText))); },
-         [](Scale&, BareDb& db) {
-             const BareValue pattern = text("%" + kSearchText + "%");
-             db.query(kSearchProducts, {pattern, pattern, pattern});
-         });
+    read(
+        "catalogue.allProducts", [](Scale&) { await(service().getAllProducts()); },
+        [](Scale&, BareDb& db) { db.query(kAllProducts); });
+    read(
+        "catalogue.variantCounts", [](Scale&) { await(service().getVariantCounts()); },
+        [](Scale&, BareDb& db) { db.query(kVariantCounts); });
+    read(
+        "catalogue.search", [](Scale&) { await(service().searchProducts(QString::fromStdString(kSearchText))); },
+        [](Scale&, BareDb& db) {
+            const BareValue pattern = text("%" + kSearchText + "%");
+            db.query(kSearchProducts, {pattern, pattern, pattern});
+        });
 
     // Transactions.
-    write("insertSale5",
-          [](Scale& s) {
-              Sale sale = s.sale;
-              sale.createdAt = QDateTime::currentDateTime();
-              await(service().insertSale(sale, s.saleLines, std::nullopt, 0.0));
-          },
-          [](Scale& s, BareDb& db) {
-              db.exec("BEGIN IMMEDIATE");
-              db.query("INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
-                       "seller_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       {nullptr, nullptr, s.sale.totalAmount, 0.0, s.sale.tax, text("نقدي"), text(""),
-                        text("أحمد"), text(s.nowText)});
-              const std::int64_t saleId = db.lastInsertRowId();
-              for (const SaleItem& item : s.saleLines) {
-                  db.query("INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, "
-                           "variant_id, size, color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                           {integer(saleId), integer(item.productId), text(utf8(item.productName)),
-                            integer(item.quantity), item.unitPrice, integer(*item.variantId), text(utf8(item.size)),
-                            text(utf8(item.color))});
-                  db.query("UPDATE products SET quantity = quantity + ? WHERE id = ?",
-                           {integer(-item.quantity), integer(item.productId)});
-                  db.query("UPDATE product_variants SET quantity = quantity + ? WHERE id = ?",
-                           {integer(-item.quantity), integer(*item.variantId)});
-              }
-              db.exec("COMMIT");
-          });
-    write("insertReturn",
-          [](Scale& s) {
-              ReturnModel model;
-              model.saleId = s.returnSaleId;
-              model.customerId = s.returnCustomerId;
-              model.totalAmount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
-              await(service().insertReturn(model, s.returnLines, model.totalAmount));
-          },
-          [](Scale& s, BareDb& db) {
-              const double amount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
-              db.exec("BEGIN IMMEDIATE");
-              db.query("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?)",
-                       {nullptr, integer(s.returnSaleId), integer(s.returnCustomerId.value_or(0)), amount,
-                        text(""), text(s.nowText)});
-              const std::int64_t returnId = db.lastInsertRowId();
-              for (const ReturnItem& item : s.returnLines) {
-                  db.query("INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, "
-                           "product_name, size, color, quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           {integer(returnId), integer(item.saleItemId), integer(item.productId),
-                            item.variantId ? integer(*item.variantId) : BareValue(nullptr),
-                            text(utf8(item.productName)), text(utf8(item.size)), text(utf8(item.color)),
-                            integer(item.quantity), item.unitPrice});
-                  db.query("UPDATE products SET quantity = quantity + ? WHERE id = ?",
-                           {integer(item.quantity), integer(item.productId)});
-                  if (item.variantId)
-                      db.query("UPDATE product_variants SET quantity = quantity + ? WHERE id = ?",
-                               {integer(item.quantity), integer(*item.variantId)});
-              }
-              db.query("UPDATE debts SET remaining = MAX(remaining - ?, 0) WHERE sale_id = ?",
-                       {amount, integer(s.returnSaleId)});
-              db.exec("COMMIT");
-          });
-    write("payCustomerDebt", [](Scale& s) { await(service().payCustomerDebt(s.debtCustomerId, 1.0)); },
-          [](Scale& s, BareDb& db) {
-              db.exec("BEGIN IMMEDIATE");
-              const auto open = db.rows("SELECT id, remaining FROM debts WHERE customer_id = ? AND remaining > 0 "
-                                        "ORDER BY created_at ASC, id ASC",
-                                        {integer(s.debtCustomerId)});
-              if (!open.empty()) {
-                  db.query("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)",
-                           {open[0][0], 1.0, text(s.nowText)});
-                  db.query("UPDATE debts SET remaining = remaining - ? WHERE id = ?", {1.0, open[0][0]});
-              }
-              db.exec("COMMIT");
-          });
+    write(
+        "insertSale5",
+        [](Scale& s) {
+            Sale sale = s.sale;
+            sale.createdAt = QDateTime::currentDateTime();
+            await(service().insertSale(sale, s.saleLines, std::nullopt, 0.0));
+        },
+        [](Scale& s, BareDb& db) {
+            db.exec("BEGIN IMMEDIATE");
+            db.query("INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
+                     "seller_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {nullptr, nullptr, s.sale.totalAmount, 0.0, s.sale.tax, text("نقدي"), text(""), text("أحمد"),
+                      text(s.nowText)});
+            const std::int64_t saleId = db.lastInsertRowId();
+            for (const SaleItem& item : s.saleLines) {
+                db.query("INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, "
+                         "variant_id, size, color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                         {integer(saleId), integer(item.productId), text(utf8(item.productName)),
+                          integer(item.quantity), item.unitPrice, integer(*item.variantId), text(utf8(item.size)),
+                          text(utf8(item.color))});
+                db.query("UPDATE products SET quantity = quantity + ? WHERE id = ?",
+                         {integer(-item.quantity), integer(item.productId)});
+                db.query("UPDATE product_variants SET quantity = quantity + ? WHERE id = ?",
+                         {integer(-item.quantity), integer(*item.variantId)});
+            }
+            db.exec("COMMIT");
+        });
+    write(
+        "insertReturn",
+        [](Scale& s) {
+            ReturnModel model;
+            model.saleId = s.returnSaleId;
+            model.customerId = s.returnCustomerId;
+            model.totalAmount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
+            await(service().insertReturn(model, s.returnLines, model.totalAmount));
+        },
+        [](Scale& s, BareDb& db) {
+            const double amount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
+            db.exec("BEGIN IMMEDIATE");
+            db.query("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
+                     "VALUES (?, ?, ?, ?, ?, ?)",
+                     {nullptr, integer(s.returnSaleId), integer(s.returnCustomerId.value_or(0)), amount, text(""),
+                      text(s.nowText)});
+            const std::int64_t returnId = db.lastInsertRowId();
+            for (const ReturnItem& item : s.returnLines) {
+                db.query("INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, "
+                         "product_name, size, color, quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                         {integer(returnId), integer(item.saleItemId), integer(item.productId),
+                          item.variantId ? integer(*item.variantId) : BareValue(nullptr), text(utf8(item.productName)),
+                          text(utf8(item.size)), text(utf8(item.color)), integer(item.quantity), item.unitPrice});
+                db.query("UPDATE products SET quantity = quantity + ? WHERE id = ?",
+                         {integer(item.quantity), integer(item.productId)});
+                if (item.variantId)
+                    db.query("UPDATE product_variants SET quantity = quantity + ? WHERE id = ?",
+                             {integer(item.quantity), integer(*item.variantId)});
+            }
+            db.query("UPDATE debts SET remaining = MAX(remaining - ?, 0) WHERE sale_id = ?",
+                     {amount, integer(s.returnSaleId)});
+            db.exec("COMMIT");
+        });
+    write(
+        "payCustomerDebt", [](Scale& s) { await(service().payCustomerDebt(s.debtCustomerId, 1.0)); },
+        [](Scale& s, BareDb& db) {
+            db.exec("BEGIN IMMEDIATE");
+            const auto open = db.rows("SELECT id, remaining FROM debts WHERE customer_id = ? AND remaining > 0 "
+                                      "ORDER BY created_at ASC, id ASC",
+                                      {integer(s.debtCustomerId)});
+            if (!open.empty()) {
+                db.query("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)",
+                         {open[0][0], 1.0, text(s.nowText)});
+                db.query("UPDATE debts SET remaining = remaining - ? WHERE id = ?", {1.0, open[0][0]});
+            }
+            db.exec("COMMIT");
+        });
     return ops;
 }
 
@@ -389,8 +419,10 @@ void registerScale(Scale& scale)
     auto configure = [](benchmark::internal::Benchmark* b) {
         // CPU time of the whole process, the worker thread included: on a
         // shared, loaded machine wall time mostly measures waiting for a core.
-        b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->ComputeStatistics(
-            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+        b->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->ComputeStatistics("min",
+                                [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
     };
     const std::string prefix = scale.name + "/";
 
@@ -606,8 +638,9 @@ int main(int argc, char** argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "bench_database: give --db-busy=PATH and/or --db-stress=PATH "
-                             "(or SORVAN_BENCH_DB_BUSY / SORVAN_BENCH_DB_STRESS)\n");
+        std::fprintf(stderr,
+                     "bench_database: give --db-busy=PATH and/or --db-stress=PATH "
+                     "(or SORVAN_BENCH_DB_BUSY / SORVAN_BENCH_DB_STRESS)\n");
         return 2;
     }
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
-#include <qt_windows.h>
 #include <dwmapi.h>
+#include <qt_windows.h>
 #endif
 
 namespace
@@ -22,9 +22,9 @@ void applyTitleBarTheme(HWND window)
 {
     DWORD value = 1;
     DWORD size = sizeof(value);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER,
-                                        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS)
         return;
     const BOOL dark = value == 0 ? TRUE : FALSE;
@@ -73,8 +73,8 @@ int runHost(const QStringList& arguments)
         std::fflush(stderr);
         return 1;
     }
-    QObject::connect(&window, &HostWindow::closed, qApp, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &window, &HostWindow::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     // The entry has built its content: the first frame shows it.
     window.show();
     return QApplication::exec();

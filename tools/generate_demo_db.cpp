@@ -48,7 +48,7 @@ struct ScaleSpec
     int suppliers;
     int sales;
     int returns;
-    int days;          // default span of the sales history
+    int days; // default span of the sales history
     bool modelNumbers; // large catalogues number their models to keep names apart
 };
 
@@ -82,20 +82,36 @@ const std::vector<CategorySpec>& categories()
     static const std::vector<CategorySpec> list = {
         {"قميص رجالي",
          {"قميص رجالي قطن", "قميص رجالي كتان", "قميص رجالي كاروهات", "قميص رجالي سادة", "قميص رجالي أكسفورد"},
-         SizeKind::Clothing, 250, 650},
-        {"تيشيرت", {"تيشيرت قطن", "تيشيرت بولو", "تيشيرت رياضي", "تيشيرت مطبوع", "تيشيرت أوفر سايز"},
-         SizeKind::Clothing, 150, 400},
-        {"فستان", {"فستان سهرة", "فستان صيفي", "فستان مشجر", "فستان كاجوال", "فستان ماكسي"}, SizeKind::Clothing, 450,
+         SizeKind::Clothing,
+         250,
+         650},
+        {"تيشيرت",
+         {"تيشيرت قطن", "تيشيرت بولو", "تيشيرت رياضي", "تيشيرت مطبوع", "تيشيرت أوفر سايز"},
+         SizeKind::Clothing,
+         150,
+         400},
+        {"فستان",
+         {"فستان سهرة", "فستان صيفي", "فستان مشجر", "فستان كاجوال", "فستان ماكسي"},
+         SizeKind::Clothing,
+         450,
          1800},
         {"جينز", {"جينز سليم", "جينز واسع", "جينز مستقيم", "جينز ممزق", "جينز حريمي"}, SizeKind::Trousers, 350, 900},
-        {"حذاء", {"حذاء جلد كلاسيك", "حذاء رياضي", "حذاء كاجوال", "حذاء سهرة", "حذاء شتوي"}, SizeKind::Shoes, 400,
+        {"حذاء",
+         {"حذاء جلد كلاسيك", "حذاء رياضي", "حذاء كاجوال", "حذاء سهرة", "حذاء شتوي"},
+         SizeKind::Shoes,
+         400,
          1500},
-        {"عباية", {"عباية سوداء مطرزة", "عباية كلوش", "عباية كريب", "عباية خليجية", "عباية بأكمام واسعة"},
-         SizeKind::Abaya, 600, 2200},
-        {"جاكيت أطفال", {"جاكيت أطفال شتوي", "جاكيت أطفال جينز", "جاكيت أطفال بغطاء رأس", "جاكيت أطفال مبطن"},
-         SizeKind::Kids, 300, 750},
-        {"بنطلون رجالي", {"بنطلون قماش", "بنطلون كارجو", "بنطلون تشينو", "بنطلون رياضي"}, SizeKind::Trousers, 300,
-         700},
+        {"عباية",
+         {"عباية سوداء مطرزة", "عباية كلوش", "عباية كريب", "عباية خليجية", "عباية بأكمام واسعة"},
+         SizeKind::Abaya,
+         600,
+         2200},
+        {"جاكيت أطفال",
+         {"جاكيت أطفال شتوي", "جاكيت أطفال جينز", "جاكيت أطفال بغطاء رأس", "جاكيت أطفال مبطن"},
+         SizeKind::Kids,
+         300,
+         750},
+        {"بنطلون رجالي", {"بنطلون قماش", "بنطلون كارجو", "بنطلون تشينو", "بنطلون رياضي"}, SizeKind::Trousers, 300, 700},
         {"بلوفر", {"بلوفر صوف", "بلوفر بياقة عالية", "بلوفر تريكو", "بلوفر بسحاب"}, SizeKind::Clothing, 350, 850},
         {"ملابس نساء", {"بلوزة شيفون", "بلوزة قطن", "تنورة ميدي", "طقم حريمي"}, SizeKind::Clothing, 250, 900},
         {"ملابس أطفال", {"طقم أطفال قطن", "بيجامة أطفال", "تيشيرت أطفال", "بنطلون أطفال"}, SizeKind::Kids, 150, 450},
@@ -112,34 +128,38 @@ const std::vector<const char*>& sizesOf(SizeKind kind)
     static const std::vector<const char*> abaya = {"52", "54", "56", "58"};
     static const std::vector<const char*> kids = {"2 سنة", "4 سنوات", "6 سنوات", "8 سنوات", "10 سنوات"};
     switch (kind) {
-    case SizeKind::Clothing: return clothing;
-    case SizeKind::Trousers: return trousers;
-    case SizeKind::Shoes: return shoes;
-    case SizeKind::Abaya: return abaya;
-    case SizeKind::Kids: return kids;
+    case SizeKind::Clothing:
+        return clothing;
+    case SizeKind::Trousers:
+        return trousers;
+    case SizeKind::Shoes:
+        return shoes;
+    case SizeKind::Abaya:
+        return abaya;
+    case SizeKind::Kids:
+        return kids;
     }
     return clothing;
 }
 
 const std::vector<const char*> kColours = {"أسود", "أبيض", "كحلي", "رمادي", "بيج", "أزرق",
-                                           "أحمر", "بني",  "وردي", "أخضر", "زيتي"};
-const std::vector<const char*> kStyles = {"كلاسيك", "مودرن", "تركي",    "إيطالي", "صيفي",
+                                           "أحمر", "بني",  "وردي", "أخضر",  "زيتي"};
+const std::vector<const char*> kStyles = {"كلاسيك", "مودرن",   "تركي",   "إيطالي", "صيفي",
                                           "شتوي",   "بريميوم", "كاجوال", "عملي",   "فاخر"};
 const std::vector<const char*> kDescriptions = {"خامة ممتازة ومريحة", "تصميم عصري بخامة عالية الجودة",
                                                 "قطن مصري مئة بالمئة", "مناسب للخروج والعمل", ""};
-const std::vector<const char*> kMaleNames = {"أحمد", "محمد", "محمود", "مصطفى", "عمر",  "يوسف", "خالد",
+const std::vector<const char*> kMaleNames = {"أحمد", "محمد", "محمود", "مصطفى",   "عمر",  "يوسف", "خالد",
                                              "طارق", "حسن",  "كريم",  "إبراهيم", "سامي", "هشام", "وليد"};
-const std::vector<const char*> kFemaleNames = {"فاطمة", "مريم", "نور", "سارة", "منى",  "هبة",  "ياسمين",
-                                               "دينا",  "ريم",  "سلمى", "آية", "نادية", "رانيا", "ليلى"};
-const std::vector<const char*> kFamilyNames = {"حسن",  "عبد الله", "السيد", "إبراهيم", "منصور", "الشريف",
-                                               "عادل", "فؤاد",     "سليمان", "النجار", "الجمال", "رمضان"};
-const std::vector<const char*> kAddresses = {"القاهرة - مدينة نصر", "الجيزة - الدقي",        "القاهرة - المعادي",
-                                             "الإسكندرية - سموحة",  "القاهرة - مصر الجديدة", "الجيزة - الهرم",
-                                             "القاهرة - شبرا",       ""};
-const std::vector<const char*> kSupplierNames = {"مصنع النيل للملابس",       "شركة الأهرام للنسيج",
-                                                 "مؤسسة الشروق للأزياء",     "مصنع الدلتا للجينز",
-                                                 "شركة الإسكندرية للأحذية",  "مشغل الياسمين للعبايات",
-                                                 "شركة الفجر لملابس الأطفال", "مؤسسة الريان للتريكو"};
+const std::vector<const char*> kFemaleNames = {"فاطمة", "مريم", "نور",  "سارة", "منى",   "هبة",   "ياسمين",
+                                               "دينا",  "ريم",  "سلمى", "آية",  "نادية", "رانيا", "ليلى"};
+const std::vector<const char*> kFamilyNames = {"حسن",  "عبد الله", "السيد",  "إبراهيم", "منصور",  "الشريف",
+                                               "عادل", "فؤاد",     "سليمان", "النجار",  "الجمال", "رمضان"};
+const std::vector<const char*> kAddresses = {
+    "القاهرة - مدينة نصر",   "الجيزة - الدقي", "القاهرة - المعادي", "الإسكندرية - سموحة",
+    "القاهرة - مصر الجديدة", "الجيزة - الهرم", "القاهرة - شبرا",    ""};
+const std::vector<const char*> kSupplierNames = {
+    "مصنع النيل للملابس",      "شركة الأهرام للنسيج",    "مؤسسة الشروق للأزياء",      "مصنع الدلتا للجينز",
+    "شركة الإسكندرية للأحذية", "مشغل الياسمين للعبايات", "شركة الفجر لملابس الأطفال", "مؤسسة الريان للتريكو"};
 const std::vector<const char*> kSellers = {"أحمد", "سارة", "محمد علي", "منى", "كريم", "ياسمين"};
 const std::vector<int> kSellerWeights = {30, 25, 18, 12, 10, 5};
 const std::vector<const char*> kReturnNotes = {"مقاس غير مناسب", "عيب في الخامة", "اللون مختلف", "", ""};
@@ -226,7 +246,10 @@ class Generator
 {
 public:
     Generator(SqliteConnection& db, const ScaleSpec& scale, int days, quint64 seed)
-        : m_db(db), m_scale(scale), m_days(days), m_random(seed)
+        : m_db(db)
+        , m_scale(scale)
+        , m_days(days)
+        , m_random(seed)
     {
         const QDateTime now = QDateTime::currentDateTime();
         m_now = stampOf(now);
@@ -409,10 +432,17 @@ private:
             const QDate date = QDate::fromJulianDay(m_firstDay + d);
             double weight = 1.0;
             switch (date.dayOfWeek()) {
-            case Qt::Friday: weight = 1.5; break;
-            case Qt::Thursday: weight = 1.3; break;
-            case Qt::Saturday: weight = 1.2; break;
-            default: break;
+            case Qt::Friday:
+                weight = 1.5;
+                break;
+            case Qt::Thursday:
+                weight = 1.3;
+                break;
+            case Qt::Saturday:
+                weight = 1.2;
+                break;
+            default:
+                break;
             }
             weight *= 0.7 + 0.6 * d / double(m_days);
             weight *= 0.8 + 0.4 * chance();
@@ -463,8 +493,7 @@ private:
 
     int knownCustomers(Stamp time) const
     {
-        return int(std::upper_bound(m_customerJoined.begin(), m_customerJoined.end(), time) -
-                   m_customerJoined.begin());
+        return int(std::upper_bound(m_customerJoined.begin(), m_customerJoined.end(), time) - m_customerJoined.begin());
     }
 
     void sales()
@@ -482,8 +511,8 @@ private:
             "quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         SqliteStatement debt = m_db.prepare(QStringLiteral(
             "INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES (?, ?, ?, ?, ?)"));
-        SqliteStatement payment = m_db.prepare(
-            QStringLiteral("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)"));
+        SqliteStatement payment =
+            m_db.prepare(QStringLiteral("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)"));
 
         // One to six lines, three on average.
         std::discrete_distribution<int> lineCount({20, 25, 20, 15, 12, 8});
@@ -708,18 +737,18 @@ private:
                 const size_t size = std::min<size_t>(list.size() - at, size_t(uniform(4, 12)));
                 // A third stocked the shop before the history starts.
                 const qint64 day = chance() < 0.3 ? m_firstDay - uniform(1, 30) : m_firstDay + uniform(0, m_days - 1);
-                const Stamp time = std::min(m_now - kHourMs,
-                                            day * kDayMs + uniform(9, 16) * kHourMs + uniform(0, int(kHourMs) - 1));
-                deliveries.push_back(Delivery{time, s, std::vector<int>(list.begin() + long(at),
-                                                                        list.begin() + long(at + size))});
+                const Stamp time =
+                    std::min(m_now - kHourMs, day * kDayMs + uniform(9, 16) * kHourMs + uniform(0, int(kHourMs) - 1));
+                deliveries.push_back(
+                    Delivery{time, s, std::vector<int>(list.begin() + long(at), list.begin() + long(at + size))});
                 at += size;
             }
         }
         std::sort(deliveries.begin(), deliveries.end(),
                   [](const Delivery& a, const Delivery& b) { return a.time < b.time; });
 
-        SqliteStatement purchase = m_db.prepare(QStringLiteral(
-            "INSERT INTO purchases (supplier_id, total_amount, notes, created_at) VALUES (?, ?, ?, ?)"));
+        SqliteStatement purchase = m_db.prepare(
+            QStringLiteral("INSERT INTO purchases (supplier_id, total_amount, notes, created_at) VALUES (?, ?, ?, ?)"));
         SqliteStatement setTotal = m_db.prepare(QStringLiteral("UPDATE purchases SET total_amount = ? WHERE id = ?"));
         SqliteStatement line = m_db.prepare(QStringLiteral(
             "INSERT INTO purchase_items (purchase_id, product_id, variant_id, product_name, size, color, quantity, "

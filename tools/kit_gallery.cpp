@@ -32,16 +32,14 @@
 #include "widgets/kit/status_pill.h"
 #include "widgets/kit/switch.h"
 #include "widgets/kit/text_field.h"
+#include "widgets/kit/text_label.h"
 
 namespace
 {
 
 QLabel* caption(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setFont(currentTheme().font(TextStyle::TitleSmall));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().palette().textMuted.name()));
-    return label;
+    return new TextLabel(text, TextStyle::TitleSmall, TextColor::Role::TextMuted);
 }
 
 QWidget* productCard(int index)
@@ -52,12 +50,11 @@ QWidget* productCard(int index)
     auto* icon = new IconView(QStringLiteral("checkroom"), 40);
     icon->setTile(0, 0, 0);
     card->contentLayout()->addWidget(icon, 1, Qt::AlignCenter);
-    auto* name = new QLabel(QStringLiteral("قميص قطن %1").arg(index + 1));
-    name->setFont(currentTheme().font(TextStyle::TitleSmall));
+    auto* name = new TextLabel(QStringLiteral("قميص قطن %1").arg(index + 1), TextStyle::TitleSmall);
     card->contentLayout()->addWidget(name);
-    card->contentLayout()->addWidget(new StatusPill(QStringLiteral("%1 قطعة").arg(index * 3),
-                                                    index % 3 == 0 ? currentTheme().soldOut()
-                                                                   : currentTheme().available()));
+    card->contentLayout()->addWidget(
+        new StatusPill(QStringLiteral("%1 قطعة").arg(index * 3),
+                       index % 3 == 0 ? currentTheme().soldOut() : currentTheme().available()));
     return card;
 }
 
@@ -83,7 +80,8 @@ QWidget* buildGallery()
     column->addWidget(caption(QStringLiteral("Buttons")));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new KitButton(QStringLiteral("حفظ"), QStringLiteral("save"), KitButton::Variant::Filled));
-    buttons->addWidget(new KitButton(QStringLiteral("رفع"), QStringLiteral("add_photo_alternate"), KitButton::Variant::Outlined));
+    buttons->addWidget(
+        new KitButton(QStringLiteral("رفع"), QStringLiteral("add_photo_alternate"), KitButton::Variant::Outlined));
     buttons->addWidget(new KitButton(QStringLiteral("إلغاء"), KitButton::Variant::Text));
     buttons->addWidget(new KitButton(QStringLiteral("حذف"), QStringLiteral("delete"), KitButton::Variant::Danger));
     auto* busy = new KitButton(QStringLiteral("إضافة العميل"), QStringLiteral("save"), KitButton::Variant::Filled);
@@ -111,7 +109,8 @@ QWidget* buildGallery()
     auto* chips = new ChipRow;
     chips->setSelectedColor(theme.highlight());
     chips->setItems({QStringLiteral("الكل"), QStringLiteral("رجالي"), QStringLiteral("نسائي"), QStringLiteral("أطفال"),
-                     QStringLiteral("أحذية")}, 1);
+                     QStringLiteral("أحذية")},
+                    1);
     chipsLine->addWidget(chips, 1);
     chipsLine->addWidget(new StatusPill(QStringLiteral("متوفر"), theme.available()));
     chipsLine->addWidget(new StatusPill(QStringLiteral("مخزون منخفض"), theme.lowStock()));
@@ -160,8 +159,8 @@ QWidget* buildGallery()
     auto* cards = new QHBoxLayout;
     cards->addWidget(new StatCard(QStringLiteral("payments"), QStringLiteral("مبيعات اليوم"),
                                   QStringLiteral("1250.00 ج.م"), theme.available()));
-    auto* stat = new StatCard(QStringLiteral("receipt_long"), QStringLiteral("عدد الفواتير"),
-                              QStringLiteral("42"), theme.highlight());
+    auto* stat = new StatCard(QStringLiteral("receipt_long"), QStringLiteral("عدد الفواتير"), QStringLiteral("42"),
+                              theme.highlight());
     stat->setNote(QStringLiteral("هذا الشهر"));
     cards->addWidget(stat);
     auto* loading = new LoadingState;
@@ -190,8 +189,7 @@ QWidget* buildGallery()
         row->setPadding(12);
         auto* line = new QHBoxLayout;
         line->addWidget(new Avatar(QStringLiteral("عميل"), 36));
-        auto* text = new QLabel(QStringLiteral("فاتورة #%1").arg(100000 - index));
-        text->setFont(currentTheme().font(TextStyle::TitleSmall));
+        auto* text = new TextLabel(QStringLiteral("فاتورة #%1").arg(100000 - index), TextStyle::TitleSmall);
         line->addWidget(text, 1);
         line->addWidget(new StatusPill(QStringLiteral("نقدي"), currentTheme().scheme().primary));
         row->contentLayout()->addLayout(line);
@@ -209,10 +207,9 @@ QWidget* buildGallery()
 KitDialog* buildDialog()
 {
     auto* dialog = new KitDialog(QStringLiteral("حذف المنتج"));
-    auto* text = new QLabel(QStringLiteral("هل أنت متأكد من حذف \"قميص قطن\"؟"));
+    auto* text = new TextLabel(QStringLiteral("هل أنت متأكد من حذف \"قميص قطن\"؟"), TextStyle::BodyLarge,
+                               TextColor::Role::TextSecondary);
     text->setWordWrap(true);
-    text->setFont(currentTheme().font(TextStyle::BodyLarge));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().palette().textSecondary.name()));
     dialog->contentLayout()->addWidget(text);
     dialog->setContentWidth(360);
     dialog->addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, 0);
@@ -232,7 +229,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("theme"), QStringLiteral("light, dark or both."), QStringLiteral("theme"),
                       QStringLiteral("both")});
     parser.addOption({QStringLiteral("accent"), QStringLiteral("Accent colour."), QStringLiteral("colour"),
-                      QStringLiteral("#1E88E5")});
+                      QString::fromLatin1(kDefaultAccentText)});
     parser.process(app);
 
     QString error;
@@ -249,7 +246,8 @@ int main(int argc, char** argv)
         looks = {which};
     }
     for (const QString& look : looks) {
-        const AppTheme theme = AppTheme::build(QColor(parser.value(QStringLiteral("accent"))), look == QLatin1String("dark"));
+        const AppTheme theme =
+            AppTheme::build(QColor(parser.value(QStringLiteral("accent"))), look == QLatin1String("dark"));
         setCurrentTheme(theme);
         app.setPalette(theme.qpalette());
         app.setStyleSheet(theme.styleSheet());

@@ -6,6 +6,7 @@
 //                 [--section N] [--db PATH] [--settings INI] [--size 1400x900]
 //                 [--wait MS] --out FILE.png
 #include "app_entry.h"
+#include "screens/customer_history_screen.h"
 #include "screens/screen_registry.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
@@ -25,11 +26,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QPointer>
+
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -37,6 +42,68 @@ namespace
 void fail(const QString& message)
 {
     std::fprintf(stderr, "render-screen: %s\n", qPrintable(message));
+}
+
+// Gives the preview page the stored customer's name once it has been read.
+QCoro::Task<void> titleFromStore(AppContext context, QPointer<CustomerHistoryScreen> page, qint64 customerId)
+{
+    try {
+        auto reading = context.db.getAllCustomers();
+        const QList<Customer> customers = co_await reading;
+        if (!page)
+            co_return;
+        for (const Customer& customer : customers) {
+            if (customer.id == customerId)
+                page->setTitle(QStringLiteral("سجل العميل: ") + customer.name);
+        }
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read the customer for the history preview: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// The history of the first stored customer, titled once the customer has been read.
+QWidget* customerHistoryPreview(const AppContext& context, QWidget* parent)
+{
+    constexpr qint64 kCustomerId = 1;
+    Customer customer;
+    customer.id = kCustomerId;
+    auto* page = new CustomerHistoryScreen(context, customer, parent);
+    titleFromStore(context, page, kCustomerId);
+    return page;
+}
+
+struct Preview
+{
+    QString name;
+    std::function<QWidget*(const AppContext&, QWidget*)> create;
+};
+
+// Screens the tool shows beyond those of the registry.
+const std::vector<Preview>& previews()
+{
+    static const std::vector<Preview> list = {
+        {QStringLiteral("customer_history"), customerHistoryPreview},
+    };
+    return list;
+}
+
+QStringList allScreenNames()
+{
+    QStringList names = ScreenRegistry::screenNames();
+    for (const Preview& preview : previews())
+        names << preview.name;
+    return names;
+}
+
+QWidget* createScreen(const QString& name, const AppContext& context)
+{
+    if (const ScreenRegistry::Entry* entry = ScreenRegistry::find(name))
+        return entry->create(context, nullptr);
+    for (const Preview& preview : previews()) {
+        if (preview.name == name)
+            return preview.create(context, nullptr);
+    }
+    return nullptr;
 }
 
 void settle(int milliseconds)
@@ -88,17 +155,25 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a Sorvan screen to a PNG file."));
     parser.addHelpOption();
-    const QCommandLineOption screenOpt(QStringLiteral("screen"), QStringLiteral("shell, splash or one of: ") + screenNames().join(QStringLiteral(", ")),
+    const QCommandLineOption screenOpt(QStringLiteral("screen"),
+                                       QStringLiteral("shell, splash or one of: ")
+                                           + allScreenNames().join(QStringLiteral(", ")),
                                        QStringLiteral("name"), QStringLiteral("shell"));
     const QCommandLineOption themeOpt(QStringLiteral("theme"), QStringLiteral("light or dark"), QStringLiteral("look"));
     const QCommandLineOption collapsedOpt(QStringLiteral("collapsed"), QStringLiteral("Collapse the sidebar."));
-    const QCommandLineOption sectionOpt(QStringLiteral("section"), QStringLiteral("Section on show (0 to 6)."), QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file to read."), QStringLiteral("path"));
-    const QCommandLineOption settingsOpt(QStringLiteral("settings"), QStringLiteral("Preferences file (INI) to start from."), QStringLiteral("ini"));
-    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Window size, e.g. 1400x900."), QStringLiteral("WxH"), QStringLiteral("1400x900"));
-    const QCommandLineOption waitOpt(QStringLiteral("wait"), QStringLiteral("Milliseconds to let loads settle."), QStringLiteral("ms"), QStringLiteral("1200"));
-    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("file"));
-    parser.addOptions({ screenOpt, themeOpt, collapsedOpt, sectionOpt, dbOpt, settingsOpt, sizeOpt, waitOpt, outOpt });
+    const QCommandLineOption sectionOpt(QStringLiteral("section"), QStringLiteral("Section on show (0 to 6)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file to read."),
+                                   QStringLiteral("path"));
+    const QCommandLineOption settingsOpt(
+        QStringLiteral("settings"), QStringLiteral("Preferences file (INI) to start from."), QStringLiteral("ini"));
+    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Window size, e.g. 1400x900."),
+                                     QStringLiteral("WxH"), QStringLiteral("1400x900"));
+    const QCommandLineOption waitOpt(QStringLiteral("wait"), QStringLiteral("Milliseconds to let loads settle."),
+                                     QStringLiteral("ms"), QStringLiteral("1200"));
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write."),
+                                    QStringLiteral("file"));
+    parser.addOptions({screenOpt, themeOpt, collapsedOpt, sectionOpt, dbOpt, settingsOpt, sizeOpt, waitOpt, outOpt});
     parser.process(app);
 
     const QString screen = parser.value(screenOpt);
@@ -106,8 +181,11 @@ int main(int argc, char** argv)
     const auto size = parseSize(parser.value(sizeOpt));
     bool sectionOk = false;
     const int section = parser.value(sectionOpt).toInt(&sectionOk);
-    if (out.isEmpty() || !size || !sectionOk || section < 0 || section >= ScreenRegistry::kSectionCount
-        || (screen != QStringLiteral("shell") && screen != QStringLiteral("splash") && !screenNames().contains(screen))) {
+    const AppContext context = sharedAppContext();
+    const int sectionCount = int(ScreenRegistry::shellSections(context).sections.size());
+    if (out.isEmpty() || !size || !sectionOk || section < 0 || section >= sectionCount
+        || (screen != QStringLiteral("shell") && screen != QStringLiteral("splash")
+            && !allScreenNames().contains(screen))) {
         fail(QStringLiteral("bad arguments; see --help"));
         return 2;
     }
@@ -126,7 +204,7 @@ int main(int argc, char** argv)
             fail(QStringLiteral("no database at ") + db);
             return 1;
         }
-        DatabaseService::instance().setDatabasePath(db);
+        context.db.setDatabasePath(db);
     }
 
     QWidget window;
@@ -134,7 +212,7 @@ int main(int argc, char** argv)
     if (!sorvanMain(&window, {}))
         return 1;
     if (parser.isSet(themeOpt))
-        QCoro::waitFor(SettingsService::instance().setThemeMode(parser.value(themeOpt)));
+        QCoro::waitFor(context.settings.setThemeMode(parser.value(themeOpt)));
 
     auto* root = window.findChild<SorvanApp*>();
     // Keep the pointer off the window so nothing renders in its hover look.
@@ -155,7 +233,7 @@ int main(int argc, char** argv)
         shell->setCurrentIndex(section);
         shell->setCollapsed(parser.isSet(collapsedOpt));
     } else {
-        QWidget* widget = screen == QStringLiteral("splash") ? new SplashScreen : createScreenByName(screen, nullptr);
+        QWidget* widget = screen == QStringLiteral("splash") ? new SplashScreen : createScreen(screen, context);
         if (auto* page = qobject_cast<Page*>(widget)) {
             pageTask.emplace(PageStack::push(shell, page));
         } else {

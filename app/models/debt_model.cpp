@@ -1,6 +1,7 @@
 #include "models/debt_model.h"
 
 #include "models/record_support.h"
+#include "utils/money.h"
 
 DebtModel DebtModel::fromMap(const QVariantMap& row)
 {
@@ -8,8 +9,8 @@ DebtModel DebtModel::fromMap(const QVariantMap& row)
     d.id = records::optionalInt(row, QStringLiteral("id"));
     d.customerId = records::requireInt(row, QStringLiteral("customer_id"));
     d.saleId = records::optionalInt(row, QStringLiteral("sale_id"));
-    d.amount = records::requireReal(row, QStringLiteral("amount"));
-    d.remaining = records::requireReal(row, QStringLiteral("remaining"));
+    d.amount = money::round(records::requireReal(row, QStringLiteral("amount")));
+    d.remaining = money::round(records::requireReal(row, QStringLiteral("remaining")));
     const auto stamp = records::parseTimestamp(row.value(QStringLiteral("created_at")));
     d.createdAt = stamp.at;
     d.createdAtMicros = stamp.micros;

@@ -5,7 +5,9 @@
 #include <optional>
 
 // An amount owed by a customer for one sale: amount is what was first owed,
-// remaining what is still open (the debt is open while it is above 0).
+// remaining what is still open (the debt is open while it is above 0). Both
+// are read rounded to the cent, so a leftover below half a cent that an older
+// file may hold reads as 0.
 struct DebtModel
 {
     std::optional<qint64> id;

@@ -12,14 +12,14 @@ struct Product
     std::optional<qint64> id;
     QString name;
     QString description;
-    double price = 0;            // selling price per piece
-    double cost = 0;             // purchase cost per piece
-    int quantity = 0;            // pieces in stock
+    double price = 0; // selling price per piece
+    double cost = 0; // purchase cost per piece
+    int quantity = 0; // pieces in stock
     std::optional<QString> imagePath;
     QString category;
     QString barcode;
     QDateTime createdAt = QDateTime::currentDateTime();
-    int createdAtMicros = 0;     // microseconds below the millisecond
+    int createdAtMicros = 0; // microseconds below the millisecond
 
     static Product fromMap(const QVariantMap& row);
     QVariantMap toMap() const;

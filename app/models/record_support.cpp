@@ -5,10 +5,10 @@
 
 RecordTypeError::RecordTypeError(const std::string& message)
     : std::runtime_error(message)
-{
-}
+{ }
 
-namespace records {
+namespace records
+{
 
 bool isIntegerKind(const QVariant& value)
 {
@@ -27,7 +27,8 @@ bool isIntegerKind(const QVariant& value)
     }
 }
 
-namespace {
+namespace
+{
 
 bool isNull(const QVariant& value)
 {
@@ -158,7 +159,8 @@ QString isoTimestamp(const QDateTime& at, int micros)
     return text;
 }
 
-namespace {
+namespace
+{
 
 // The stamps this program writes have one fixed shape,
 // YYYY-MM-DDTHH:MM:SS.mmm with three optional microsecond digits; reading
@@ -205,10 +207,9 @@ std::optional<Timestamp> tryParseTimestamp(const QString& text)
 {
     if (auto stamp = parseWrittenStamp(text))
         return stamp;
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
-        R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-        R"(\s?([zZ]|[+-]\d\d(?::?\d\d)?)?)?$)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
+                                                           R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+                                                           R"(\s?([zZ]|[+-]\d\d(?::?\d\d)?)?)?$)"));
     const QRegularExpressionMatch m = pattern.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;

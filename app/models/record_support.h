@@ -18,7 +18,8 @@ public:
     explicit RecordTypeError(const std::string& message);
 };
 
-namespace records {
+namespace records
+{
 
 // True for the integer kinds a row map may hold (SQLite INTEGER values).
 bool isIntegerKind(const QVariant& value);

@@ -11,8 +11,8 @@ struct ReturnModel
 {
     std::optional<qint64> id;
     qint64 saleId = 0;
-    std::optional<qint64> customerId;   // the sale's customer, if any
-    double totalAmount = 0;             // value of the goods returned
+    std::optional<qint64> customerId; // the sale's customer, if any
+    double totalAmount = 0; // value of the goods returned
     QString notes;
     QDateTime createdAt = QDateTime::currentDateTime();
     int createdAtMicros = 0;

@@ -9,7 +9,7 @@
 struct Sale
 {
     std::optional<qint64> id;
-    std::optional<qint64> customerId;   // none for a walk-in sale
+    std::optional<qint64> customerId; // none for a walk-in sale
     double totalAmount = 0;
     double discount = 0;
     double tax = 0;

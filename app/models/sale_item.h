@@ -13,7 +13,7 @@ struct SaleItem
     QString productName;
     int quantity = 0;
     double unitPrice = 0;
-    std::optional<qint64> variantId;    // none for a product without variants
+    std::optional<qint64> variantId; // none for a product without variants
     QString size;
     QString color;
 

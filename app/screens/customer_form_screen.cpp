@@ -2,7 +2,6 @@
 
 #include "services/database_service.h"
 #include "widgets/kit/buttons.h"
-#include "widgets/kit/kit_style.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/text_field.h"
 
@@ -10,8 +9,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-CustomerFormScreen::CustomerFormScreen(std::optional<Customer> customer, QWidget* parent)
+CustomerFormScreen::CustomerFormScreen(const AppContext& context, std::optional<Customer> customer, QWidget* parent)
     : Page(customer ? QStringLiteral("تعديل عميل") : QStringLiteral("إضافة عميل"), parent)
+    , m_context(context)
     , m_customer(std::move(customer))
 {
     setObjectName(QStringLiteral("customerFormScreen"));
@@ -22,6 +22,8 @@ CustomerFormScreen::CustomerFormScreen(std::optional<Customer> customer, QWidget
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("customerFormContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setProperty("page", true);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -34,12 +36,13 @@ CustomerFormScreen::CustomerFormScreen(std::optional<Customer> customer, QWidget
         return field;
     };
     m_name = addField(QStringLiteral("اسم العميل *"), QStringLiteral("person"), TextField::Keyboard::Text, "nameField");
-    m_name->setValidator([](const QString& text) {
-        return text.trimmed().isEmpty() ? QStringLiteral("أدخل اسم العميل") : QString();
-    });
+    m_name->setValidator(
+        [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("أدخل اسم العميل") : QString(); });
     m_phone = addField(QStringLiteral("رقم الهاتف"), QStringLiteral("phone"), TextField::Keyboard::Phone, "phoneField");
-    m_email = addField(QStringLiteral("البريد الإلكتروني"), QStringLiteral("email"), TextField::Keyboard::Email, "emailField");
-    m_address = addField(QStringLiteral("العنوان"), QStringLiteral("location_on"), TextField::Keyboard::Text, "addressField");
+    m_email = addField(QStringLiteral("البريد الإلكتروني"), QStringLiteral("email"), TextField::Keyboard::Email,
+                       "emailField");
+    m_address =
+        addField(QStringLiteral("العنوان"), QStringLiteral("location_on"), TextField::Keyboard::Text, "addressField");
     m_notes = addField(QStringLiteral("ملاحظات"), QStringLiteral("notes"), TextField::Keyboard::Text, "notesField");
     m_notes->setLines(3);
 
@@ -60,7 +63,8 @@ CustomerFormScreen::CustomerFormScreen(std::optional<Customer> customer, QWidget
     connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
 
     if (isEditing()) {
-        m_cancelButton = new KitButton(QStringLiteral("إلغاء"), QStringLiteral("cancel"), KitButton::Variant::Text, content);
+        m_cancelButton =
+            new KitButton(QStringLiteral("إلغاء"), QStringLiteral("cancel"), KitButton::Variant::Text, content);
         m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
         column->addWidget(m_cancelButton);
         connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { goBack(); });
@@ -69,14 +73,6 @@ CustomerFormScreen::CustomerFormScreen(std::optional<Customer> customer, QWidget
 
     scroll->setWidget(content);
     setBody(scroll);
-
-    auto restyle = [scroll, content] {
-        const QString background = Kit::theme().palette().background.name();
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border: none; }").arg(background));
-        content->setStyleSheet(QStringLiteral("#customerFormContent { background: %1; }").arg(background));
-    };
-    restyle();
-    Kit::onThemeChanged(this, restyle);
 }
 
 Customer CustomerFormScreen::buildCustomer() const
@@ -103,12 +99,13 @@ QCoro::Task<void> CustomerFormScreen::save()
     m_saving = true;
     m_saveButton->setBusy(true);
     const Customer customer = buildCustomer();
+    DatabaseService& db = m_context.db;
     try {
         if (customer.id) {
-            auto updating = DatabaseService::instance().updateCustomer(customer);
+            auto updating = db.updateCustomer(customer);
             co_await updating;
         } else {
-            auto inserting = DatabaseService::instance().insertCustomer(customer);
+            auto inserting = db.insertCustomer(customer);
             co_await inserting;
         }
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The page on which a customer is added or edited. Closes with true after a
 // successful save; the back control and "إلغاء" close it without a result.
+#include "app_context.h"
 #include "models/customer.h"
 #include "widgets/page_stack.h"
 
@@ -15,7 +16,8 @@ class CustomerFormScreen : public Page
 {
     Q_OBJECT
 public:
-    explicit CustomerFormScreen(std::optional<Customer> customer = std::nullopt, QWidget* parent = nullptr);
+    explicit CustomerFormScreen(const AppContext& context, std::optional<Customer> customer = std::nullopt,
+                                QWidget* parent = nullptr);
 
     bool isEditing() const { return m_customer.has_value(); }
     bool isSaving() const { return m_saving; }
@@ -33,6 +35,7 @@ private:
     // keeps its id and its stored creation time.
     Customer buildCustomer() const;
 
+    AppContext m_context;
     std::optional<Customer> m_customer;
     TextField* m_name = nullptr;
     TextField* m_phone = nullptr;

@@ -12,10 +12,10 @@
 #include "widgets/kit/lazy_list.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/states.h"
+#include "widgets/kit/text_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -24,24 +24,15 @@
 namespace
 {
 
-QLabel* styledLabel(const QString& text, TextStyle style, const QColor& color, QWidget* parent)
+// Arabic texts start at the leading (left) edge of their row like the rest of
+// the layout.
+constexpr Qt::Alignment kLeading = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+
+TextLabel* leadingText(const QString& text, TextStyle style, QWidget* parent, TextColor color = {})
 {
-    auto* label = new QLabel(text, parent);
-    // Arabic texts start at the leading (left) edge of their row like the rest of the layout.
-    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    label->setFont(Kit::font(style));
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name()));
+    auto* label = new TextLabel(text, style, color, parent);
+    label->setAlignment(kLeading);
     return label;
-}
-
-QLabel* styledLabel(const QString& text, TextStyle style, QWidget* parent)
-{
-    return styledLabel(text, style, Kit::theme().textColor(style), parent);
-}
-
-QString currency()
-{
-    return SettingsService::instance().currency();
 }
 
 QString invoiceTitle(const Sale& sale)
@@ -51,12 +42,13 @@ QString invoiceTitle(const Sale& sale)
 
 QFrame* divider(QWidget* parent, Qt::Orientation orientation)
 {
+    // The look's style sheet paints lines in the border colour.
     auto* line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
     if (orientation == Qt::Horizontal)
         line->setFixedHeight(1);
     else
         line->setFixedWidth(1);
-    line->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; }").arg(Kit::theme().palette().border.name()));
     return line;
 }
 
@@ -64,7 +56,7 @@ QFrame* divider(QWidget* parent, Qt::Orientation orientation)
 class InvoiceCard : public Card
 {
 public:
-    InvoiceCard(const Sale& sale, QWidget* parent = nullptr)
+    InvoiceCard(const Sale& sale, const QString& currency, QWidget* parent = nullptr)
         : Card(parent)
     {
         setObjectName(QStringLiteral("invoiceCard"));
@@ -81,17 +73,18 @@ public:
 
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(styledLabel(invoiceTitle(sale), TextStyle::TitleSmall, this));
-        texts->addWidget(styledLabel(helpers::formatDateTime(sale.createdAt), TextStyle::BodySmall, this));
+        texts->addWidget(leadingText(invoiceTitle(sale), TextStyle::TitleSmall, this));
+        texts->addWidget(leadingText(helpers::formatDateTime(sale.createdAt), TextStyle::BodySmall, this));
         row->addLayout(texts, 1);
 
         auto* money = new QVBoxLayout;
         money->setSpacing(2);
-        QLabel* total = styledLabel(helpers::formatCurrency(sale.totalAmount, currency()), TextStyle::TitleSmall, this);
+        TextLabel* total =
+            leadingText(helpers::formatCurrency(sale.totalAmount, currency), TextStyle::TitleSmall, this);
         total->setObjectName(QStringLiteral("invoiceTotal"));
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         money->addWidget(total);
-        QLabel* method = styledLabel(sale.paymentMethod, TextStyle::BodySmall, this);
+        TextLabel* method = leadingText(sale.paymentMethod, TextStyle::BodySmall, this);
         method->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         money->addWidget(method);
         row->addLayout(money);
@@ -100,7 +93,8 @@ public:
 
 } // namespace
 
-InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleItem>& items, QWidget* parent)
+InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleItem>& items, const QString& currency,
+                                           QWidget* parent)
     : KitDialog(QString(), parent)
 {
     setObjectName(QStringLiteral("invoiceDetailsDialog"));
@@ -110,7 +104,7 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleIte
     setContentWidth(440);
 
     auto* header = new QHBoxLayout;
-    QLabel* titleLabel = styledLabel(title, TextStyle::TitleLarge, this);
+    TextLabel* titleLabel = leadingText(title, TextStyle::TitleLarge, this);
     header->addWidget(titleLabel, 1);
     auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("إغلاق"), this);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -118,8 +112,9 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleIte
     header->addWidget(close);
     contentLayout()->addLayout(header);
 
-    QLabel* subtitle = styledLabel(invoiceTitle(sale) + QStringLiteral(" - ") + helpers::formatDateTime(sale.createdAt),
-                                   TextStyle::BodyMedium, this);
+    TextLabel* subtitle =
+        leadingText(invoiceTitle(sale) + QStringLiteral(" - ") + helpers::formatDateTime(sale.createdAt),
+                    TextStyle::BodyMedium, this);
     subtitle->setObjectName(QStringLiteral("invoiceSubtitle"));
     contentLayout()->addWidget(subtitle);
     contentLayout()->addWidget(divider(this, Qt::Horizontal));
@@ -127,33 +122,33 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleIte
     // The lines take the height they need, up to a limit past which they scroll.
     auto* lines = new QWidget;
     lines->setObjectName(QStringLiteral("invoiceLines"));
-    lines->setStyleSheet(QStringLiteral("#invoiceLines { background: transparent; }"));
     auto* linesLayout = new QVBoxLayout(lines);
     linesLayout->setContentsMargins(0, 0, 0, 0);
     linesLayout->setSpacing(10);
-    const QString word = currency();
+    const QString& word = currency;
     for (const SaleItem& item : items) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
-        QLabel* name = styledLabel(item.productName, TextStyle::TitleSmall, lines);
+        TextLabel* name = leadingText(item.productName, TextStyle::TitleSmall, lines);
         name->setObjectName(QStringLiteral("lineName"));
         names->addWidget(name);
         const QString variant = item.variantLabel();
         if (!variant.isEmpty()) {
-            QLabel* label = styledLabel(variant, TextStyle::BodySmall, lines);
+            TextLabel* label = leadingText(variant, TextStyle::BodySmall, lines);
             label->setObjectName(QStringLiteral("lineVariant"));
             names->addWidget(label);
         }
         row->addLayout(names, 1);
-        QLabel* quantity = styledLabel(QString::number(item.quantity) + QStringLiteral(" × ")
-                                           + QString::number(item.unitPrice, 'f', 2) + QLatin1Char(' ') + word,
-                                       TextStyle::BodySmall, lines);
+        TextLabel* quantity = leadingText(QString::number(item.quantity) + QStringLiteral(" × ")
+                                              + QString::number(item.unitPrice, 'f', 2) + QLatin1Char(' ') + word,
+                                          TextStyle::BodySmall, lines);
         quantity->setObjectName(QStringLiteral("lineQuantity"));
         row->addWidget(quantity);
-        QLabel* amount = styledLabel(QString::number(item.unitPrice * item.quantity, 'f', 2) + QLatin1Char(' ') + word,
-                                     TextStyle::TitleSmall, lines);
+        TextLabel* amount =
+            leadingText(QString::number(item.unitPrice * item.quantity, 'f', 2) + QLatin1Char(' ') + word,
+                        TextStyle::TitleSmall, lines);
         amount->setObjectName(QStringLiteral("lineAmount"));
         amount->setMinimumWidth(100);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -172,26 +167,31 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleIte
 
     contentLayout()->addWidget(divider(this, Qt::Horizontal));
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(styledLabel(QStringLiteral("الإجمالي"), TextStyle::TitleMedium, this), 1);
-    QLabel* total = styledLabel(helpers::formatCurrency(sale.totalAmount, word), TextStyle::TitleMedium,
-                                Kit::theme().scheme().primary, this);
+    totalRow->addWidget(leadingText(QStringLiteral("الإجمالي"), TextStyle::TitleMedium, this), 1);
+    TextLabel* total = leadingText(helpers::formatCurrency(sale.totalAmount, word), TextStyle::TitleMedium, this,
+                                   TextColor::Role::Primary);
     total->setObjectName(QStringLiteral("invoiceTotal"));
     totalRow->addWidget(total);
     contentLayout()->addLayout(totalRow);
 }
 
-CustomerHistoryScreen::CustomerHistoryScreen(Customer customer, QWidget* parent)
+CustomerHistoryScreen::CustomerHistoryScreen(const AppContext& context, Customer customer, QWidget* parent)
     : Page(QStringLiteral("سجل العميل: ") + customer.name, parent)
+    , m_context(context)
     , m_customer(std::move(customer))
 {
     setObjectName(QStringLiteral("customerHistoryScreen"));
 
     m_stack = new QStackedWidget;
+    m_stack->setAttribute(Qt::WA_StyledBackground, true);
+    m_stack->setProperty("page", true);
     m_loadingState = new LoadingState(m_stack);
     m_stack->addWidget(m_loadingState);
 
     m_content = new QWidget(m_stack);
     m_content->setObjectName(QStringLiteral("historyContent"));
+    m_content->setAttribute(Qt::WA_StyledBackground, true);
+    m_content->setProperty("page", true);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -201,22 +201,20 @@ CustomerHistoryScreen::CustomerHistoryScreen(Customer customer, QWidget* parent)
     m_summary->setObjectName(QStringLiteral("summaryBanner"));
     auto* figures = new QHBoxLayout;
     m_summary->contentLayout()->addLayout(figures);
-    auto figure = [&](QLabel*& value, QLabel*& label, const QString& caption, const char* name) {
+    auto figure = [&](TextLabel*& value, TextLabel*& label, const QString& caption, const char* name) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
-        value = new QLabel(m_summary);
+        value = new TextLabel(TextStyle::HeadlineSmall, TextColor::Role::Primary, m_summary);
         value->setObjectName(QString::fromLatin1(name));
         value->setAlignment(Qt::AlignCenter);
-        label = new QLabel(caption, m_summary);
+        label = new TextLabel(caption, TextStyle::BodyMedium, TextColor::Role::TextSecondary, m_summary);
         label->setAlignment(Qt::AlignCenter);
         box->addWidget(value);
         box->addWidget(label);
         figures->addLayout(box, 1);
     };
     figure(m_countValue, m_countLabel, QStringLiteral("عدد الفواتير"), "invoiceCount");
-    m_divider = new QWidget(m_summary);
-    m_divider->setFixedWidth(1);
-    m_divider->setAttribute(Qt::WA_StyledBackground, true);
+    m_divider = divider(m_summary, Qt::Vertical);
     figures->addWidget(m_divider);
     figure(m_spentValue, m_spentLabel, QStringLiteral("إجمالي المشتريات"), "totalSpent");
     column->addWidget(m_summary);
@@ -232,18 +230,20 @@ CustomerHistoryScreen::CustomerHistoryScreen(Customer customer, QWidget* parent)
     debtRow->addWidget(warning);
     auto* debtTexts = new QVBoxLayout;
     debtTexts->setSpacing(2);
-    m_debtTitle = new QLabel(QStringLiteral("المديونية الحالية"), m_debtBanner);
-    m_debtCount = new QLabel(m_debtBanner);
+    m_debtTitle = new TextLabel(QStringLiteral("المديونية الحالية"), TextStyle::TitleSmall,
+                                TextColor::Role::TextPrimary, m_debtBanner);
+    m_debtCount = new TextLabel(TextStyle::BodySmall, TextColor::Role::TextSecondary, m_debtBanner);
     m_debtCount->setObjectName(QStringLiteral("openDebtCount"));
     m_debtTitle->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_debtCount->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     debtTexts->addWidget(m_debtTitle);
     debtTexts->addWidget(m_debtCount);
     debtRow->addLayout(debtTexts, 1);
-    m_debtAmount = new QLabel(m_debtBanner);
+    m_debtAmount = new TextLabel(TextStyle::HeadlineSmall, TextColor::Role::Danger, m_debtBanner);
     m_debtAmount->setObjectName(QStringLiteral("debtAmount"));
     debtRow->addWidget(m_debtAmount);
-    m_payButton = new KitButton(QStringLiteral("سداد"), QStringLiteral("payments"), KitButton::Variant::Filled, m_debtBanner);
+    m_payButton =
+        new KitButton(QStringLiteral("سداد"), QStringLiteral("payments"), KitButton::Variant::Filled, m_debtBanner);
     m_payButton->setObjectName(QStringLiteral("payDebtButton"));
     connect(m_payButton, &QAbstractButton::clicked, this, [this] { payDebt(); });
     debtRow->addWidget(m_payButton);
@@ -266,13 +266,18 @@ CustomerHistoryScreen::CustomerHistoryScreen(Customer customer, QWidget* parent)
     m_stack->addWidget(m_content);
     setBody(m_stack);
 
-    applyTheme();
-    Kit::onThemeChanged(this, [this] {
-        applyTheme();
+    auto tintBanner = [this] {
+        const AppTheme& theme = Kit::theme();
+        m_debtBanner->setBackgroundColor(Kit::withAlpha(theme.danger(), theme.dark() ? 0.10 : 0.06));
+        m_debtBanner->setBorderColor(Kit::withAlpha(theme.danger(), 0.35));
+    };
+    tintBanner();
+    Kit::onThemeChanged(this, [this, tintBanner] {
+        tintBanner();
         m_list->reload();
     });
     // The currency word reaches every amount at once.
-    connect(&SettingsService::instance(), &SettingsService::changed, this, [this] {
+    connect(&m_context.settings, &SettingsService::changed, this, [this] {
         rebuild();
         m_list->reload();
     });
@@ -298,26 +303,9 @@ int CustomerHistoryScreen::openDebtCount() const
     return count;
 }
 
-void CustomerHistoryScreen::applyTheme()
+QString CustomerHistoryScreen::currency() const
 {
-    const AppTheme& theme = Kit::theme();
-    const QString background = theme.palette().background.name();
-    m_content->setStyleSheet(QStringLiteral("#historyContent { background: %1; }").arg(background));
-    m_stack->setStyleSheet(QStringLiteral("QStackedWidget { background: %1; }").arg(background));
-    auto style = [&](QLabel* label, TextStyle textStyle, const QColor& color) {
-        label->setFont(Kit::font(textStyle));
-        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name()));
-    };
-    style(m_countValue, TextStyle::HeadlineSmall, theme.scheme().primary);
-    style(m_spentValue, TextStyle::HeadlineSmall, theme.scheme().primary);
-    style(m_countLabel, TextStyle::BodyMedium, theme.palette().textSecondary);
-    style(m_spentLabel, TextStyle::BodyMedium, theme.palette().textSecondary);
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(theme.palette().border.name()));
-    style(m_debtTitle, TextStyle::TitleSmall, theme.palette().textPrimary);
-    style(m_debtCount, TextStyle::BodySmall, theme.palette().textSecondary);
-    style(m_debtAmount, TextStyle::HeadlineSmall, theme.danger());
-    m_debtBanner->setBackgroundColor(Kit::withAlpha(theme.danger(), theme.dark() ? 0.10 : 0.06));
-    m_debtBanner->setBorderColor(Kit::withAlpha(theme.danger(), 0.35));
+    return m_context.settings.currency();
 }
 
 void CustomerHistoryScreen::rebuild()
@@ -347,7 +335,7 @@ QWidget* CustomerHistoryScreen::buildInvoiceCard(int index)
     if (index < 0 || index >= m_sales.size())
         return nullptr;
     const Sale sale = m_sales.at(index);
-    auto* card = new InvoiceCard(sale);
+    auto* card = new InvoiceCard(sale, currency());
     connect(card, &Card::clicked, this, [this, sale] { showInvoiceDetails(sale); });
     return card;
 }
@@ -356,12 +344,13 @@ QCoro::Task<void> CustomerHistoryScreen::load()
 {
     QPointer<CustomerHistoryScreen> self(this);
     const qint64 id = m_customer.id.value_or(-1);
+    DatabaseService& db = m_context.db; // the page may be gone after a suspension
     try {
-        auto salesTask = DatabaseService::instance().getSalesByCustomer(id);
+        auto salesTask = db.getSalesByCustomer(id);
         QList<Sale> sales = co_await salesTask;
-        auto statsTask = DatabaseService::instance().getCustomerStats(id);
+        auto statsTask = db.getCustomerStats(id);
         QVariantMap stats = co_await statsTask;
-        auto debtsTask = DatabaseService::instance().getDebtsForCustomer(id);
+        auto debtsTask = db.getDebtsForCustomer(id);
         QList<DebtModel> debts = co_await debtsTask;
         if (!self)
             co_return;
@@ -382,7 +371,7 @@ QCoro::Task<void> CustomerHistoryScreen::showInvoiceDetails(Sale sale)
     QPointer<CustomerHistoryScreen> self(this);
     QList<SaleItem> items;
     try {
-        auto reading = DatabaseService::instance().getSaleItems(sale.id.value_or(-1));
+        auto reading = m_context.db.getSaleItems(sale.id.value_or(-1));
         items = co_await reading;
     } catch (const std::exception& e) {
         if (self)
@@ -391,7 +380,7 @@ QCoro::Task<void> CustomerHistoryScreen::showInvoiceDetails(Sale sale)
     }
     if (!self)
         co_return;
-    QPointer<InvoiceDetailsDialog> dialog = new InvoiceDetailsDialog(sale, items, this);
+    QPointer<InvoiceDetailsDialog> dialog = new InvoiceDetailsDialog(sale, items, currency(), this);
     auto running = Dialogs::run(dialog);
     co_await running;
     if (dialog) {
@@ -405,40 +394,11 @@ QCoro::Task<void> CustomerHistoryScreen::payDebt()
     if (!m_customer.id)
         co_return;
     QPointer<CustomerHistoryScreen> self(this);
-    auto collecting = DebtPaymentDialog::collect(this, QStringLiteral("سداد الدين"), *m_customer.id, debtBalance());
+    auto collecting =
+        DebtPaymentDialog::collect(m_context, this, QStringLiteral("سداد الدين"), *m_customer.id, debtBalance());
     const bool paid = co_await collecting;
     if (!self || !paid)
         co_return;
     auto reload = load();
     co_await reload;
-}
-
-namespace
-{
-
-QCoro::Task<void> titleFromStore(QPointer<CustomerHistoryScreen> page, qint64 customerId)
-{
-    try {
-        auto reading = DatabaseService::instance().getAllCustomers();
-        const QList<Customer> customers = co_await reading;
-        if (!page)
-            co_return;
-        for (const Customer& customer : customers) {
-            if (customer.id == customerId)
-                page->setTitle(QStringLiteral("سجل العميل: ") + customer.name);
-        }
-    } catch (const std::exception&) {
-        // The page shows its own load failure.
-    }
-}
-
-} // namespace
-
-CustomerHistoryScreen* createCustomerHistoryPreview(qint64 customerId)
-{
-    Customer customer;
-    customer.id = customerId;
-    auto* page = new CustomerHistoryScreen(customer);
-    titleFromStore(page, customerId);
-    return page;
 }

@@ -2,6 +2,7 @@
 // One customer's dealings: the number of invoices and what they came to, the
 // open debt with a payment button, and every invoice newest first; an invoice
 // opens in a details dialog with its lines and total.
+#include "app_context.h"
 #include "models/customer.h"
 #include "models/debt_model.h"
 #include "models/sale.h"
@@ -17,23 +18,25 @@ class EmptyState;
 class KitButton;
 class LazyList;
 class LoadingState;
-class QLabel;
 class QStackedWidget;
 class Card;
+class TextLabel;
 
 // The lines and the stored total of one invoice.
 class InvoiceDetailsDialog : public KitDialog
 {
     Q_OBJECT
 public:
-    InvoiceDetailsDialog(const Sale& sale, const QList<SaleItem>& items, QWidget* parent = nullptr);
+    // Amounts carry the `currency` word.
+    InvoiceDetailsDialog(const Sale& sale, const QList<SaleItem>& items, const QString& currency,
+                         QWidget* parent = nullptr);
 };
 
 class CustomerHistoryScreen : public Page
 {
     Q_OBJECT
 public:
-    explicit CustomerHistoryScreen(Customer customer, QWidget* parent = nullptr);
+    CustomerHistoryScreen(const AppContext& context, Customer customer, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     const QList<Sale>& sales() const { return m_sales; }
@@ -49,9 +52,10 @@ public:
 
 private:
     void rebuild();
-    void applyTheme();
     QWidget* buildInvoiceCard(int index);
+    QString currency() const;
 
+    AppContext m_context;
     Customer m_customer;
     bool m_loading = true;
     QList<Sale> m_sales;
@@ -63,21 +67,17 @@ private:
     LoadingState* m_loadingState = nullptr;
     QWidget* m_content = nullptr;
     Card* m_summary = nullptr;
-    QLabel* m_countValue = nullptr;
-    QLabel* m_countLabel = nullptr;
-    QLabel* m_spentValue = nullptr;
-    QLabel* m_spentLabel = nullptr;
+    TextLabel* m_countValue = nullptr;
+    TextLabel* m_countLabel = nullptr;
+    TextLabel* m_spentValue = nullptr;
+    TextLabel* m_spentLabel = nullptr;
     QWidget* m_divider = nullptr;
     Card* m_debtBanner = nullptr;
-    QLabel* m_debtTitle = nullptr;
-    QLabel* m_debtCount = nullptr;
-    QLabel* m_debtAmount = nullptr;
+    TextLabel* m_debtTitle = nullptr;
+    TextLabel* m_debtCount = nullptr;
+    TextLabel* m_debtAmount = nullptr;
     KitButton* m_payButton = nullptr;
     QStackedWidget* m_invoices = nullptr;
     EmptyState* m_emptyState = nullptr;
     LazyList* m_list = nullptr;
 };
-
-// A history page for the stored customer with `customerId`, for previews of
-// the screen: the title follows once the customer has been read.
-CustomerHistoryScreen* createCustomerHistoryPreview(qint64 customerId);

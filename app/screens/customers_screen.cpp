@@ -17,11 +17,10 @@
 #include "widgets/kit/section_header.h"
 #include "widgets/kit/states.h"
 #include "widgets/kit/status_pill.h"
+#include "widgets/kit/text_label.h"
 #include "widgets/page_stack.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -31,28 +30,6 @@
 
 namespace
 {
-
-// A one-line label that cuts its text with an ellipsis instead of widening
-// its row; the whole text stays its accessible text.
-class ElidedLabel : public QLabel
-{
-public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr)
-        : QLabel(text, parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumWidth(0);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shown);
-    }
-};
 
 struct CardActions
 {
@@ -91,39 +68,29 @@ public:
         texts->setSpacing(4);
         row->addLayout(texts, 1);
 
-        auto* name = new ElidedLabel(customer.name, this);
+        auto* name = elided(customer.name, TextStyle::TitleMedium, TextColor::Role::TextPrimary);
         name->setObjectName(QStringLiteral("customerName"));
-        name->setFont(theme.font(TextStyle::TitleMedium));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(theme.palette().textPrimary.name()));
-        name->setFixedHeight(name->fontMetrics().height());
         texts->addWidget(name);
 
-        const QString secondary = QStringLiteral("color: %1;").arg(theme.palette().textSecondary.name());
         if (!customer.phone.isEmpty()) {
             auto* phoneRow = new QHBoxLayout;
             phoneRow->setSpacing(6);
             phoneRow->addWidget(new IconView(QStringLiteral("phone"), 14, QColor(), this));
-            auto* phone = new ElidedLabel(customer.phone, this);
+            auto* phone = elided(customer.phone, TextStyle::BodySmall, TextColor::Role::TextSecondary);
             phone->setObjectName(QStringLiteral("customerPhone"));
-            phone->setFont(theme.font(TextStyle::BodySmall));
-            phone->setStyleSheet(secondary);
-            phone->setFixedHeight(phone->fontMetrics().height());
             phoneRow->addWidget(phone, 1);
             texts->addLayout(phoneRow);
         }
         if (!customer.address.isEmpty()) {
-            auto* address = new ElidedLabel(customer.address, this);
+            auto* address = elided(customer.address, TextStyle::BodySmall, TextColor::Role::TextSecondary);
             address->setObjectName(QStringLiteral("customerAddress"));
-            address->setFont(theme.font(TextStyle::BodySmall));
-            address->setStyleSheet(secondary);
-            address->setFixedHeight(address->fontMetrics().height());
             texts->addWidget(address);
         }
         if (balance > 0) {
             auto* debtRow = new QHBoxLayout;
             debtRow->setSpacing(8);
-            auto* badge = new StatusPill(QStringLiteral("دين: ") + CustomersScreen::debtBadgeText(balance),
-                                         theme.danger(), this);
+            auto* badge =
+                new StatusPill(QStringLiteral("دين: ") + CustomersScreen::debtBadgeText(balance), theme.danger(), this);
             badge->setObjectName(QStringLiteral("debtBadge"));
             badge->setBold(true);
             badge->setDense(true);
@@ -152,22 +119,37 @@ public:
         buttons->addStretch(1);
         row->addLayout(buttons);
     }
+
+private:
+    // A one-line text that cuts itself with an ellipsis instead of widening
+    // its row.
+    TextLabel* elided(const QString& text, TextStyle style, TextColor color)
+    {
+        auto* label = new TextLabel(text, style, color, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setElided(true);
+        label->setFixedHeight(label->fontMetrics().height());
+        return label;
+    }
 };
 
 } // namespace
 
-CustomersScreen::CustomersScreen(QWidget* parent)
+CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
     : QWidget(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("customersScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
+    setProperty("page", true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
 
     m_header = new SectionHeader(QStringLiteral("العملاء"), QStringLiteral("إدارة بيانات العملاء وتواصلهم"), this);
-    m_addButton = new KitButton(QStringLiteral("إضافة عميل"), QStringLiteral("person_add"), KitButton::Variant::Filled, this);
+    m_addButton =
+        new KitButton(QStringLiteral("إضافة عميل"), QStringLiteral("person_add"), KitButton::Variant::Filled, this);
     m_addButton->setObjectName(QStringLiteral("addCustomerButton"));
     m_header->addAction(m_addButton);
     layout->addWidget(m_header);
@@ -193,11 +175,8 @@ CustomersScreen::CustomersScreen(QWidget* parent)
     m_body->addWidget(m_grid);
     layout->addWidget(m_body, 1);
 
-    applyTheme();
-    Kit::onThemeChanged(this, [this] {
-        applyTheme();
-        m_grid->reload();
-    });
+    // The cards take the state colours of the look they were built in.
+    Kit::onThemeChanged(this, [this] { m_grid->reload(); });
     rebuild();
     loadCustomers();
 }
@@ -219,18 +198,14 @@ QString CustomersScreen::debtBadgeText(double balance)
     return QString::number(std::floor(balance + 0.5), 'f', 0);
 }
 
-void CustomersScreen::applyTheme()
-{
-    setStyleSheet(QStringLiteral("#customersScreen { background: %1; }").arg(Kit::theme().palette().background.name()));
-}
-
 QCoro::Task<void> CustomersScreen::loadCustomers()
 {
     QPointer<CustomersScreen> self(this);
+    DatabaseService& db = m_context.db; // the screen may be gone after a suspension
     try {
-        auto customersTask = DatabaseService::instance().getAllCustomers();
+        auto customersTask = db.getAllCustomers();
         QList<Customer> customers = co_await customersTask;
-        auto balancesTask = DatabaseService::instance().getAllDebtBalances();
+        auto balancesTask = db.getAllDebtBalances();
         QMap<qint64, double> balances = co_await balancesTask;
         if (!self)
             co_return;
@@ -287,7 +262,7 @@ QWidget* CustomersScreen::buildCard(int index)
 QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)
 {
     QPointer<CustomersScreen> self(this);
-    auto pushed = PageStack::push(this, new CustomerFormScreen(customer));
+    auto pushed = PageStack::push(this, new CustomerFormScreen(m_context, customer));
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
@@ -297,7 +272,7 @@ QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)
 
 QCoro::Task<void> CustomersScreen::openHistory(Customer customer)
 {
-    auto pushed = PageStack::push(this, new CustomerHistoryScreen(customer));
+    auto pushed = PageStack::push(this, new CustomerHistoryScreen(m_context, customer));
     co_await pushed;
 }
 
@@ -311,7 +286,7 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
     if (!self || !yes || !customer.id)
         co_return;
     try {
-        auto deleting = DatabaseService::instance().deleteCustomer(*customer.id);
+        auto deleting = m_context.db.deleteCustomer(*customer.id);
         co_await deleting;
     } catch (const std::exception& e) {
         if (self)
@@ -329,8 +304,8 @@ QCoro::Task<void> CustomersScreen::payDebt(Customer customer)
     if (!customer.id)
         co_return;
     QPointer<CustomersScreen> self(this);
-    auto collecting = DebtPaymentDialog::collect(this, QStringLiteral("سداد دين - ") + customer.name, *customer.id,
-                                                 balanceOf(customer));
+    auto collecting = DebtPaymentDialog::collect(m_context, this, QStringLiteral("سداد دين - ") + customer.name,
+                                                 *customer.id, balanceOf(customer));
     const bool paid = co_await collecting;
     if (!self || !paid)
         co_return;

@@ -2,6 +2,7 @@
 // The customers section: every customer as a card with what they still owe,
 // a search box, adding, editing and deleting customers, taking a debt payment
 // and opening a customer's history.
+#include "app_context.h"
 #include "models/customer.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ class CustomersScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CustomersScreen(QWidget* parent = nullptr);
+    explicit CustomersScreen(const AppContext& context, QWidget* parent = nullptr);
     ~CustomersScreen() override;
 
     bool isLoading() const { return m_loading; }
@@ -50,9 +51,9 @@ public:
 private:
     void filter(const QString& text);
     void rebuild();
-    void applyTheme();
     QWidget* buildCard(int index);
 
+    AppContext m_context;
     SectionHeader* m_header = nullptr;
     KitButton* m_addButton = nullptr;
     SearchField* m_search = nullptr;

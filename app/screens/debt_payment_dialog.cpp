@@ -1,11 +1,10 @@
 #include "screens/debt_payment_dialog.h"
 
 #include "services/database_service.h"
-#include "widgets/kit/kit_style.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/text_field.h"
+#include "widgets/kit/text_label.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -24,7 +23,8 @@ DebtPaymentDialog::DebtPaymentDialog(const QString& title, double balance, QWidg
     setObjectName(QStringLiteral("debtPaymentDialog"));
     setContentWidth(360);
 
-    m_remaining = new QLabel(QStringLiteral("المتبقي: ") + QString::number(balance, 'f', 2), this);
+    m_remaining = new TextLabel(QStringLiteral("المتبقي: ") + QString::number(balance, 'f', 2), TextStyle::TitleMedium,
+                                TextColor::Role::Danger, this);
     m_remaining->setObjectName(QStringLiteral("remainingLabel"));
     contentLayout()->addWidget(m_remaining);
 
@@ -40,13 +40,6 @@ DebtPaymentDialog::DebtPaymentDialog(const QString& title, double balance, QWidg
     KitButton* confirmButton = addButton(QStringLiteral("تأكيد السداد"), KitButton::Variant::Filled, -1);
     confirmButton->setObjectName(QStringLiteral("confirmPaymentButton"));
     connect(confirmButton, &QAbstractButton::clicked, this, &DebtPaymentDialog::tryConfirm);
-
-    auto restyle = [this] {
-        m_remaining->setFont(Kit::font(TextStyle::TitleMedium));
-        m_remaining->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(Kit::theme().danger().name()));
-    };
-    restyle();
-    Kit::onThemeChanged(this, restyle);
 }
 
 void DebtPaymentDialog::showEvent(QShowEvent* event)
@@ -98,7 +91,8 @@ QCoro::Task<std::optional<double>> DebtPaymentDialog::ask(QWidget* parent, QStri
     co_return amount;
 }
 
-QCoro::Task<bool> DebtPaymentDialog::collect(QWidget* parent, QString title, qint64 customerId, double balance)
+QCoro::Task<bool> DebtPaymentDialog::collect(AppContext context, QWidget* parent, QString title, qint64 customerId,
+                                             double balance)
 {
     QPointer<QWidget> self(parent);
     auto asked = ask(parent, title, balance);
@@ -106,7 +100,7 @@ QCoro::Task<bool> DebtPaymentDialog::collect(QWidget* parent, QString title, qin
     if (!self || !amount || *amount <= 0)
         co_return false;
     try {
-        auto paying = DatabaseService::instance().payCustomerDebt(customerId, *amount);
+        auto paying = context.db.payCustomerDebt(customerId, *amount);
         co_await paying;
     } catch (const std::exception& e) {
         if (self)

@@ -4,14 +4,15 @@
 // pre-filled with the balance rounded to whole units, "إلغاء" and
 // "تأكيد السداد". Confirming with an amount that is not a number above 0
 // keeps the dialog open.
+#include "app_context.h"
 #include "widgets/kit/dialogs.h"
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
-class QLabel;
 class TextField;
+class TextLabel;
 
 class DebtPaymentDialog : public KitDialog
 {
@@ -29,7 +30,8 @@ public:
     // The whole payment: asks for the amount, spreads it over the customer's
     // open debts and shows the outcome in the message bar. True when a
     // payment was stored and `parent` is still shown, so the caller reloads.
-    static QCoro::Task<bool> collect(QWidget* parent, QString title, qint64 customerId, double balance);
+    static QCoro::Task<bool> collect(AppContext context, QWidget* parent, QString title, qint64 customerId,
+                                     double balance);
 
     // The amount as typed: surrounding white space ignored, anything that is
     // not a finite decimal number counts as 0.
@@ -43,7 +45,7 @@ protected:
 private:
     void tryConfirm();
 
-    QLabel* m_remaining = nullptr;
+    TextLabel* m_remaining = nullptr;
     TextField* m_amount = nullptr;
     std::optional<double> m_accepted;
 };

@@ -1,19 +1,14 @@
 #include "screen_registry.h"
 
 #include "screens/customer_form_screen.h"
-#include "screens/customer_history_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/settings_screen.h"
 
-#include "utils/theme.h"
+#include "widgets/app_shell.h"
+#include "widgets/kit/text_label.h"
 #include "widgets/page_stack.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace
 {
@@ -27,58 +22,23 @@ public:
     {
         setObjectName(QStringLiteral("placeholder_screen"));
         setAttribute(Qt::WA_StyledBackground, true);
+        setProperty("page", true);
         setAccessibleName(title);
-        m_title = new QLabel(title, this);
-        m_title->setObjectName(QStringLiteral("placeholder_title"));
-        m_title->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        auto* heading = new TextLabel(title, TextStyle::TitleLarge, TextColor::Role::TextPrimary, this);
+        heading->setObjectName(QStringLiteral("placeholder_title"));
+        heading->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(20, 12, 20, 12);
-        layout->addWidget(m_title);
+        layout->addWidget(heading);
         layout->addStretch(1);
-        applyTheme();
-        connect(ThemeNotifier::instance(), &ThemeNotifier::changed, this, &PlaceholderScreen::applyTheme);
     }
-
-private:
-    void applyTheme()
-    {
-        const AppTheme& theme = currentTheme();
-        setStyleSheet(QStringLiteral("#placeholder_screen { background: %1; } #placeholder_title { color: %2; background: transparent; }")
-                          .arg(theme.palette().background.name(), theme.palette().textPrimary.name()));
-        m_title->setFont(theme.font(TextStyle::TitleLarge));
-    }
-
-    QLabel* m_title = nullptr;
 };
 
-struct NamedScreen
+// A section without a screen of its own yet.
+ScreenRegistry::Entry placeholder(const QString& name, const QString& label, const QString& icon)
 {
-    QString name;
-    std::function<QWidget*(QWidget* parent)> create;
-};
-
-QWidget* sectionScreen(int index, QWidget* parent)
-{
-    return createSectionScreen(index, parent);
-}
-
-// Every screen the render tool can show. Pages are created without a parent
-// and handed the tool's window.
-const std::vector<NamedScreen>& namedScreens()
-{
-    static const std::vector<NamedScreen> screens = {
-        { QStringLiteral("dashboard"), [](QWidget* p) { return sectionScreen(0, p); } },
-        { QStringLiteral("pos"), [](QWidget* p) { return sectionScreen(1, p); } },
-        { QStringLiteral("inventory"), [](QWidget* p) { return sectionScreen(2, p); } },
-        { QStringLiteral("customers"), [](QWidget* p) { return sectionScreen(3, p); } },
-        { QStringLiteral("suppliers"), [](QWidget* p) { return sectionScreen(4, p); } },
-        { QStringLiteral("sales"), [](QWidget* p) { return sectionScreen(5, p); } },
-        { QStringLiteral("reports"), [](QWidget* p) { return sectionScreen(6, p); } },
-        { QStringLiteral("settings"), [](QWidget* p) -> QWidget* { auto* page = createSettingsPage(); page->setParent(p); return page; } },
-        { QStringLiteral("customer_form"), [](QWidget* p) -> QWidget* { auto* page = new CustomerFormScreen(); page->setParent(p); return page; } },
-        { QStringLiteral("customer_history"), [](QWidget* p) -> QWidget* { auto* page = createCustomerHistoryPreview(1); page->setParent(p); return page; } },
-    };
-    return screens;
+    return {name, label, icon,
+            [label](const AppContext&, QWidget* parent) -> QWidget* { return new PlaceholderScreen(label, parent); }};
 }
 
 } // namespace
@@ -86,52 +46,56 @@ const std::vector<NamedScreen>& namedScreens()
 namespace ScreenRegistry
 {
 
-const Section& section(int index)
+const std::vector<Entry>& entries()
 {
-    static const Section sections[kSectionCount] = {
-        { QStringLiteral("لوحة التحكم"), QStringLiteral("space_dashboard") },
-        { QStringLiteral("نقطة البيع"), QStringLiteral("point_of_sale") },
-        { QStringLiteral("المخزون"), QStringLiteral("inventory_2") },
-        { QStringLiteral("العملاء"), QStringLiteral("people") },
-        { QStringLiteral("الموردون"), QStringLiteral("local_shipping") },
-        { QStringLiteral("المبيعات"), QStringLiteral("receipt_long") },
-        { QStringLiteral("التقارير"), QStringLiteral("bar_chart") },
+    static const std::vector<Entry> table = {
+        placeholder(QStringLiteral("dashboard"), QStringLiteral("لوحة التحكم"), QStringLiteral("space_dashboard")),
+        placeholder(QStringLiteral("pos"), QStringLiteral("نقطة البيع"), QStringLiteral("point_of_sale")),
+        placeholder(QStringLiteral("inventory"), QStringLiteral("المخزون"), QStringLiteral("inventory_2")),
+        {QStringLiteral("customers"), QStringLiteral("العملاء"), QStringLiteral("people"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new CustomersScreen(context, parent); }},
+        placeholder(QStringLiteral("suppliers"), QStringLiteral("الموردون"), QStringLiteral("local_shipping")),
+        placeholder(QStringLiteral("sales"), QStringLiteral("المبيعات"), QStringLiteral("receipt_long")),
+        placeholder(QStringLiteral("reports"), QStringLiteral("التقارير"), QStringLiteral("bar_chart")),
+        {QStringLiteral("settings"), QString(), QString(),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new SettingsScreen(context, parent); }},
+        {QStringLiteral("customer_form"), QString(), QString(),
+         [](const AppContext& context, QWidget* parent) -> QWidget* {
+             return new CustomerFormScreen(context, std::nullopt, parent);
+         }},
     };
-    return sections[std::clamp(index, 0, kSectionCount - 1)];
+    return table;
 }
 
-}
-
-QWidget* createSectionScreen(int index, QWidget* parent)
+const Entry* find(const QString& name)
 {
-    switch (index) {
-    // One line per section with a screen of its own, e.g.
-    // case 3: return new CustomersScreen(parent);
-    case 3:
-        return new CustomersScreen(parent);
-    default:
-        return new PlaceholderScreen(ScreenRegistry::section(index).label, parent);
+    for (const Entry& entry : entries()) {
+        if (entry.name == name)
+            return &entry;
     }
-}
-
-Page* createSettingsPage()
-{
-    return new SettingsScreen();
+    return nullptr;
 }
 
 QStringList screenNames()
 {
     QStringList names;
-    for (const NamedScreen& screen : namedScreens())
-        names << screen.name;
+    for (const Entry& entry : entries())
+        names << entry.name;
     return names;
 }
 
-QWidget* createScreenByName(const QString& name, QWidget* parent)
+ShellSections shellSections(const AppContext& context)
 {
-    for (const NamedScreen& screen : namedScreens()) {
-        if (screen.name == name)
-            return screen.create(parent);
+    ShellSections shown;
+    for (const Entry& entry : entries()) {
+        if (!entry.isSection())
+            continue;
+        const auto create = entry.create;
+        shown.sections.append(
+            {entry.label, entry.icon, [context, create](QWidget* parent) { return create(context, parent); }});
     }
-    return nullptr;
+    shown.settingsPage = [context] { return new SettingsScreen(context); };
+    return shown;
 }
+
+} // namespace ScreenRegistry

@@ -2,6 +2,7 @@
 
 #include "services/database_service.h"
 #include "services/image_service.h"
+#include "services/restore_error.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/icons.h"
@@ -15,13 +16,13 @@
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/switch.h"
 #include "widgets/kit/text_field.h"
+#include "widgets/kit/text_label.h"
 
 #include <QAbstractButton>
 #include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,26 +31,12 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
 
-constexpr int kColorChosen = 100;   // result code of the first colour circle
-
-SettingsService& store()
-{
-    return SettingsService::instance();
-}
-
-QColor accentColor()
-{
-    return helpers::hexToColor(store().primaryColor()).value_or(QColor(0x1E, 0x88, 0xE5));
-}
-
-std::optional<QString> existingLogo()
-{
-    return helpers::productImageFile(store().logoPath());
-}
+constexpr int kColorChosen = 100; // result code of the first colour circle
 
 // A round button filled with a colour: the settings row's accent circle (a
 // light ring and a palette icon) and the picker's choices (a ring and a check
@@ -73,8 +60,16 @@ public:
         update();
     }
     QColor color() const { return m_color; }
-    void setRing(const QColor& ring) { m_ring = ring; update(); }
-    void setIconName(const QString& name) { m_icon = name; update(); }
+    void setRing(const QColor& ring)
+    {
+        m_ring = ring;
+        update();
+    }
+    void setIconName(const QString& name)
+    {
+        m_icon = name;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -93,7 +88,8 @@ protected:
         painter.drawEllipse(circle);
         if (!m_icon.isEmpty()) {
             const qreal glyph = m_diameter * 0.45;
-            const QRectF iconRect(rect().center().x() - glyph / 2 + 0.5, rect().center().y() - glyph / 2 + 0.5, glyph, glyph);
+            const QRectF iconRect(rect().center().x() - glyph / 2 + 0.5, rect().center().y() - glyph / 2 + 0.5, glyph,
+                                  glyph);
             Icons::paint(painter, iconRect, m_icon, IconStyle::Round, Qt::white);
         }
         if (hasFocus()) {
@@ -139,8 +135,8 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 12, 12);
         painter.setClipPath(clip);
-        const QPixmap scaled = m_pixmap.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
-                                               Qt::SmoothTransformation);
+        const QPixmap scaled =
+            m_pixmap.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         const QSizeF logical = QSizeF(scaled.size()) / devicePixelRatioF();
         const QPointF origin((width() - logical.width()) / 2, (height() - logical.height()) / 2);
         painter.drawPixmap(QRectF(origin, logical), scaled, QRectF(scaled.rect()));
@@ -152,8 +148,9 @@ private:
 
 } // namespace
 
-SettingsScreen::SettingsScreen(QWidget* parent)
+SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     : Page(QStringLiteral("الإعدادات"), parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("settingsScreen"));
 
@@ -163,10 +160,14 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("settingsContent"));
+    m_content->setAttribute(Qt::WA_StyledBackground, true);
+    m_content->setProperty("page", true);
     auto* centring = new QHBoxLayout(m_content);
     centring->setContentsMargins(24, 24, 24, 24);
     auto* columnHost = new QWidget(m_content);
     columnHost->setObjectName(QStringLiteral("settingsColumn"));
+    columnHost->setAttribute(Qt::WA_StyledBackground, true);
+    columnHost->setProperty("page", true);
     columnHost->setMaximumWidth(640);
     centring->addStretch(1);
     centring->addWidget(columnHost, 100);
@@ -175,10 +176,13 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
+    // Arabic texts start at the leading (left) edge of their row like the rest of the layout.
+    const Qt::Alignment leadingEdge = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    int headings = 0;
     auto heading = [&](const QString& text) {
-        auto* label = new QLabel(text, columnHost);
-        m_headings << label;
-        column->addSpacing(m_headings.size() > 1 ? 12 : 0);
+        auto* label = new TextLabel(text, TextStyle::TitleMedium, TextColor::Role::TextPrimary, columnHost);
+        label->setAlignment(leadingEdge);
+        column->addSpacing(++headings > 1 ? 12 : 0);
         column->addWidget(label);
     };
     auto card = [&] {
@@ -195,12 +199,12 @@ SettingsScreen::SettingsScreen(QWidget* parent)
             row->addWidget(leading);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* titleLabel = new QLabel(title, owner);
-        m_titles << titleLabel;
+        auto* titleLabel = new TextLabel(title, TextStyle::TitleSmall, TextColor::Role::TextPrimary, owner);
+        titleLabel->setAlignment(leadingEdge);
         texts->addWidget(titleLabel);
         if (!note.isEmpty()) {
-            auto* noteLabel = new QLabel(note, owner);
-            m_notes << noteLabel;
+            auto* noteLabel = new TextLabel(note, TextStyle::BodySmall, TextColor::Role::TextMuted, owner);
+            noteLabel->setAlignment(leadingEdge);
             texts->addWidget(noteLabel);
         }
         row->addLayout(texts, 1);
@@ -232,12 +236,15 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     m_logoPlaceholder->setTile(64, 0.12, 12);
     m_logoPlaceholder->setFixedSize(64, 64);
     m_logoPlaceholder->setAccessibleName(QStringLiteral("شعار المحل"));
-    QHBoxLayout* logoRow = settingRow(shop, logoBox, QStringLiteral("شعار المحل"), QStringLiteral("يظهر في الفاتورة عند الطباعة"));
+    QHBoxLayout* logoRow =
+        settingRow(shop, logoBox, QStringLiteral("شعار المحل"), QStringLiteral("يظهر في الفاتورة عند الطباعة"));
     m_removeLogoButton = new IconButton(QStringLiteral("delete"), QStringLiteral("إزالة الشعار"), shop);
     m_removeLogoButton->setObjectName(QStringLiteral("removeLogoButton"));
+    m_removeLogoButton->setColor(Kit::theme().danger());
     logoRow->addWidget(m_removeLogoButton);
     connect(m_removeLogoButton, &QAbstractButton::clicked, this, [this] { removeLogo(); });
-    m_uploadButton = new KitButton(QStringLiteral("رفع"), QStringLiteral("add_photo_alternate"), KitButton::Variant::Outlined, shop);
+    m_uploadButton =
+        new KitButton(QStringLiteral("رفع"), QStringLiteral("add_photo_alternate"), KitButton::Variant::Outlined, shop);
     m_uploadButton->setObjectName(QStringLiteral("uploadLogoButton"));
     logoRow->addWidget(m_uploadButton);
     connect(m_uploadButton, &QAbstractButton::clicked, this, [this] { uploadLogo(); });
@@ -247,7 +254,8 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     Card* look = card();
     m_themeIcon = new IconView(QStringLiteral("light_mode"), 22, QColor(), look);
     m_themeIcon->setTile(42, 0.12, 12);
-    QHBoxLayout* themeRow = settingRow(look, m_themeIcon, QStringLiteral("المظهر"), QStringLiteral("الوضع النهاري أو الليلي"));
+    QHBoxLayout* themeRow =
+        settingRow(look, m_themeIcon, QStringLiteral("المظهر"), QStringLiteral("الوضع النهاري أو الليلي"));
     m_themeSwitch = new Switch(QStringLiteral("المظهر"), look);
     m_themeSwitch->setObjectName(QStringLiteral("themeSwitch"));
     themeRow->addWidget(m_themeSwitch);
@@ -276,19 +284,22 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     // Backup and restore.
     heading(QStringLiteral("النسخ الاحتياطي والبيانات"));
     Card* data = card();
-    QHBoxLayout* backupRow = settingRow(data, nullptr, QStringLiteral("نسخة احتياطية"), QStringLiteral("حفظ نسخة من كل بياناتك في ملف"));
+    QHBoxLayout* backupRow =
+        settingRow(data, nullptr, QStringLiteral("نسخة احتياطية"), QStringLiteral("حفظ نسخة من كل بياناتك في ملف"));
     m_backupButton = new KitButton(QStringLiteral("نسخ"), KitButton::Variant::Outlined, data);
     m_backupButton->setObjectName(QStringLiteral("backupButton"));
     backupRow->addWidget(m_backupButton);
     connect(m_backupButton, &QAbstractButton::clicked, this, [this] { backup(); });
-    QHBoxLayout* restoreRow = settingRow(data, nullptr, QStringLiteral("استرجاع البيانات"), QStringLiteral("استرجاع بيانات من نسخة سابقة"));
+    QHBoxLayout* restoreRow =
+        settingRow(data, nullptr, QStringLiteral("استرجاع البيانات"), QStringLiteral("استرجاع بيانات من نسخة سابقة"));
     m_restoreButton = new KitButton(QStringLiteral("استرجاع"), KitButton::Variant::Outlined, data);
     m_restoreButton->setObjectName(QStringLiteral("restoreButton"));
     restoreRow->addWidget(m_restoreButton);
     connect(m_restoreButton, &QAbstractButton::clicked, this, [this] { restore(); });
 
     column->addSpacing(12);
-    m_saveButton = new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled, columnHost);
+    m_saveButton =
+        new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled, columnHost);
     m_saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
     m_saveButton->setFixedHeight(52);
     column->addWidget(m_saveButton);
@@ -307,10 +318,9 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     m_tax->setText(formatRate(store().taxRate()));
     m_commission->setText(formatRate(store().commissionRate()));
 
-    applyTheme();
     refreshFromStore();
     Kit::onThemeChanged(this, [this] {
-        applyTheme();
+        m_removeLogoButton->setColor(Kit::theme().danger());
         refreshFromStore();
     });
     connect(&store(), &SettingsService::changed, this, &SettingsScreen::refreshFromStore);
@@ -347,34 +357,35 @@ QString SettingsScreen::backupFileName(const QDate& date)
     return QStringLiteral("sorvan_backup_") + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db");
 }
 
-void SettingsScreen::applyTheme()
+QColor SettingsScreen::accentColor() const
 {
-    const AppTheme& theme = Kit::theme();
-    const QString background = theme.palette().background.name();
-    m_content->setStyleSheet(QStringLiteral("#settingsContent, #settingsColumn { background: %1; }").arg(background));
-    // Arabic texts start at the leading (left) edge of their row like the rest of the layout.
-    for (QList<QLabel*> group : {m_headings, m_titles, m_notes}) {
-        for (QLabel* label : group)
-            label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return helpers::hexToColor(store().primaryColor()).value_or(AppTheme::defaultAccent());
+}
+
+QString SettingsScreen::restoreFailureText(const RestoreError& error)
+{
+    switch (error.reason()) {
+    case RestoreError::Reason::SourceMissing:
+        return QStringLiteral("الملف المختار غير موجود");
+    case RestoreError::Reason::SameAsCurrent:
+        return QStringLiteral("الملف المختار هو قاعدة البيانات الحالية نفسها");
+    case RestoreError::Reason::NotADatabase:
+        return QStringLiteral("الملف المختار ليس قاعدة بيانات صالحة");
+    case RestoreError::Reason::Damaged:
+        return QStringLiteral("الملف المختار تالف");
+    case RestoreError::Reason::NotThisProgram:
+        return QStringLiteral("الملف المختار ليس قاعدة بيانات لهذا البرنامج");
+    case RestoreError::Reason::InUseElsewhere:
+        return QStringLiteral("قاعدة البيانات مفتوحة في برنامج آخر؛ أغلقه ثم أعد المحاولة");
+    case RestoreError::Reason::CopyFailed:
+        return QStringLiteral("تعذر نسخ الملف إلى مجلد المستندات");
     }
-    for (QLabel* label : std::as_const(m_headings)) {
-        label->setFont(Kit::font(TextStyle::TitleMedium));
-        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.palette().textPrimary.name()));
-    }
-    for (QLabel* label : std::as_const(m_titles)) {
-        label->setFont(Kit::font(TextStyle::TitleSmall));
-        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.palette().textPrimary.name()));
-    }
-    for (QLabel* label : std::as_const(m_notes)) {
-        label->setFont(Kit::font(TextStyle::BodySmall));
-        label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(theme.palette().textMuted.name()));
-    }
-    m_removeLogoButton->setColor(theme.danger());
+    return QString::fromUtf8(error.what());
 }
 
 void SettingsScreen::refreshFromStore()
 {
-    const std::optional<QString> logo = existingLogo();
+    const std::optional<QString> logo = helpers::productImageFile(store().logoPath());
     auto* image = static_cast<LogoImage*>(m_logoImage);
     if (logo)
         image->setPath(*logo);
@@ -456,12 +467,13 @@ QCoro::Task<void> SettingsScreen::pickColor()
 QCoro::Task<void> SettingsScreen::uploadLogo()
 {
     QPointer<SettingsScreen> self(this);
+    const AppContext context = m_context;
     try {
-        auto picking = ImageService::instance().pickAndCopyImage();
+        auto picking = context.images.pickAndCopyImage();
         const std::optional<QString> path = co_await picking;
         if (!self || !path)
             co_return;
-        auto setting = store().setLogoPath(*path);
+        auto setting = context.settings.setLogoPath(*path);
         co_await setting;
     } catch (const std::exception& e) {
         if (self)
@@ -496,18 +508,19 @@ QCoro::Task<void> SettingsScreen::save()
     const double commission = parseRate(m_commission->text());
 
     m_saveButton->setBusy(true);
+    SettingsService& settings = store(); // the page may be gone after a suspension
     try {
-        auto step1 = store().setStoreName(name);
+        auto step1 = settings.setStoreName(name);
         co_await step1;
-        auto step2 = store().setStorePhone(phone);
+        auto step2 = settings.setStorePhone(phone);
         co_await step2;
-        auto step3 = store().setStoreAddress(address);
+        auto step3 = settings.setStoreAddress(address);
         co_await step3;
-        auto step4 = store().setCurrency(currency);
+        auto step4 = settings.setCurrency(currency);
         co_await step4;
-        auto step5 = store().setTaxRate(tax);
+        auto step5 = settings.setTaxRate(tax);
         co_await step5;
-        auto step6 = store().setCommissionRate(commission);
+        auto step6 = settings.setCommissionRate(commission);
         co_await step6;
     } catch (const std::exception& e) {
         if (!self)
@@ -525,12 +538,13 @@ QCoro::Task<void> SettingsScreen::save()
 QCoro::Task<void> SettingsScreen::backup()
 {
     QPointer<SettingsScreen> self(this);
+    const AppContext context = m_context;
     try {
-        auto asking = ImageService::instance().saveFileDialog(backupFileName(QDate::currentDate()), {QStringLiteral("db")});
+        auto asking = context.images.saveFileDialog(backupFileName(QDate::currentDate()), {QStringLiteral("db")});
         const QString path = co_await asking;
         if (!self || path.isEmpty())
             co_return;
-        auto copying = DatabaseService::instance().backupTo(path);
+        auto copying = context.db.backupTo(path);
         co_await copying;
     } catch (const std::exception& e) {
         if (self)
@@ -544,19 +558,28 @@ QCoro::Task<void> SettingsScreen::backup()
 QCoro::Task<void> SettingsScreen::restore()
 {
     QPointer<SettingsScreen> self(this);
-    auto asked = confirm(this, QStringLiteral("استرجاع النسخة الاحتياطية"),
-                         QStringLiteral("تحذير: سيتم استبدال جميع البيانات الحالية ببيانات النسخة الاحتياطية. هل أنت متأكد؟"),
-                         QStringLiteral("متابعة"));
+    const AppContext context = m_context;
+    auto asked =
+        confirm(this, QStringLiteral("استرجاع النسخة الاحتياطية"),
+                QStringLiteral("تحذير: سيتم استبدال جميع البيانات الحالية ببيانات النسخة الاحتياطية. هل أنت متأكد؟"),
+                QStringLiteral("متابعة"));
     const bool yes = co_await asked;
     if (!self || !yes)
         co_return;
     try {
-        auto asking = ImageService::instance().openFileDialog({QStringLiteral("db")});
+        auto asking = context.images.openFileDialog({QStringLiteral("db")});
         const std::optional<QString> path = co_await asking;
         if (!self || !path || path->isEmpty())
             co_return;
-        auto replacing = DatabaseService::instance().restoreFrom(*path);
+        auto replacing = context.db.restoreFrom(*path);
         co_await replacing;
+    } catch (const RestoreError& e) {
+        // The technical detail goes to the log; the user reads the reason.
+        std::fprintf(stderr, "sorvan: restore refused: %s\n", e.what());
+        std::fflush(stderr);
+        if (self)
+            showMessage(this, QStringLiteral("فشل الاسترجاع: ") + restoreFailureText(e));
+        co_return;
     } catch (const std::exception& e) {
         if (self)
             showMessage(this, QStringLiteral("فشل الاسترجاع: ") + QString::fromUtf8(e.what()));

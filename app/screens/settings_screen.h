@@ -3,6 +3,7 @@
 // or dark, accent colour), currency and rates, and backing up and restoring
 // the database. The look and the logo take effect as soon as they are chosen;
 // the text fields when "حفظ الإعدادات" is pressed, which also closes the page.
+#include "app_context.h"
 #include "widgets/page_stack.h"
 
 #include <QColor>
@@ -14,7 +15,8 @@ class IconButton;
 class IconView;
 class KitButton;
 class QAbstractButton;
-class QLabel;
+class RestoreError;
+class SettingsService;
 class Switch;
 class TextField;
 
@@ -22,7 +24,7 @@ class SettingsScreen : public Page
 {
     Q_OBJECT
 public:
-    explicit SettingsScreen(QWidget* parent = nullptr);
+    explicit SettingsScreen(const AppContext& context, QWidget* parent = nullptr);
 
     // The accent colours offered by the colour picker, in their order.
     static const QList<QColor>& accentChoices();
@@ -34,6 +36,8 @@ public:
     static double parseRate(const QString& text);
     // "sorvan_backup_" + the date as yyyy-MM-dd + ".db".
     static QString backupFileName(const QDate& date);
+    // What the user reads after "فشل الاسترجاع: " for a refused restore.
+    static QString restoreFailureText(const RestoreError& error);
 
     TextField* storeNameField() const { return m_storeName; }
     TextField* phoneField() const { return m_phone; }
@@ -53,12 +57,11 @@ public:
 private:
     // Everything that shows a stored value other than the text fields.
     void refreshFromStore();
-    void applyTheme();
     QCoro::Task<void> setThemeMode(bool dark);
+    SettingsService& store() const { return m_context.settings; }
+    QColor accentColor() const;
 
-    QList<QLabel*> m_headings;
-    QList<QLabel*> m_titles;
-    QList<QLabel*> m_notes;
+    AppContext m_context;
     QWidget* m_content = nullptr;
     TextField* m_storeName = nullptr;
     TextField* m_phone = nullptr;

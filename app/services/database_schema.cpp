@@ -3,9 +3,13 @@
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 
+#include <QFile>
 #include <QSet>
 
-namespace {
+#include <cstdio>
+
+namespace
+{
 
 const char* const kProducts = R"(CREATE TABLE products (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -164,8 +168,7 @@ const IndexDefinition kIndexes[] = {
     {"debts", "CREATE INDEX IF NOT EXISTS idx_debts_customer_id ON debts(customer_id)"},
     {"debts", "CREATE INDEX IF NOT EXISTS idx_debts_sale_id ON debts(sale_id)"},
     {"debt_payments", "CREATE INDEX IF NOT EXISTS idx_debt_payments_debt_id ON debt_payments(debt_id)"},
-    {"product_variants",
-     "CREATE INDEX IF NOT EXISTS idx_product_variants_product_id ON product_variants(product_id)"},
+    {"product_variants", "CREATE INDEX IF NOT EXISTS idx_product_variants_product_id ON product_variants(product_id)"},
     {"purchases", "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_id ON purchases(supplier_id)"},
     {"purchase_items", "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase_id ON purchase_items(purchase_id)"},
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_name_nocase ON products(name COLLATE NOCASE)"},
@@ -253,4 +256,41 @@ QStringList expectedTables(int version)
     if (version >= 5)
         tables << QStringLiteral("debts") << QStringLiteral("debt_payments");
     return tables;
+}
+
+namespace
+{
+
+QString pragmaText(SqliteConnection& connection, const QString& sql)
+{
+    SqliteStatement statement = connection.prepare(sql);
+    return statement.step() ? statement.columnText(0) : QString();
+}
+
+} // namespace
+
+// Journal mode and durability of every connection to the shop's file.
+// WAL with synchronous=FULL: a commit returns only once its frames are synced
+// to the -wal file, so a completed sale survives a killed process and a power
+// cut, at one sync per commit. A file system that refuses WAL (some network
+// and FUSE mounts) leaves the file in another mode: the program says so on
+// standard error and keeps a rollback journal, which synchronous=FULL makes
+// just as durable. Foreign keys stay unenforced, as the data access code
+// deletes dependent rows itself.
+QString configureConnection(SqliteConnection& connection, const QString& requestedMode)
+{
+    QString mode = pragmaText(connection, QStringLiteral("PRAGMA journal_mode = ") + requestedMode).toLower();
+    if (mode != requestedMode.toLower()) {
+        std::fprintf(stderr, "sorvan: %s journal refused for %s (journal_mode is \"%s\"); using a rollback journal\n",
+                     requestedMode.toUtf8().constData(), QFile::encodeName(connection.path()).constData(),
+                     mode.toUtf8().constData());
+        // Keeps a memory or off journal from standing in for a durable one.
+        if (mode != QLatin1String("delete") && mode != QLatin1String("truncate") && mode != QLatin1String("persist"))
+            mode = pragmaText(connection, QStringLiteral("PRAGMA journal_mode = DELETE")).toLower();
+    }
+    connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"
+                                   "PRAGMA foreign_keys = OFF;"
+                                   "PRAGMA temp_store = MEMORY;"
+                                   "PRAGMA cache_size = -16000;"));
+    return mode;
 }

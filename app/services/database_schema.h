@@ -1,6 +1,7 @@
 #pragma once
 // The shop's database layout in one place: the tables of a new file, the
 // steps that bring older files up to date, and the lookup indexes.
+#include <QString>
 #include <QStringList>
 
 class SqliteConnection;
@@ -20,3 +21,8 @@ void upgradeSchema(SqliteConnection& connection, int oldVersion);
 void createIndexes(SqliteConnection& connection);
 // Names of the tables a file of the given version must hold.
 QStringList expectedTables(int version);
+// Sets the journal (`requestedMode`, "WAL" for the shop's file) and the
+// durability pragmas of a new connection, and gives the journal mode in
+// force. Where the file system refuses the requested mode, a line on standard
+// error says so and a rollback journal with synchronous=FULL is kept.
+QString configureConnection(SqliteConnection& connection, const QString& requestedMode);

@@ -1,6 +1,8 @@
 #include "services/database_service.h"
 
 #include "services/database_schema.h"
+#include "services/database_worker.h"
+#include "services/restore_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,9 @@
 #include <QMutexLocker>
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,7 +23,8 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace
+{
 
 std::string utf8(const QString& text)
 {
@@ -79,18 +85,9 @@ QString queryText(SqliteConnection& connection, const QString& sql)
     return statement.step() ? statement.columnText(0) : QString();
 }
 
-// Journal mode and durability of every connection to the shop's file.
-// WAL with synchronous=FULL: a commit returns only once its frames are synced
-// to the -wal file, so a completed sale survives a killed process and a power
-// cut, at one sync per commit. Foreign keys stay unenforced, as the data
-// access code deletes dependent rows itself.
 void configure(SqliteConnection& connection)
 {
-    queryText(connection, QStringLiteral("PRAGMA journal_mode = WAL"));
-    connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"
-                                   "PRAGMA foreign_keys = OFF;"
-                                   "PRAGMA temp_store = MEMORY;"
-                                   "PRAGMA cache_size = -16000;"));
+    configureConnection(connection, QStringLiteral("WAL"));
 }
 
 // Opens the file and brings it to the current schema: a new file gets the
@@ -146,12 +143,12 @@ void makeStandalone(const QString& path)
     queryText(connection, QStringLiteral("PRAGMA journal_mode = DELETE"));
 }
 
-std::runtime_error restoreError(const QString& reason, const std::exception* cause = nullptr)
+RestoreError restoreError(RestoreError::Reason reason, const std::string& detail, const std::exception* cause = nullptr)
 {
-    std::string text = utf8(reason);
+    std::string text = detail;
     if (cause)
         text += " (" + std::string(cause->what()) + ")";
-    return std::runtime_error(text);
+    return RestoreError(reason, text);
 }
 
 // Checks that the file at `path` is a sound database of this program.
@@ -166,12 +163,12 @@ void verifyRestoredFile(const QString& path)
             problems << line;
     }
     if (!problems.isEmpty()) {
-        throw restoreError(QStringLiteral("الملف المختار تالف: ") + problems.mid(0, 3).join(QStringLiteral("; ")));
+        throw restoreError(RestoreError::Reason::Damaged,
+                           "integrity check failed: " + utf8(problems.mid(0, 3).join(QStringLiteral("; "))));
     }
     const int version = connection.userVersion();
     QSet<QString> present;
-    SqliteStatement tables =
-        connection.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    SqliteStatement tables = connection.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     while (tables.step())
         present.insert(tables.columnText(0));
     QStringList missing;
@@ -182,10 +179,12 @@ void verifyRestoredFile(const QString& path)
         }
     }
     if (version <= 0 || !missing.isEmpty()) {
-        QString reason = QStringLiteral("الملف المختار ليس قاعدة بيانات لهذا البرنامج");
+        std::string detail = "not a database of this program";
+        if (version <= 0)
+            detail += " (user_version " + std::to_string(version) + ")";
         if (!missing.isEmpty())
-            reason += QStringLiteral(" (missing tables: ") + missing.join(QStringLiteral(", ")) + QLatin1Char(')');
-        throw restoreError(reason);
+            detail += " (missing tables: " + utf8(missing.join(QStringLiteral(", "))) + ")";
+        throw restoreError(RestoreError::Reason::NotThisProgram, detail);
     }
 }
 
@@ -199,30 +198,38 @@ DatabaseService& DatabaseService::instance()
 }
 
 DatabaseService::DatabaseService()
+    : m_worker(std::make_unique<Worker>())
 {
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1);
+    m_worker->pool.setMaxThreadCount(1);
+    m_worker->pool.setExpiryTimeout(-1);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // Let queued writes finish and fold the journal back into the file.
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            m_pool.start([this] { closeConnection(); });
-            m_pool.waitForDone();
+            m_worker->pool.start([this] { closeConnection(); });
+            m_worker->pool.waitForDone();
         });
     }
 }
 
+DatabaseService::~DatabaseService() = default;
+
+int DatabaseService::openCount() const
+{
+    return m_worker->openCount.load();
+}
+
 void DatabaseService::setDatabasePath(const QString& path)
 {
-    QMutexLocker lock(&m_pathMutex);
-    m_path = path;
+    QMutexLocker lock(&m_worker->pathMutex);
+    m_worker->path = path;
 }
 
 QString DatabaseService::getDbPath() const
 {
     {
-        QMutexLocker lock(&m_pathMutex);
-        if (!m_path.isEmpty())
-            return m_path;
+        QMutexLocker lock(&m_worker->pathMutex);
+        if (!m_worker->path.isEmpty())
+            return m_worker->path;
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("sorvan.db")));
@@ -231,17 +238,18 @@ QString DatabaseService::getDbPath() const
 SqliteConnection& DatabaseService::connection()
 {
     const QString path = getDbPath();
-    if (m_connection && m_connection->path() == path)
-        return *m_connection;
+    std::unique_ptr<SqliteConnection>& held = m_worker->connection;
+    if (held && held->path() == path)
+        return *held;
     closeConnection();
-    m_connection = openDatabase(path);
-    ++m_openCount;
-    return *m_connection;
+    held = openDatabase(path);
+    ++m_worker->openCount;
+    return *held;
 }
 
 void DatabaseService::closeConnection()
 {
-    m_connection.reset();
+    m_worker->connection.reset();
 }
 
 QCoro::Task<void> DatabaseService::closeDb()
@@ -256,8 +264,7 @@ QCoro::Task<void> DatabaseService::backupTo(QString destination)
 
 QCoro::Task<void> DatabaseService::restoreFrom(QString source)
 {
-    // Named before it is awaited: g++ 12 destroys a lambda that is a
-    // temporary of a co_await expression twice.
+    // Named before it is awaited (see database_worker.h).
     auto restore = runOnWorker([this, source] { restoreOnWorker(source); });
     co_await restore;
     Q_EMIT restored();
@@ -289,9 +296,9 @@ void DatabaseService::restoreOnWorker(const QString& source)
 {
     const QString dbPath = getDbPath();
     if (!QFileInfo(source).isFile())
-        throw restoreError(QStringLiteral("الملف المختار غير موجود: ") + source);
+        throw restoreError(RestoreError::Reason::SourceMissing, "no such file: " + utf8(source));
     if (sameFile(source, dbPath))
-        throw restoreError(QStringLiteral("الملف المختار هو قاعدة البيانات الحالية نفسها"));
+        throw restoreError(RestoreError::Reason::SameAsCurrent, "the chosen file is the shop's database itself");
 
     // 1. A private copy of the chosen file, made through SQLite: this reads
     //    every page (a file that is no database fails here) and picks up the
@@ -305,31 +312,50 @@ void DatabaseService::restoreOnWorker(const QString& source)
             SqliteConnection copy(staging);
             copyDatabase(chosen, copy);
         } catch (const SqliteError& e) {
-            throw restoreError(QStringLiteral("الملف المختار ليس قاعدة بيانات صالحة"), &e);
+            // Writing the copy failed (disk full, no permission), the chosen
+            // file is a damaged database (a truncated copy, for one), or it
+            // is no database at all.
+            RestoreError::Reason reason = RestoreError::Reason::NotADatabase;
+            if (e.code() == SQLITE_CORRUPT)
+                reason = RestoreError::Reason::Damaged;
+            else if (e.code() == SQLITE_FULL || e.code() == SQLITE_READONLY || e.code() == SQLITE_PERM
+                     || e.code() == SQLITE_IOERR)
+                reason = RestoreError::Reason::CopyFailed;
+            throw restoreError(reason, "cannot copy the chosen file", &e);
         }
         // 2. Sound and ours, and it opens as the program will open it.
         try {
             verifyRestoredFile(staging);
+        } catch (const SqliteError& e) {
+            throw restoreError(RestoreError::Reason::NotADatabase, "cannot check the chosen file", &e);
+        }
+        try {
             openDatabase(staging).reset();
             makeStandalone(staging);
         } catch (const SqliteError& e) {
-            throw restoreError(QStringLiteral("الملف المختار ليس قاعدة بيانات صالحة"), &e);
+            throw restoreError(RestoreError::Reason::NotThisProgram, "the chosen file does not open as a shop database",
+                               &e);
         }
 
         // 3. Fold the current journal into the current file and close it.
-        if (m_connection) {
-            queryText(*m_connection, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (m_worker->connection) {
+            queryText(*m_worker->connection, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             closeConnection();
         }
         const QFileInfo leftover(dbPath + QStringLiteral("-wal"));
         if (leftover.exists() && leftover.size() > 0) {
-            throw restoreError(QStringLiteral("قاعدة البيانات مفتوحة في برنامج آخر؛ أغلقه ثم أعد المحاولة"));
+            throw restoreError(RestoreError::Reason::InUseElsewhere,
+                               "another process holds " + utf8(dbPath) + " (its -wal is not empty)");
         }
         // 4. No side file of the old database may be applied to the new one.
         for (const char* suffix : kSideSuffixes)
             QFile::remove(dbPath + QLatin1String(suffix));
         // 5. One atomic step: either the old file or the restored one.
-        replaceFile(staging, dbPath);
+        try {
+            replaceFile(staging, dbPath);
+        } catch (const std::runtime_error& e) {
+            throw restoreError(RestoreError::Reason::CopyFailed, "cannot put the restored file in place", &e);
+        }
     } catch (...) {
         removeWithSideFiles(staging);
         throw;

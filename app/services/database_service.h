@@ -2,17 +2,12 @@
 // The single gateway to the shop's database file. One worker thread owns the
 // SQLite connection and runs every operation in the order they were started;
 // callers on the UI thread co_await the result. Failures (SqliteError,
-// RecordTypeError, ...) are rethrown to the awaiting caller, never swallowed.
+// RecordTypeError, RestoreError, ...) are rethrown to the awaiting caller,
+// never swallowed.
 //
 // Arguments are taken by value: the caller may be gone or have changed its
-// copies by the time the worker runs.
-//
-// g++ 12 destroys a temporary lambda or brace-initialised record that is
-// created inside a co_await expression twice. Write an operation as
-//     return run([copies](SqliteConnection& db) { ... });
-// (a plain function returning the task), or name the task first:
-//     auto task = run(...);  co_return co_await task;
-// never `co_await run([...] { ... })`.
+// copies by the time the worker runs. The worker machinery and the way an
+// operation is written live in services/database_worker.h.
 #include "models/customer.h"
 #include "models/debt_model.h"
 #include "models/product.h"
@@ -24,75 +19,23 @@
 #include "models/sale.h"
 #include "models/sale_item.h"
 #include "models/supplier.h"
-#include "services/sqlite/sqlite_connection.h"
-#include "services/sqlite/sqlite_transaction.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
-#include <QThreadPool>
 #include <QVariantMap>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
-#include <atomic>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <utility>
 
-namespace dbdetail {
-
-// The value or the exception of one job, carried from the worker back to the
-// awaiting thread.
-template <typename R>
-struct JobOutcome
-{
-    std::optional<R> value;
-    std::exception_ptr error;
-
-    R take()
-    {
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
-    }
-};
-
-template <>
-struct JobOutcome<void>
-{
-    std::exception_ptr error;
-
-    void take()
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-};
-
-// Waits for a job of the worker without blocking the calling thread and
-// gives its value, or rethrows its exception, there.
-template <typename R>
-QCoro::Task<R> awaitJob(QFuture<JobOutcome<R>> future)
-{
-    JobOutcome<R> outcome = co_await future;
-    if constexpr (std::is_void_v<R>)
-        outcome.take();
-    else
-        co_return outcome.take();
-}
-
-} // namespace dbdetail
+class SqliteConnection;
 
 class DatabaseService : public QObject
 {
@@ -108,11 +51,12 @@ public:
     // Opens and creates nothing.
     QString getDbPath() const;
     // How often a database file was opened in this run.
-    int openCount() const { return m_openCount.load(); }
+    int openCount() const;
 
     // Runs `work(connection)` on the worker thread with the open connection
     // (opening the file first when needed) and completes on the caller's
-    // thread with its result, or rethrows its exception there.
+    // thread with its result, or rethrows its exception there. Defined in
+    // services/database_worker.h, which callers of run() include.
     template <typename F>
     auto run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>>;
 
@@ -210,6 +154,7 @@ Q_SIGNALS:
 
 private:
     DatabaseService();
+    ~DatabaseService() override;
 
     // Runs `work()` on the worker thread, without opening anything first.
     template <typename F>
@@ -221,39 +166,6 @@ private:
     void backupOnWorker(const QString& destination);
     void restoreOnWorker(const QString& source);
 
-    QThreadPool m_pool;
-    mutable QMutex m_pathMutex;
-    QString m_path;                                  // guarded by m_pathMutex
-    std::unique_ptr<SqliteConnection> m_connection;  // worker thread only
-    std::atomic<int> m_openCount{0};
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
 };
-
-// run() and runOnWorker() are plain functions that hand the job to the worker
-// and return the coroutine that awaits it. g++ 12 destroys a temporary twice
-// when it is passed by value to a coroutine inside a co_await expression, so
-// the caller's lambda never becomes a coroutine parameter.
-template <typename F>
-auto DatabaseService::runOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>>
-{
-    using R = std::invoke_result_t<F>;
-    QFuture<dbdetail::JobOutcome<R>> future = QtConcurrent::run(&m_pool, [work = std::move(work)]() mutable {
-        dbdetail::JobOutcome<R> outcome;
-        try {
-            if constexpr (std::is_void_v<R>)
-                work();
-            else
-                outcome.value.emplace(work());
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    return dbdetail::awaitJob<R>(std::move(future));
-}
-
-template <typename F>
-auto DatabaseService::run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>>
-{
-    using R = std::invoke_result_t<F, SqliteConnection&>;
-    return runOnWorker([this, work = std::move(work)]() mutable -> R { return work(connection()); });
-}

@@ -31,7 +31,11 @@ public:
     }
 
     // Starts the next row; the cells below go into it.
-    void nextRow() { ++m_row; m_column = 0; }
+    void nextRow()
+    {
+        ++m_row;
+        m_column = 0;
+    }
 
     void text(const QString& value, lxw_format* format = nullptr)
     {

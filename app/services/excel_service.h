@@ -25,13 +25,13 @@ public:
 // Everything one report shows, as the reports screen has read it.
 struct ReportInput
 {
-    QDateTime start;                    // first instant of the period
-    QDateTime end;                      // first instant after the period
-    QList<Sale> sales;                  // the period's sales, newest first
+    QDateTime start; // first instant of the period
+    QDateTime end; // first instant after the period
+    QList<Sale> sales; // the period's sales, newest first
     QMap<qint64, double> returnsBySale; // returns recorded in the period, per sale id
-    QList<QVariantMap> sellerRows;      // "seller_name", "sale_count", "total_sales", "total_returns"
-    QList<QVariantMap> productRows;     // "product_name", "total_qty", "total_revenue"
-    double commissionRate = 0;          // percent
+    QList<QVariantMap> sellerRows; // "seller_name", "sale_count", "total_sales", "total_returns"
+    QList<QVariantMap> productRows; // "product_name", "total_qty", "total_revenue"
+    double commissionRate = 0; // percent
 };
 
 class ExcelService

@@ -13,9 +13,8 @@
 namespace
 {
 
-const QStringList kImageExtensions = {
-    QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpeg"),
-    QStringLiteral("jpg"), QStringLiteral("png")};
+const QStringList kImageExtensions = {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpeg"),
+                                      QStringLiteral("jpg"), QStringLiteral("png")};
 
 QStringList patternsFor(const QStringList& extensions)
 {

@@ -14,10 +14,10 @@
 // One file dialog as the user will see it.
 struct FileDialogRequest
 {
-    QString title;          // empty: the dialog's default title
-    QString filterName;     // the filter as shown, e.g. "Files (*.db)"
-    QStringList patterns;   // the patterns it stands for, e.g. {"*.db"}
-    QString suggestedName;  // save dialogs only
+    QString title; // empty: the dialog's default title
+    QString filterName; // the filter as shown, e.g. "Files (*.db)"
+    QStringList patterns; // the patterns it stands for, e.g. {"*.db"}
+    QString suggestedName; // save dialogs only
 };
 
 class FileDialogProvider

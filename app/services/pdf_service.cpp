@@ -71,9 +71,8 @@ QString registerFont(const QString& path)
     const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
     const QStringList found = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (found.isEmpty()) {
-        throw ReceiptError(QStringLiteral("The font file %1 is not a usable font")
-                               .arg(QDir::toNativeSeparators(path))
-                               .toStdString());
+        throw ReceiptError(
+            QStringLiteral("The font file %1 is not a usable font").arg(QDir::toNativeSeparators(path)).toStdString());
     }
     families.insert(key, found.first());
     return found.first();
@@ -333,8 +332,8 @@ private:
     }
 
     // Fills one cell; each entry of `lines` becomes a line of its own.
-    void fillCell(QTextTable* table, int row, int column, const QStringList& lines,
-                  const QTextCharFormat& format, Qt::Alignment alignment, const QTextTableCellFormat& cell)
+    void fillCell(QTextTable* table, int row, int column, const QStringList& lines, const QTextCharFormat& format,
+                  Qt::Alignment alignment, const QTextTableCellFormat& cell)
     {
         // A cell keeps its padding and background in the character format of
         // its first block, so the text's font and colour are merged into it.
@@ -366,8 +365,8 @@ private:
         const auto plain = cellFormat(0, 0, 0, 0);
         const auto spaced = cellFormat(4, 0, 0, 0);
         fillCell(table, 0, 1, {QStringLiteral("فاتورة رقم: ") + number}, text(12, true), kRight, plain);
-        fillCell(table, 0, 0, {QStringLiteral("طريقة الدفع: ") + sale.paymentMethod},
-                 text(10, false, kSecondaryText), kLeft, plain);
+        fillCell(table, 0, 0, {QStringLiteral("طريقة الدفع: ") + sale.paymentMethod}, text(10, false, kSecondaryText),
+                 kLeft, plain);
         fillCell(table, 1, 1, {QStringLiteral("تاريخ الإصدار: ") + PdfService::formatDateTime(sale.createdAt)},
                  text(10, false, kSecondaryText), kRight, spaced);
         fillCell(table, 1, 0,
@@ -380,7 +379,14 @@ private:
     void addItems(QTextCursor& cursor, const QList<SaleItem>& items, const QString& currency)
     {
         // Left to right on the page: total, price, quantity, product.
-        enum Column { Total, Price, Quantity, Product, ColumnCount };
+        enum Column
+        {
+            Total,
+            Price,
+            Quantity,
+            Product,
+            ColumnCount
+        };
         QTextTableFormat format = tableFormat();
         format.setHeaderRowCount(1);
         format.setColumnWidthConstraints({
@@ -410,8 +416,8 @@ private:
             }
             fillCell(table, row, Product, product, rowText, alignments[Product], cell);
             fillCell(table, row, Quantity, {QString::number(item.quantity)}, rowText, alignments[Quantity], cell);
-            fillCell(table, row, Price, {PdfService::formatMoney(currency, item.unitPrice)}, rowText,
-                     alignments[Price], cell);
+            fillCell(table, row, Price, {PdfService::formatMoney(currency, item.unitPrice)}, rowText, alignments[Price],
+                     cell);
             fillCell(table, row, Total, {PdfService::formatMoney(currency, item.unitPrice * item.quantity)}, rowText,
                      alignments[Total], cell);
         }
@@ -429,8 +435,8 @@ private:
         };
         QList<Line> lines;
         if (sale.discount > 0) {
-            lines.append({QStringLiteral("الخصم"), QStringLiteral("-") + PdfService::formatMoney(currency, sale.discount),
-                          kDiscountColor});
+            lines.append({QStringLiteral("الخصم"),
+                          QStringLiteral("-") + PdfService::formatMoney(currency, sale.discount), kDiscountColor});
         }
         if (sale.tax > 0) {
             lines.append({QStringLiteral("الضريبة"), PdfService::formatMoney(currency, sale.tax), Qt::black});
@@ -511,8 +517,7 @@ PdfService& PdfService::instance()
 
 PdfService::PdfService(QString fontsDir)
     : m_fontsDir(std::move(fontsDir))
-{
-}
+{ }
 
 QString PdfService::fontsDir() const
 {

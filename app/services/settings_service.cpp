@@ -1,5 +1,7 @@
 #include "settings_service.h"
 
+#include "utils/theme.h"
+
 #include <QMetaType>
 #include <QSettings>
 #include <QVariant>
@@ -10,7 +12,7 @@ namespace
 {
 
 const QString kDefaultStoreName = QStringLiteral("Sorvan");
-const QString kDefaultPrimaryColor = QStringLiteral("#1E88E5");
+const QString kDefaultPrimaryColor = QString::fromLatin1(kDefaultAccentText);
 const QString kDefaultCurrency = QStringLiteral("ج.م");
 const QString kDefaultThemeMode = QStringLiteral("light");
 constexpr int kDefaultLowStockThreshold = 5;
@@ -96,8 +98,7 @@ SettingsService::SettingsService(QObject* parent)
     , m_currency(kDefaultCurrency)
     , m_themeMode(kDefaultThemeMode)
     , m_lowStockThreshold(kDefaultLowStockThreshold)
-{
-}
+{ }
 
 void SettingsService::load()
 {
@@ -127,8 +128,9 @@ void SettingsService::save(const QString& key, const QVariant& value)
         store.remove(key);
     store.sync();
     if (store.status() != QSettings::NoError) {
-        throw SettingsWriteError(
-            QStringLiteral("Could not save the setting \"%1\": %2.").arg(key, statusText(store.status())).toStdString());
+        throw SettingsWriteError(QStringLiteral("Could not save the setting \"%1\": %2.")
+                                     .arg(key, statusText(store.status()))
+                                     .toStdString());
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include "services/sqlite/sqlite_connection.h"
 
-namespace stock {
+namespace stock
+{
 
 void move(SqliteConnection& db, qint64 productId, std::optional<qint64> variantId, const QString& size,
           const QString& color, qint64 delta)

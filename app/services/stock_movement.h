@@ -8,7 +8,8 @@
 
 class SqliteConnection;
 
-namespace stock {
+namespace stock
+{
 
 // Adds `delta` pieces (negative to take them away) to the product and to the
 // variant. Saving a product replaces its variant rows, so a line stored

@@ -72,8 +72,8 @@ bool load(QString* error)
         QStringList tried;
         for (const QString& candidate : candidateDirs())
             tried << QDir::cleanPath(candidate);
-        setError(error, QStringLiteral("The fonts folder was not found; looked in: %1")
-                            .arg(tried.join(QStringLiteral(", "))));
+        setError(error,
+                 QStringLiteral("The fonts folder was not found; looked in: %1").arg(tried.join(QStringLiteral(", "))));
         return false;
     }
 

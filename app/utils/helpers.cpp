@@ -1,5 +1,7 @@
 #include "helpers.h"
 
+#include "utils/money.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -19,8 +21,8 @@ namespace
 const std::array<QString, 12>& monthNames()
 {
     static const std::array<QString, 12> names = {
-        QStringLiteral("يناير"), QStringLiteral("فبراير"), QStringLiteral("مارس"), QStringLiteral("أبريل"),
-        QStringLiteral("مايو"), QStringLiteral("يونيو"), QStringLiteral("يوليو"), QStringLiteral("أغسطس"),
+        QStringLiteral("يناير"),  QStringLiteral("فبراير"), QStringLiteral("مارس"),   QStringLiteral("أبريل"),
+        QStringLiteral("مايو"),   QStringLiteral("يونيو"),  QStringLiteral("يوليو"),  QStringLiteral("أغسطس"),
         QStringLiteral("سبتمبر"), QStringLiteral("أكتوبر"), QStringLiteral("نوفمبر"), QStringLiteral("ديسمبر"),
     };
     return names;
@@ -36,41 +38,30 @@ struct CategoryKeyword
 const std::array<CategoryKeyword, 22>& categoryKeywords()
 {
     static const std::array<CategoryKeyword, 22> keywords = {{
-    {QStringLiteral("رجال"), QStringLiteral("boy")},
-    {QStringLiteral("رجالي"), QStringLiteral("boy")},
-    {QStringLiteral("نساء"), QStringLiteral("girl")},
-    {QStringLiteral("حريم"), QStringLiteral("girl")},
-    {QStringLiteral("سيدات"), QStringLiteral("girl")},
-    {QStringLiteral("طفل"), QStringLiteral("child_care")},
-    {QStringLiteral("أطفال"), QStringLiteral("child_care")},
-    {QStringLiteral("اطفال"), QStringLiteral("child_care")},
-    {QStringLiteral("قميص"), QStringLiteral("checkroom")},
-    {QStringLiteral("تيشيرت"), QStringLiteral("checkroom")},
-    {QStringLiteral("تي شيرت"), QStringLiteral("checkroom")},
-    {QStringLiteral("حذاء"), QStringLiteral("ice_skating")},
-    {QStringLiteral("جزمة"), QStringLiteral("ice_skating")},
-    {QStringLiteral("كوتشي"), QStringLiteral("ice_skating")},
-    {QStringLiteral("بنطال"), QStringLiteral("wb_shade")},
-    {QStringLiteral("جينز"), QStringLiteral("wb_shade")},
-    {QStringLiteral("بنطلون"), QStringLiteral("wb_shade")},
-    {QStringLiteral("عباية"), QStringLiteral("style")},
-    {QStringLiteral("فستان"), QStringLiteral("style")},
-    {QStringLiteral("جاكيت"), QStringLiteral("dry_cleaning")},
-    {QStringLiteral("بليزر"), QStringLiteral("dry_cleaning")},
-    {QStringLiteral("بلوفر"), QStringLiteral("dry_cleaning")},
+        {QStringLiteral("رجال"), QStringLiteral("boy")},
+        {QStringLiteral("رجالي"), QStringLiteral("boy")},
+        {QStringLiteral("نساء"), QStringLiteral("girl")},
+        {QStringLiteral("حريم"), QStringLiteral("girl")},
+        {QStringLiteral("سيدات"), QStringLiteral("girl")},
+        {QStringLiteral("طفل"), QStringLiteral("child_care")},
+        {QStringLiteral("أطفال"), QStringLiteral("child_care")},
+        {QStringLiteral("اطفال"), QStringLiteral("child_care")},
+        {QStringLiteral("قميص"), QStringLiteral("checkroom")},
+        {QStringLiteral("تيشيرت"), QStringLiteral("checkroom")},
+        {QStringLiteral("تي شيرت"), QStringLiteral("checkroom")},
+        {QStringLiteral("حذاء"), QStringLiteral("ice_skating")},
+        {QStringLiteral("جزمة"), QStringLiteral("ice_skating")},
+        {QStringLiteral("كوتشي"), QStringLiteral("ice_skating")},
+        {QStringLiteral("بنطال"), QStringLiteral("wb_shade")},
+        {QStringLiteral("جينز"), QStringLiteral("wb_shade")},
+        {QStringLiteral("بنطلون"), QStringLiteral("wb_shade")},
+        {QStringLiteral("عباية"), QStringLiteral("style")},
+        {QStringLiteral("فستان"), QStringLiteral("style")},
+        {QStringLiteral("جاكيت"), QStringLiteral("dry_cleaning")},
+        {QStringLiteral("بليزر"), QStringLiteral("dry_cleaning")},
+        {QStringLiteral("بلوفر"), QStringLiteral("dry_cleaning")},
     }};
     return keywords;
-}
-
-// The magnitude of a finite double as its exact decimal expansion with every
-// fractional digit, e.g. 2.675 -> "2.67499999999999982236431605997495353221893310546875".
-std::string exactDecimal(double magnitude)
-{
-    // 309 integer digits at most, 1074 fractional digits at most.
-    std::array<char, 1500> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                      std::chars_format::fixed, 1074);
-    return std::string(buffer.data(), result.ptr);
 }
 
 } // namespace
@@ -80,23 +71,7 @@ QString formatCurrency(double amount, const QString& currency)
     if (!std::isfinite(amount))
         return QString::number(amount) + QLatin1Char(' ') + currency;
 
-    // Round the exact value of the double on its decimal digits: the third
-    // decimal decides, and a five there (a tie or above) rounds away from
-    // zero. printf would round exact ties such as 0.125 to even.
-    const std::string digits = exactDecimal(std::fabs(amount));
-    const auto point = digits.find('.');
-    std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
-    if (digits[point + 3] >= '5') {
-        int i = static_cast<int>(kept.size()) - 1;
-        while (i >= 0 && kept[i] == '9') {
-            kept[i] = '0';
-            --i;
-        }
-        if (i >= 0)
-            ++kept[i];
-        else
-            kept.insert(kept.begin(), '1');
-    }
+    std::string kept = money::centDigits(amount);
     kept.insert(kept.size() - 2, 1, '.');
 
     // Something that rounds to zero is shown without a sign (also -0.0).
@@ -115,8 +90,8 @@ QString formatDate(const QDateTime& time)
     const QDate date = time.date();
     if (!date.isValid())
         return QString();
-    return QString::number(date.day()) + QLatin1Char(' ') + monthNames()[date.month() - 1]
-        + QLatin1Char(' ') + QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    return QString::number(date.day()) + QLatin1Char(' ') + monthNames()[date.month() - 1] + QLatin1Char(' ')
+        + QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 QString formatDateTime(const QDateTime& time)

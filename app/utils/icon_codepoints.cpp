@@ -260,10 +260,9 @@ std::span<const IconCodepoint> codepointTable()
 
 char32_t lookupCodepoint(std::string_view name)
 {
-    const auto it = std::lower_bound(std::begin(kCodepoints), std::end(kCodepoints), name,
-                                     [](const IconCodepoint& entry, std::string_view key) {
-                                         return std::string_view(entry.name) < key;
-                                     });
+    const auto it = std::lower_bound(
+        std::begin(kCodepoints), std::end(kCodepoints), name,
+        [](const IconCodepoint& entry, std::string_view key) { return std::string_view(entry.name) < key; });
     if (it == std::end(kCodepoints) || std::string_view(it->name) != name)
         return 0;
     return it->codepoint;

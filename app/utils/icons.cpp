@@ -48,8 +48,7 @@ QFont font(IconStyle style, qreal pixelSize)
     return f;
 }
 
-void paint(QPainter& painter, const QRectF& rect, const QString& name, IconStyle style,
-           const QColor& color)
+void paint(QPainter& painter, const QRectF& rect, const QString& name, IconStyle style, const QColor& color)
 {
     const char32_t cp = codepoint(name);
     if (cp == 0 || rect.isEmpty())
@@ -62,8 +61,7 @@ void paint(QPainter& painter, const QRectF& rect, const QString& name, IconStyle
     painter.restore();
 }
 
-QPixmap pixmap(const QString& name, IconStyle style, int size, const QColor& color,
-               qreal devicePixelRatio)
+QPixmap pixmap(const QString& name, IconStyle style, int size, const QColor& color, qreal devicePixelRatio)
 {
     const int logical = std::max(1, size);
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;

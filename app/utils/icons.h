@@ -32,14 +32,12 @@ QFont font(IconStyle style, qreal pixelSize);
 
 // The icon drawn centred in a transparent square of `size` logical pixels.
 // An unknown name gives a transparent pixmap.
-QPixmap pixmap(const QString& name, IconStyle style, int size, const QColor& color,
-               qreal devicePixelRatio = 1.0);
+QPixmap pixmap(const QString& name, IconStyle style, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 
 // A QIcon holding the pixmap at 1x and 2x.
 QIcon icon(const QString& name, IconStyle style, const QColor& color, int size = 24);
 
 // Draws the glyph centred in `rect`, sized to the smaller side of the rect.
-void paint(QPainter& painter, const QRectF& rect, const QString& name, IconStyle style,
-           const QColor& color);
+void paint(QPainter& painter, const QRectF& rect, const QString& name, IconStyle style, const QColor& color);
 
 } // namespace Icons

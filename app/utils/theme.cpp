@@ -4,7 +4,8 @@
 
 #include <optional>
 
-namespace {
+namespace
+{
 
 using materialcolor::Role;
 
@@ -87,21 +88,36 @@ struct StyleMetrics
 StyleMetrics metricsOf(TextStyle style)
 {
     switch (style) {
-    case TextStyle::DisplayLarge: return {57, 700, true};
-    case TextStyle::DisplayMedium: return {45, 700, true};
-    case TextStyle::DisplaySmall: return {36, 700, true};
-    case TextStyle::HeadlineLarge: return {32, 700, true};
-    case TextStyle::HeadlineMedium: return {28, 700, true};
-    case TextStyle::HeadlineSmall: return {24, 700, true};
-    case TextStyle::TitleLarge: return {22, 700, true};
-    case TextStyle::TitleMedium: return {16, 600, true};
-    case TextStyle::TitleSmall: return {14, 600, true};
-    case TextStyle::BodyLarge: return {16, 400, false};
-    case TextStyle::BodyMedium: return {14, 400, false};
-    case TextStyle::BodySmall: return {12, 400, false};
-    case TextStyle::LabelLarge: return {14, 600, false};
-    case TextStyle::LabelMedium: return {12, 500, false};
-    case TextStyle::LabelSmall: return {11, 500, false};
+    case TextStyle::DisplayLarge:
+        return {57, 700, true};
+    case TextStyle::DisplayMedium:
+        return {45, 700, true};
+    case TextStyle::DisplaySmall:
+        return {36, 700, true};
+    case TextStyle::HeadlineLarge:
+        return {32, 700, true};
+    case TextStyle::HeadlineMedium:
+        return {28, 700, true};
+    case TextStyle::HeadlineSmall:
+        return {24, 700, true};
+    case TextStyle::TitleLarge:
+        return {22, 700, true};
+    case TextStyle::TitleMedium:
+        return {16, 600, true};
+    case TextStyle::TitleSmall:
+        return {14, 600, true};
+    case TextStyle::BodyLarge:
+        return {16, 400, false};
+    case TextStyle::BodyMedium:
+        return {14, 400, false};
+    case TextStyle::BodySmall:
+        return {12, 400, false};
+    case TextStyle::LabelLarge:
+        return {14, 600, false};
+    case TextStyle::LabelMedium:
+        return {12, 500, false};
+    case TextStyle::LabelSmall:
+        return {11, 500, false};
     }
     return {14, 400, false};
 }
@@ -132,14 +148,12 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-bool g_isDark = false;
 std::optional<AppTheme> g_current;
 
 } // namespace
 
 AppTheme AppTheme::build(const QColor& accent, bool dark)
 {
-    setIsDark(dark);
     AppTheme theme;
     theme.m_dark = dark;
     theme.m_palette = paletteFor(dark);
@@ -365,24 +379,20 @@ QColor AppTheme::danger() const
     return QColor::fromRgba(m_dark ? 0xFFF87171 : 0xFFEF4444);
 }
 
-bool isDark()
+QColor AppTheme::defaultAccent()
 {
-    return g_isDark;
+    return QColor(QLatin1String(kDefaultAccentText));
 }
 
-void setIsDark(bool dark)
+bool isDark()
 {
-    g_isDark = dark;
+    return currentTheme().dark();
 }
 
 const AppTheme& currentTheme()
 {
-    if (!g_current) {
-        // The default look must not disturb the process-wide flag.
-        const bool wasDark = g_isDark;
-        g_current = AppTheme::build(QColor(0x1E, 0x88, 0xE5), false);
-        g_isDark = wasDark;
-    }
+    if (!g_current)
+        g_current = AppTheme::build(AppTheme::defaultAccent(), false);
     return *g_current;
 }
 

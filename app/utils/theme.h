@@ -8,36 +8,56 @@
 #include <QPalette>
 #include <QString>
 
-enum class TextStyle { DisplayLarge, DisplayMedium, DisplaySmall, HeadlineLarge, HeadlineMedium, HeadlineSmall,
-                       TitleLarge, TitleMedium, TitleSmall, BodyLarge, BodyMedium, BodySmall,
-                       LabelLarge, LabelMedium, LabelSmall };
+// The shop's accent colour until one is chosen, as the settings store it.
+inline constexpr char kDefaultAccentText[] = "#1E88E5";
 
-struct ThemePalette {   // the look's fixed palette (dark or light values)
+enum class TextStyle
+{
+    DisplayLarge,
+    DisplayMedium,
+    DisplaySmall,
+    HeadlineLarge,
+    HeadlineMedium,
+    HeadlineSmall,
+    TitleLarge,
+    TitleMedium,
+    TitleSmall,
+    BodyLarge,
+    BodyMedium,
+    BodySmall,
+    LabelLarge,
+    LabelMedium,
+    LabelSmall
+};
+
+struct ThemePalette
+{ // the look's fixed palette (dark or light values)
     QColor background, surface, border, textPrimary, textSecondary, textMuted, accent;
 };
 
-struct ColorScheme {    // Material 3 roles derived from the accent colour
-    QColor primary, onPrimary, primaryContainer, onPrimaryContainer,
-           secondary, onSecondary, secondaryContainer, onSecondaryContainer,
-           tertiary, onTertiary, tertiaryContainer, onTertiaryContainer,
-           error, onError, errorContainer, onErrorContainer,
-           surface, onSurface, surfaceVariant, onSurfaceVariant,
-           surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest,
-           outline, outlineVariant, inverseSurface, onInverseSurface, inversePrimary, shadow, scrim, surfaceTint;
+struct ColorScheme
+{ // Material 3 roles derived from the accent colour
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer, secondary, onSecondary, secondaryContainer,
+        onSecondaryContainer, tertiary, onTertiary, tertiaryContainer, onTertiaryContainer, error, onError,
+        errorContainer, onErrorContainer, surface, onSurface, surfaceVariant, onSurfaceVariant, surfaceContainerLowest,
+        surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest, outline, outlineVariant,
+        inverseSurface, onInverseSurface, inversePrimary, shadow, scrim, surfaceTint;
 };
 
 class AppTheme
 {
 public:
-    // Builds the look for `accent` (the seed); sets isDark() to `dark`.
+    // Builds the look for `accent` (the seed); builds only, changes nothing in force.
     static AppTheme build(const QColor& accent, bool dark);
+    // The default accent colour.
+    static QColor defaultAccent();
 
     bool dark() const;
     const ThemePalette& palette() const;
     const ColorScheme& scheme() const;
-    QFont font(TextStyle style) const;        // family "Cairo", pixel size and weight of the style
-    QColor textColor(TextStyle style) const;  // primary or secondary text colour of the style
-    QPalette qpalette() const;                // QPalette for Qt's standard widgets
+    QFont font(TextStyle style) const; // family "Cairo", pixel size and weight of the style
+    QColor textColor(TextStyle style) const; // primary or secondary text colour of the style
+    QPalette qpalette() const; // QPalette for Qt's standard widgets
     // Generated style sheet for the standard widgets. Hooks by dynamic property:
     // QPushButton "variant" = "filled" (the default) / "outlined" / "text";
     // QFrame "card" = true; QWidget "page" = true paints the page background;
@@ -45,11 +65,11 @@ public:
     QString styleSheet() const;
 
     // State colours with their light and dark values
-    QColor soldOut() const;    // 0xFFEF4444 / dark 0xFFF87171
-    QColor lowStock() const;   // 0xFFF59E0B / dark 0xFFFBBF24
-    QColor available() const;  // 0xFF22C55E / dark 0xFF4ADE80
-    QColor highlight() const;  // selling purple 0xFF6C5CE7 / dark 0xFF8B7BFF
-    QColor danger() const;     // confirming red 0xFFEF4444 / dark 0xFFF87171
+    QColor soldOut() const; // 0xFFEF4444 / dark 0xFFF87171
+    QColor lowStock() const; // 0xFFF59E0B / dark 0xFFFBBF24
+    QColor available() const; // 0xFF22C55E / dark 0xFF4ADE80
+    QColor highlight() const; // selling purple 0xFF6C5CE7 / dark 0xFF8B7BFF
+    QColor danger() const; // confirming red 0xFFEF4444 / dark 0xFFF87171
 
 private:
     bool m_dark = false;
@@ -57,9 +77,8 @@ private:
     ColorScheme m_scheme;
 };
 
-// Process-wide flag: true while the dark look is in force.
+// Whether the look in force is the dark one.
 bool isDark();
-void setIsDark(bool dark);
 
 // The look in force; screens and the widget kit read it. setCurrentTheme emits ThemeNotifier::changed().
 const AppTheme& currentTheme();

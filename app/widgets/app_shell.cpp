@@ -1,20 +1,20 @@
 #include "app_shell.h"
 
 #include "page_stack.h"
-#include "screens/screen_registry.h"
 #include "services/settings_service.h"
 #include "soft_shadow.h"
 #include "utils/icons.h"
 #include "utils/theme.h"
+#include "widgets/kit/text_label.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -132,8 +132,8 @@ public:
         update();
     }
 
-    QSize sizeHint() const override { return { kNavIconSize + 24, kNavItemHeight }; }
-    QSize minimumSizeHint() const override { return { 0, kNavItemHeight }; }
+    QSize sizeHint() const override { return {kNavIconSize + 24, kNavItemHeight}; }
+    QSize minimumSizeHint() const override { return {0, kNavItemHeight}; }
 
 protected:
     void enterEvent(QEnterEvent* event) override
@@ -213,32 +213,6 @@ private:
     QVariantAnimation* m_background = nullptr;
 };
 
-// A label that never asks for more width than it gets and cuts its text with
-// an ellipsis; assistive technology still reads the whole text.
-class ElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-    QSize sizeHint() const override { return { 0, QLabel::sizeHint().height() }; }
-
-    QString shownText() const
-    {
-        return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
-    }
-};
-
 // The shop's badge (its logo, or the gradient with a shop-front) and name.
 class LogoBlock : public QWidget
 {
@@ -247,14 +221,11 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("logo_block"));
-        m_name = new ElidedLabel(this);
+        m_name = new TextLabel(cairo(19, QFont::Bold), TextColor::fixed(Qt::white), this);
         m_name->setObjectName(QStringLiteral("store_name"));
         m_name->setTextFormat(Qt::PlainText);
-        m_name->setFont(cairo(19, QFont::Bold));
-        QPalette pal = m_name->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        m_name->setPalette(pal);
-        m_name->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        m_name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_name->setElided(true);
         setFixedHeight(24 + kBadgeSize + 16);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
@@ -350,7 +321,7 @@ private:
         m_logo = reader.read();
     }
 
-    ElidedLabel* m_name = nullptr;
+    TextLabel* m_name = nullptr;
     QString m_logoPath;
     QDateTime m_logoModified;
     QImage m_logo;
@@ -379,8 +350,8 @@ public:
         update();
     }
 
-    QSize sizeHint() const override { return { 44, height() }; }
-    QSize minimumSizeHint() const override { return { 0, height() }; }
+    QSize sizeHint() const override { return {44, height()}; }
+    QSize minimumSizeHint() const override { return {0, height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -430,9 +401,10 @@ using shell_detail::CollapseButton;
 using shell_detail::LogoBlock;
 using shell_detail::NavItem;
 
-AppShell::AppShell(QWidget* parent, SettingsService* settings)
+AppShell::AppShell(SettingsService& settings, ShellSections sections, QWidget* parent)
     : QWidget(parent)
-    , m_settings(settings ? settings : &SettingsService::instance())
+    , m_settings(&settings)
+    , m_sections(std::move(sections))
 {
     setObjectName(QStringLiteral("app_shell"));
 
@@ -442,16 +414,17 @@ AppShell::AppShell(QWidget* parent, SettingsService* settings)
     m_sidebar->setFixedWidth(kExpandedWidth);
     // Own rules so the application's style sheet cannot paint over the
     // sidebar's fixed dark look.
-    m_sidebar->setStyleSheet(QStringLiteral(
-        "#sidebar { background: %1; }"
-        "#sidebar QScrollArea, #sidebar QScrollArea > QWidget, #sidebar QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
-        "#sidebar QLabel { background: transparent; }"
-        "#sidebar_divider { background: %2; }"
-        "#sidebar QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "#sidebar QScrollBar::handle:vertical { background: #2A303C; border-radius: 3px; min-height: 24px; }"
-        "#sidebar QScrollBar::add-line:vertical, #sidebar QScrollBar::sub-line:vertical { height: 0; }"
-        "#sidebar QScrollBar::add-page:vertical, #sidebar QScrollBar::sub-page:vertical { background: transparent; }")
-                                 .arg(kSidebarBackground.name(), kSidebarDivider.name()));
+    m_sidebar->setStyleSheet(
+        QStringLiteral(
+            "#sidebar { background: %1; }"
+            "#sidebar QScrollArea, #sidebar QScrollArea > QWidget, #sidebar QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
+            "#sidebar QLabel { background: transparent; }"
+            "#sidebar_divider { background: %2; }"
+            "#sidebar QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+            "#sidebar QScrollBar::handle:vertical { background: #2A303C; border-radius: 3px; min-height: 24px; }"
+            "#sidebar QScrollBar::add-line:vertical, #sidebar QScrollBar::sub-line:vertical { height: 0; }"
+            "#sidebar QScrollBar::add-page:vertical, #sidebar QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(kSidebarBackground.name(), kSidebarDivider.name()));
 
     m_logo = new LogoBlock(m_sidebar);
 
@@ -461,19 +434,21 @@ AppShell::AppShell(QWidget* parent, SettingsService* settings)
     listLayout->setContentsMargins(12, 0, 12, 0);
     listLayout->setSpacing(0);
 
-    auto* heading = new QLabel(QStringLiteral("القائمة الرئيسية"), list);
-    heading->setObjectName(QStringLiteral("nav_heading"));
     QFont headingFont = cairo(11, QFont::DemiBold);
     headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    heading->setFont(headingFont);
+    auto* heading =
+        new TextLabel(QStringLiteral("القائمة الرئيسية"), headingFont, TextColor::fixed(kHeadingColor), list);
+    heading->setObjectName(QStringLiteral("nav_heading"));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    heading->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding: 0 12px 8px 12px;").arg(kHeadingColor.name()));
+    heading->setContentsMargins(12, 0, 12, 8);
+    // The heading starts half an "x" inside its margin.
+    heading->setIndent(QFontMetrics(headingFont).horizontalAdvance(QLatin1Char('x')) / 2);
     m_heading = heading;
     listLayout->addWidget(heading);
 
     const auto hover = [this](int index, bool entered) { setHoveredIndex(index, entered); };
-    for (int i = 0; i < ScreenRegistry::kSectionCount; ++i) {
-        const auto& section = ScreenRegistry::section(i);
+    for (int i = 0; i < sectionCount(); ++i) {
+        const ShellSection& section = m_sections.sections.at(i);
         auto* item = new NavItem(i, section.label, section.icon, list);
         item->setObjectName(QStringLiteral("nav_%1").arg(i));
         item->onHover = hover;
@@ -541,7 +516,7 @@ AppShell::AppShell(QWidget* parent, SettingsService* settings)
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    m_screen = createSectionScreen(m_currentIndex, m_content);
+    m_screen = m_sections.sections.at(m_currentIndex).create(m_content);
     contentLayout->addWidget(m_screen);
 
     auto* layout = new QHBoxLayout(this);
@@ -565,13 +540,13 @@ int AppShell::currentIndex() const
 
 void AppShell::setCurrentIndex(int index)
 {
-    if (index < 0 || index >= ScreenRegistry::kSectionCount || index == m_currentIndex)
+    if (index < 0 || index >= sectionCount() || index == m_currentIndex)
         return;
     m_currentIndex = index;
     // The section left behind is dropped with its state; the chosen one is
     // built afresh and loads its data again.
     QWidget* old = m_screen;
-    m_screen = createSectionScreen(index, m_content);
+    m_screen = m_sections.sections.at(index).create(m_content);
     m_content->layout()->replaceWidget(old, m_screen);
     old->hide();
     old->deleteLater();
@@ -613,8 +588,9 @@ QWidget* AppShell::currentScreen() const
 
 QCoro::Task<void> AppShell::openSettings()
 {
-    Page* page = createSettingsPage();
-    co_await PageStack::push(this, page);
+    Page* page = m_sections.settingsPage();
+    auto pushed = PageStack::push(this, page);
+    co_await pushed;
 }
 
 void AppShell::setHoveredIndex(int index, bool entered)

@@ -36,16 +36,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-QCoro::Task<void> printReceipt(QWidget* parent, Sale sale, QList<SaleItem> items)
+QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items)
 {
-    const ReceiptShop shop = ReceiptShop::fromSettings(SettingsService::instance());
+    const ReceiptShop shop = ReceiptShop::fromSettings(context.settings);
     // Built before the dialog opens, so a missing font is reported at once.
-    PdfService::instance().buildReceiptPdf(sale, items, shop);
+    context.pdf.buildReceiptPdf(sale, items, shop);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromLatin1(PdfService::kJobName));
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                      QPageLayout::Millimeter));
     // The dialog belongs to `parent` and goes with it when the page is
     // closed meanwhile; the guard tells whether it is still there to delete.
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
@@ -55,12 +55,12 @@ QCoro::Task<void> printReceipt(QWidget* parent, Sale sale, QList<SaleItem> items
     if (result != QDialog::Accepted) {
         co_return;
     }
-    PdfService::instance().renderReceipt(printer, sale, items, shop);
+    context.pdf.renderReceipt(printer, sale, items, shop);
 }
 
-QCoro::Task<bool> saveReceiptPdf(QWidget* parent, Sale sale, QList<SaleItem> items)
+QCoro::Task<bool> saveReceiptPdf(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items)
 {
-    const QByteArray pdf = PdfService::instance().buildReceiptPdf(sale, items);
+    const QByteArray pdf = context.pdf.buildReceiptPdf(sale, items);
     auto answer = FileDialogs::saveFile(parent, QStringLiteral("حفظ PDF"), PdfService::receiptFileName(sale),
                                         QStringLiteral("PDF (*.pdf)"));
     const QString path = co_await answer;
@@ -71,18 +71,18 @@ QCoro::Task<bool> saveReceiptPdf(QWidget* parent, Sale sale, QList<SaleItem> ite
     co_return true;
 }
 
-QCoro::Task<bool> exportReport(QWidget* parent, ReportInput input)
+QCoro::Task<bool> exportReport(AppContext context, QWidget* parent, ReportInput input)
 {
     const QPointer<QWidget> guard(parent);
     const QString suggested = ExcelService::reportFileName(input.start, input.end);
-    auto build = ExcelService::instance().buildReportBytesAsync(std::move(input));
+    auto build = context.excel.buildReportBytesAsync(std::move(input));
     const QByteArray bytes = co_await build;
     // No bytes, or the screen that asked is gone: nothing to offer.
     if (bytes.isEmpty() || (parent && !guard)) {
         co_return false;
     }
-    auto answer = FileDialogs::saveFile(guard.data(), QStringLiteral("حفظ التقرير"), suggested,
-                                        QStringLiteral("Excel (*.xlsx)"));
+    auto answer =
+        FileDialogs::saveFile(guard.data(), QStringLiteral("حفظ التقرير"), suggested, QStringLiteral("Excel (*.xlsx)"));
     const QString path = co_await answer;
     if (path.isEmpty()) {
         co_return false;

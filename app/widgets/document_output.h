@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app_context.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
 #include "services/excel_service.h"
@@ -17,14 +18,14 @@ namespace DocumentOutput
 
 // Builds the receipt, opens the print dialog (A4, job "Document") and prints
 // it when the user confirms. Completes when the dialog has been handled.
-QCoro::Task<void> printReceipt(QWidget* parent, Sale sale, QList<SaleItem> items);
+QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items);
 
 // Builds the receipt and offers to save it as "invoice_<id>.pdf". True only
 // when a file was written; false when the user cancelled.
-QCoro::Task<bool> saveReceiptPdf(QWidget* parent, Sale sale, QList<SaleItem> items);
+QCoro::Task<bool> saveReceiptPdf(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items);
 
 // Builds the workbook off the UI thread, then offers to save it under the
 // period's file name. True only when a file was written.
-QCoro::Task<bool> exportReport(QWidget* parent, ReportInput input);
+QCoro::Task<bool> exportReport(AppContext context, QWidget* parent, ReportInput input);
 
 } // namespace DocumentOutput

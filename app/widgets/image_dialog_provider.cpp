@@ -25,13 +25,13 @@ QCoro::Task<QString> ImageDialogProvider::openFile(FileDialogRequest request)
 
 QCoro::Task<QString> ImageDialogProvider::saveFile(FileDialogRequest request)
 {
-    auto dialog = FileDialogs::saveFile(QApplication::activeWindow(), request.title, request.suggestedName,
-                                        qtFilter(request));
+    auto dialog =
+        FileDialogs::saveFile(QApplication::activeWindow(), request.title, request.suggestedName, qtFilter(request));
     const QString chosen = co_await dialog;
     co_return chosen;
 }
 
-void installImageDialogProvider()
+void installImageDialogProvider(ImageService& images)
 {
-    ImageService::instance().setDialogProvider(std::make_shared<ImageDialogProvider>());
+    images.setDialogProvider(std::make_shared<ImageDialogProvider>());
 }

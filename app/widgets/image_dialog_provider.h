@@ -15,5 +15,5 @@ public:
     static QString qtFilter(const FileDialogRequest& request);
 };
 
-// Makes ImageService use these dialogs; the entry calls it once at start-up.
-void installImageDialogProvider();
+// Makes `images` use these dialogs; the entry calls it once at start-up.
+void installImageDialogProvider(ImageService& images);

@@ -2,6 +2,7 @@
 
 #include "utils/theme.h"
 #include "widgets/kit/icon_button.h"
+#include "widgets/kit/text_label.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -61,7 +62,7 @@ public:
                     hidden.append(w);
             }
         }
-        m_pages.append({ QPointer<Page>(page), hidden });
+        m_pages.append({QPointer<Page>(page), hidden});
 
         page->setParent(m_window);
         page->setGeometry(m_window->rect());
@@ -149,8 +150,7 @@ public:
     explicit PageResult(Page* page)
         : m_page(page)
         , m_state(std::make_shared<State>())
-    {
-    }
+    { }
 
     bool await_ready() const noexcept { return !m_page; }
 
@@ -189,11 +189,13 @@ Page::Page(const QString& title, QWidget* parent)
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground, true);
     setAutoFillBackground(true);
+    setProperty("page", true);
     setFocusPolicy(Qt::StrongFocus);
 
     m_titleBar = new QWidget(this);
     m_titleBar->setObjectName(QStringLiteral("page_title_bar"));
     m_titleBar->setAttribute(Qt::WA_StyledBackground, true);
+    m_titleBar->setProperty("page", true);
     m_titleBar->setFixedHeight(kTitleBarHeight);
 
     auto* back = new IconButton(QStringLiteral("arrow_back"), QStringLiteral("رجوع"), m_titleBar);
@@ -202,7 +204,7 @@ Page::Page(const QString& title, QWidget* parent)
     m_backButton = back;
     connect(m_backButton, &QToolButton::clicked, this, &Page::goBack);
 
-    m_titleLabel = new QLabel(title, m_titleBar);
+    m_titleLabel = new TextLabel(title, TextStyle::TitleLarge, TextColor::Role::TextPrimary, m_titleBar);
     m_titleLabel->setObjectName(QStringLiteral("page_title"));
     m_titleLabel->setTextFormat(Qt::PlainText);
     // The title starts at the leading edge of the left-to-right layout,
@@ -316,22 +318,7 @@ void Page::keyPressEvent(QKeyEvent* event)
 
 void Page::applyTheme()
 {
-    const AppTheme& theme = currentTheme();
-    const ThemePalette& p = theme.palette();
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, p.background);
-    setPalette(pal);
-    setStyleSheet(QStringLiteral("#page { background: %1; } #page_title_bar { background: %1; }")
-                      .arg(p.background.name()));
-
-    m_titleLabel->setFont(theme.font(TextStyle::TitleLarge));
-    QPalette labelPal = m_titleLabel->palette();
-    labelPal.setColor(QPalette::WindowText, p.textPrimary);
-    m_titleLabel->setPalette(labelPal);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(p.textPrimary.name()));
-
-    static_cast<IconButton*>(m_backButton)->setColor(p.textPrimary);
+    static_cast<IconButton*>(m_backButton)->setColor(currentTheme().palette().textPrimary);
 }
 
 namespace PageStack

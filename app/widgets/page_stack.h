@@ -10,7 +10,7 @@
 #include <optional>
 
 class QHBoxLayout;
-class QLabel;
+class TextLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -49,7 +49,7 @@ private:
 
     QWidget* m_titleBar = nullptr;
     QToolButton* m_backButton = nullptr;
-    QLabel* m_titleLabel = nullptr;
+    TextLabel* m_titleLabel = nullptr;
     QHBoxLayout* m_actionsLayout = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_body = nullptr;
@@ -66,4 +66,4 @@ QCoro::Task<std::optional<bool>> push(QWidget* from, Page* page);
 QWidget* topPage(QWidget* anyWidgetInWindow);
 // Number of pages open in that window.
 int depth(QWidget* anyWidgetInWindow);
-}
+} // namespace PageStack

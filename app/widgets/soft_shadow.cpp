@@ -90,8 +90,8 @@ QImage renderShadow(const QSizeF& size, qreal radius, const QColor& color, qreal
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const float a = std::clamp(alpha[size_t(y * w + x)] * a0, 0.0f, 1.0f);
-            line[x] = qRgba(int(color.red() * a + 0.5f), int(color.green() * a + 0.5f),
-                            int(color.blue() * a + 0.5f), int(a * 255 + 0.5f));
+            line[x] = qRgba(int(color.red() * a + 0.5f), int(color.green() * a + 0.5f), int(color.blue() * a + 0.5f),
+                            int(a * 255 + 0.5f));
         }
     }
     out.setDevicePixelRatio(dpr);
@@ -106,8 +106,8 @@ struct CachedShadow
 
 } // namespace
 
-void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color,
-                     const QPointF& offset, qreal blur)
+void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, const QPointF& offset,
+                     qreal blur)
 {
     static QCache<QString, CachedShadow> cache(32);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

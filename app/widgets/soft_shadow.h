@@ -11,5 +11,5 @@ class QPainter;
 // `offset` and blurred with a Gaussian of the given blur radius (as CSS and
 // Material describe shadows: sigma = blur * 0.57735 + 0.5). Shadows are cached
 // by size, radius, colour and blur.
-void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color,
-                     const QPointF& offset, qreal blur);
+void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, const QPointF& offset,
+                     qreal blur);

@@ -218,7 +218,8 @@ void SplashScreen::paintProgress(QPainter& painter, const QRectF& rect)
     const qreal t2 = interval(t, 1267 / total, (1267 + 533) / total, tail2);
     const auto segment = [&](qreal from, qreal to) {
         if (to > from)
-            painter.fillRect(QRectF(rect.x() + rect.width() * from, rect.y(), rect.width() * (to - from), rect.height()), bar);
+            painter.fillRect(
+                QRectF(rect.x() + rect.width() * from, rect.y(), rect.width() * (to - from), rect.height()), bar);
     };
     segment(t1, h1);
     segment(t2, h2);

@@ -29,6 +29,6 @@ private:
     void paintColumn(QPainter& painter);
     void paintProgress(QPainter& painter, const QRectF& rect);
 
-    QVariantAnimation* m_controller = nullptr;   // 0 … 2 over 2200 ms, folded to 0 … 1 … 0
-    QVariantAnimation* m_progress = nullptr;     // the indeterminate bar's own 1800 ms cycle
+    QVariantAnimation* m_controller = nullptr; // 0 … 2 over 2200 ms, folded to 0 … 1 … 0
+    QVariantAnimation* m_progress = nullptr; // the indeterminate bar's own 1800 ms cycle
 };

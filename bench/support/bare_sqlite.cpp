@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace bench {
+namespace bench
+{
 
-namespace {
+namespace
+{
 
 void check(sqlite3* db, int rc, const char* what)
 {
@@ -34,15 +36,15 @@ sqlite3* BareDb::open(const std::string& path)
         sqlite3_close_v2(db);
         throw std::runtime_error(message);
     }
-    execOn(db, "PRAGMA user_version; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
-               "PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16000;");
+    execOn(db,
+           "PRAGMA user_version; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+           "PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16000;");
     return db;
 }
 
 BareDb::BareDb(const std::string& path)
     : m_db(open(path))
-{
-}
+{ }
 
 BareDb::~BareDb()
 {
@@ -93,13 +95,18 @@ std::int64_t BareDb::query(const char* sql, std::initializer_list<BareValue> val
         const int columns = sqlite3_column_count(stmt);
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(stmt, c); break;
-            case SQLITE_FLOAT: sink = sink + std::int64_t(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_INTEGER:
+                sink = sink + sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + std::int64_t(sqlite3_column_double(stmt, c));
+                break;
             case SQLITE_TEXT:
                 sqlite3_column_text(stmt, c);
                 sink = sink + sqlite3_column_bytes(stmt, c);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
@@ -131,13 +138,19 @@ std::vector<std::vector<BareValue>> BareDb::rows(const char* sql, std::initializ
         std::vector<BareValue> row;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: row.emplace_back(std::int64_t(sqlite3_column_int64(stmt, c))); break;
-            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_INTEGER:
+                row.emplace_back(std::int64_t(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(stmt, c));
+                break;
             case SQLITE_TEXT:
                 row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                                              size_t(sqlite3_column_bytes(stmt, c))));
                 break;
-            default: row.emplace_back(nullptr); break;
+            default:
+                row.emplace_back(nullptr);
+                break;
             }
         }
         result.push_back(std::move(row));

@@ -11,7 +11,8 @@
 #include <variant>
 #include <vector>
 
-namespace bench {
+namespace bench
+{
 
 using BareValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 DatabaseService& service()
 {
@@ -75,11 +76,13 @@ TEST(Catalogue, SearchMatchesNameCategoryOrBarcodeAsSqliteLikeDoes)
     const Case cases[] = {
         {"قميص", {QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
         {"قمي", {QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
-        {"قميض", {}},                                     // Arabic letters must match exactly
-        {"abc", {QStringLiteral("Cap")}},                // barcode ABC-1, other letter case
+        {"قميض", {}}, // Arabic letters must match exactly
+        {"abc", {QStringLiteral("Cap")}}, // barcode ABC-1, other letter case
         {"cAP", {QStringLiteral("Cap")}},
-        {"", {QStringLiteral("Cap"), QStringLiteral("scarf 100%"), QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
-        {"%", {QStringLiteral("Cap"), QStringLiteral("scarf 100%"), QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
+        {"",
+         {QStringLiteral("Cap"), QStringLiteral("scarf 100%"), QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
+        {"%",
+         {QStringLiteral("Cap"), QStringLiteral("scarf 100%"), QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
         {"7_1", {QStringLiteral("scarf 100%")}},
         {"'; DROP TABLE products; --", {}},
     };
@@ -136,8 +139,8 @@ TEST(Catalogue, ProductRoundTripsWithItsVariants)
     Product p = product(QStringLiteral("قميص"), 7, QStringLiteral("رجالي"), QStringLiteral("123"));
     p.description = QStringLiteral("قطن");
     p.createdAt = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9, 123));
-    const qint64 id = store(p, {variant(QStringLiteral("L"), QStringLiteral("أحمر"), 4),
-                                variant(QStringLiteral("M"), QString(), 3)});
+    const qint64 id =
+        store(p, {variant(QStringLiteral("L"), QStringLiteral("أحمر"), 4), variant(QStringLiteral("M"), QString(), 3)});
     store(product(QStringLiteral("بدون مقاسات")));
 
     const Product back = awaitResult(service().getAllProducts()).value(1);
@@ -202,8 +205,8 @@ TEST(Catalogue, FailedProductSavesStoreNothing)
 
     // A new product whose second variant cannot be stored.
     db.failOnInsert(QStringLiteral("product_variants"), 2);
-    EXPECT_THROW(store(product(QStringLiteral("جديد")), {variant(QStringLiteral("S"), QString(), 1),
-                                                         variant(QStringLiteral("M"), QString(), 1)}),
+    EXPECT_THROW(store(product(QStringLiteral("جديد")),
+                       {variant(QStringLiteral("S"), QString(), 1), variant(QStringLiteral("M"), QString(), 1)}),
                  SqliteError);
     EXPECT_EQ(names(awaitResult(service().getAllProducts())), QStringList{QStringLiteral("قميص")});
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM product_variants")).toInt(), 2);

@@ -21,12 +21,14 @@
 
 using namespace materialcolor;
 
-namespace {
+namespace
+{
 
 QString dataPath(const QString& name)
 {
     const QByteArray root = qgetenv("SORVAN_TEST_DATA");
-    const QString base = root.isEmpty() ? QStringLiteral(SORVAN_SOURCE_ASSETS "/../tests/data") : QString::fromLocal8Bit(root);
+    const QString base =
+        root.isEmpty() ? QStringLiteral(SORVAN_SOURCE_ASSETS "/../tests/data") : QString::fromLocal8Bit(root);
     return base + QStringLiteral("/color/") + name;
 }
 

@@ -5,13 +5,15 @@
 
 #include "services/database_schema.h"
 #include "services/database_service.h"
+#include "services/restore_error.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 DatabaseService& service()
 {
@@ -36,6 +38,19 @@ QStringList columnsOf(SqliteConnection& db, const QString& table)
     while (s.step())
         names << s.columnText(0);
     return names;
+}
+
+// Column name -> declared type and default, whatever the column's position.
+QMap<QString, QString> columnDefinitionsOf(SqliteConnection& db, const QString& table)
+{
+    QMap<QString, QString> definitions;
+    SqliteStatement s = db.prepare(QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"));
+    s.bindAll(table);
+    while (s.step())
+        definitions.insert(s.columnText(0),
+                           s.columnText(1) + QStringLiteral(" DEFAULT ")
+                               + (s.columnIsNull(2) ? QStringLiteral("<none>") : s.columnText(2)));
+    return definitions;
 }
 
 QString textOf(SqliteConnection& db, const QString& sql)
@@ -111,12 +126,19 @@ void writeVersionOneFile(const QString& path, int version)
     db.setUserVersion(version);
 }
 
-const QStringList kNewFileTables = {
-    QStringLiteral("products"),      QStringLiteral("customers"),      QStringLiteral("sales"),
-    QStringLiteral("sale_items"),    QStringLiteral("product_variants"), QStringLiteral("returns"),
-    QStringLiteral("return_items"),  QStringLiteral("suppliers"),      QStringLiteral("purchases"),
-    QStringLiteral("purchase_items"), QStringLiteral("debts"),         QStringLiteral("debt_payments"),
-    QStringLiteral("settings")};
+const QStringList kNewFileTables = {QStringLiteral("products"),
+                                    QStringLiteral("customers"),
+                                    QStringLiteral("sales"),
+                                    QStringLiteral("sale_items"),
+                                    QStringLiteral("product_variants"),
+                                    QStringLiteral("returns"),
+                                    QStringLiteral("return_items"),
+                                    QStringLiteral("suppliers"),
+                                    QStringLiteral("purchases"),
+                                    QStringLiteral("purchase_items"),
+                                    QStringLiteral("debts"),
+                                    QStringLiteral("debt_payments"),
+                                    QStringLiteral("settings")};
 
 } // namespace
 
@@ -146,8 +168,7 @@ TEST(DatabaseFile, FirstRequestCreatesTheSchemaDurably)
 }
 
 class OlderFile : public ::testing::TestWithParam<int>
-{
-};
+{ };
 
 TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
 {
@@ -157,13 +178,27 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
 
     EXPECT_EQ(awaitResult(service().getAllCustomers()).size(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
-    const auto [tables, saleColumns] = awaitResult(service().run([](SqliteConnection& c) {
-        return std::make_pair(tablesOf(c), columnsOf(c, QStringLiteral("sales")));
-    }));
+    const auto [tables, saleColumns] = awaitResult(service().run(
+        [](SqliteConnection& c) { return std::make_pair(tablesOf(c), columnsOf(c, QStringLiteral("sales"))); }));
     QStringList expected = kNewFileTables;
     expected.removeAll(QStringLiteral("settings"));
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expected.begin(), expected.end()));
     EXPECT_EQ(saleColumns.last(), QStringLiteral("seller_name"));
+
+    // Every table the migration made has the columns of a new file's table,
+    // by name, declared type and default.
+    SqliteConnection fresh(db.env().path(QStringLiteral("new.db")));
+    createSchema(fresh);
+    const auto migrated = awaitResult(service().run([](SqliteConnection& c) {
+        QMap<QString, QMap<QString, QString>> definitions;
+        for (const QString& table : tablesOf(c))
+            definitions.insert(table, columnDefinitionsOf(c, table));
+        return definitions;
+    }));
+    for (auto table = migrated.cbegin(); table != migrated.cend(); ++table) {
+        SCOPED_TRACE(table.key().toStdString());
+        EXPECT_EQ(table.value(), columnDefinitionsOf(fresh, table.key()));
+    }
 
     const QVariantMap sale = db.rows(QStringLiteral("SELECT * FROM sales")).value(0);
     EXPECT_EQ(sale.value(QStringLiteral("seller_name")), QVariant(QString()));
@@ -186,8 +221,10 @@ TEST(DatabaseFile, NewerVersionKeepsItsTablesAndIsMarkedCurrent)
         createSchema(file);
         file.exec(QStringLiteral("CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT)"));
         file.setUserVersion(7);
-        schemaBefore = textOf(file, QStringLiteral(
-            "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"));
+        schemaBefore = textOf(
+            file,
+            QStringLiteral(
+                "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"));
     }
     EXPECT_TRUE(awaitResult(service().getAllProducts()).isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
@@ -288,8 +325,7 @@ TEST(SqliteWrapper, TransactionsRollBackUnlessCommitted)
         SqliteTransaction transaction(db);
         insert(1);
         throw std::runtime_error("stop");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(db.isAutocommit());
 
@@ -340,8 +376,9 @@ TEST(Backup, CopiesTheOpenDatabaseIncludingUncheckpointedWrites)
     SqliteConnection copy(destination, SQLITE_OPEN_READONLY);
     EXPECT_EQ(textOf(copy, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(textOf(copy, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
-    EXPECT_EQ(textOf(copy, QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM customers "
-                                          "ORDER BY id)")),
+    EXPECT_EQ(textOf(copy,
+                     QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM customers "
+                                    "ORDER BY id)")),
               QStringLiteral("أحمد,Bob,سارة"));
     // The program keeps working on its own file.
     EXPECT_EQ(awaitResult(service().insertCustomer(customerNamed(QStringLiteral("Dana")))), 4);
@@ -356,7 +393,8 @@ TEST(Backup, FailureReachesTheCaller)
     EXPECT_EQ(awaitResult(service().getAllCustomers()).size(), 0);
 }
 
-namespace {
+namespace
+{
 
 struct RestoreCounter
 {
@@ -402,13 +440,18 @@ TEST(Restore, AcceptsAnOlderReleasesFileAndMigratesIt)
               QVariant(QString()));
 }
 
-class BadRestoreSource : public ::testing::TestWithParam<const char*>
+struct BadSource
 {
+    const char* kind;
+    RestoreError::Reason reason;
 };
+
+class BadRestoreSource : public ::testing::TestWithParam<BadSource>
+{ };
 
 TEST_P(BadRestoreSource, LeavesTheShopsDataUntouched)
 {
-    const QString kind = QString::fromLatin1(GetParam());
+    const QString kind = QString::fromLatin1(GetParam().kind);
     TempDatabase db;
     for (int i = 0; i < 300; ++i) {
         Customer c = customerNamed(QStringLiteral("زبون %1").arg(i));
@@ -432,13 +475,15 @@ TEST_P(BadRestoreSource, LeavesTheShopsDataUntouched)
     } else if (kind == QLatin1String("missing file")) {
         // nothing at the path
     }
+    const QString chosen = kind == QLatin1String("the shop's own file") ? db.path() : source;
     const QStringList before = customerNames();
 
     RestoreCounter restored;
     try {
-        awaitResult(service().restoreFrom(source));
-        FAIL() << "restoring a " << GetParam() << " succeeded";
-    } catch (const std::exception& e) {
+        awaitResult(service().restoreFrom(chosen));
+        FAIL() << "restoring a " << GetParam().kind << " succeeded";
+    } catch (const RestoreError& e) {
+        EXPECT_EQ(int(e.reason()), int(GetParam().reason)) << e.what();
         EXPECT_GT(std::strlen(e.what()), 0u);
         RecordProperty("error", e.what());
     }
@@ -452,13 +497,53 @@ TEST_P(BadRestoreSource, LeavesTheShopsDataUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, BadRestoreSource,
-                         ::testing::Values("text file", "truncated backup", "empty file",
-                                           "another program's database", "missing file"),
+                         ::testing::Values(BadSource{"text file", RestoreError::Reason::NotADatabase},
+                                           BadSource{"truncated backup", RestoreError::Reason::Damaged},
+                                           BadSource{"empty file", RestoreError::Reason::NotThisProgram},
+                                           BadSource{"another program's database",
+                                                     RestoreError::Reason::NotThisProgram},
+                                           BadSource{"missing file", RestoreError::Reason::SourceMissing},
+                                           BadSource{"the shop's own file", RestoreError::Reason::SameAsCurrent}),
                          [](const auto& info) {
-                             std::string name = info.param;
+                             std::string name = info.param.kind;
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
                              }
                              return name;
                          });
+
+// Where the file system refuses WAL (here: a VFS without shared memory), the
+// program says so on standard error and keeps a rollback journal with
+// synchronous=FULL; where WAL works, nothing is said.
+TEST(DatabaseFile, RefusedWalKeepsADurableJournalAndSaysSo)
+{
+    TempDatabase db;
+    struct Case
+    {
+        const char* name;
+        QString uri;
+        QString mode;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"WAL refused", QStringLiteral("file:") + db.env().path(QStringLiteral("dotfile.db")) + "?vfs=unix-dotfile",
+         QStringLiteral("delete"), true},
+        {"WAL accepted", QStringLiteral("file:") + db.env().path(QStringLiteral("plain.db")), QStringLiteral("wal"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteConnection connection(c.uri, SqliteConnection::kDefaultFlags | SQLITE_OPEN_URI);
+        testing::internal::CaptureStderr();
+        const QString mode = configureConnection(connection, QStringLiteral("WAL"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(textOf(connection, QStringLiteral("PRAGMA journal_mode")), c.mode);
+        EXPECT_EQ(textOf(connection, QStringLiteral("PRAGMA synchronous")), QStringLiteral("2")); // FULL
+        EXPECT_EQ(said.find("WAL journal refused") != std::string::npos, c.warned) << said;
+        // The connection stores and reads.
+        connection.exec(QStringLiteral("CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
+        EXPECT_EQ(textOf(connection, QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("1"));
+    }
+}

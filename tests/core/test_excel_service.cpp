@@ -157,9 +157,9 @@ Workbook openWorkbook(const QByteArray& bytes, const QString& path)
                 sheet.styles[ref] = attributes.value(QLatin1String("s")).toInt();
             } else if (reader.name() == u"v") {
                 const QString value = reader.readElementText();
-                sheet.cells[ref] = type == u"s" ? QStringLiteral("s:") + strings.value(value.toInt())
-                                   : type.isEmpty() || type == u"n" ? QStringLiteral("n:") + value
-                                                                    : QStringLiteral("s:") + value;
+                sheet.cells[ref] = type == u"s"      ? QStringLiteral("s:") + strings.value(value.toInt())
+                    : type.isEmpty() || type == u"n" ? QStringLiteral("n:") + value
+                                                     : QStringLiteral("s:") + value;
             } else if (reader.name() == u"t" && type == u"inlineStr") {
                 sheet.cells[ref] = QStringLiteral("s:") + reader.readElementText();
             }
@@ -197,8 +197,8 @@ QString styleName(const Workbook& workbook, const Sheet& sheet, const QString& r
 
 struct Row
 {
-    QStringList cells;   // "s:…", "n:…" or "" (blank or absent)
-    QString style = {};  // for every cell of the row
+    QStringList cells; // "s:…", "n:…" or "" (blank or absent)
+    QString style = {}; // for every cell of the row
 };
 
 QString s(const QString& text)
@@ -294,9 +294,9 @@ const QStringList kSalesHeader{s(QStringLiteral("رقم الفاتورة")), s(Q
                                s(QStringLiteral("الصافي"))};
 const QStringList kProductsHeader{s(QStringLiteral("المنتج")), s(QStringLiteral("الكمية")),
                                   s(QStringLiteral("الإيراد"))};
-const QStringList kSellersHeader{s(QStringLiteral("البائع")),    s(QStringLiteral("عدد الفواتير")),
+const QStringList kSellersHeader{s(QStringLiteral("البائع")),          s(QStringLiteral("عدد الفواتير")),
                                  s(QStringLiteral("إجمالي المبيعات")), s(QStringLiteral("المرتجعات")),
-                                 s(QStringLiteral("الصافي")),    s(QStringLiteral("العمولة"))};
+                                 s(QStringLiteral("الصافي")),          s(QStringLiteral("العمولة"))};
 
 class ExcelServiceTest : public ::testing::Test
 {
@@ -323,31 +323,33 @@ TEST_F(ExcelServiceTest, ThreeSheetsAndNoOther)
 TEST_F(ExcelServiceTest, SalesSheetOfAMonth)
 {
     const Workbook workbook = build(may2024(5));
-    expectSheet(workbook, 0, QStringLiteral("مبيعات الفترة"), {
-        {{s(QStringLiteral("التقرير - 1 مايو 2024 إلى 1 يونيو 2024"))}},
-        {kSalesHeader, QStringLiteral("header")},
-        {{s(QStringLiteral("فاتورة #3")), s(QStringLiteral("20 مايو 2024 - 14:05")), s(QStringLiteral("-")),
-          s(QStringLiteral("نقدي")), n(200), n(200), n(0)}},
-        {{s(QStringLiteral("فاتورة #2")), s(QStringLiteral("10 مايو 2024 - 09:07")), s(QStringLiteral("سارة")),
-          s(QStringLiteral("بطاقة")), n(1000), n(50), n(950)}},
-        {{s(QStringLiteral("فاتورة #1")), s(QStringLiteral("2 مايو 2024 - 18:30")), s(QStringLiteral("منى")),
-          s(QStringLiteral("تحويل بنكي")), n(99.5), n(0), n(99.5)}},
-        {{s(QStringLiteral("إجمالي المبيعات")), {}, {}, {}, n(1299.5), {}, {}}},
-        {{s(QStringLiteral("عدد الفواتير")), {}, {}, {}, n(3), {}, {}}},
-        // Also the 30 returned for April's sale 99, so more than column F.
-        {{s(QStringLiteral("إجمالي المرتجعات")), {}, {}, {}, {}, n(280), {}}, QStringLiteral("total")},
-    });
+    expectSheet(workbook, 0, QStringLiteral("مبيعات الفترة"),
+                {
+                    {{s(QStringLiteral("التقرير - 1 مايو 2024 إلى 1 يونيو 2024"))}},
+                    {kSalesHeader, QStringLiteral("header")},
+                    {{s(QStringLiteral("فاتورة #3")), s(QStringLiteral("20 مايو 2024 - 14:05")), s(QStringLiteral("-")),
+                      s(QStringLiteral("نقدي")), n(200), n(200), n(0)}},
+                    {{s(QStringLiteral("فاتورة #2")), s(QStringLiteral("10 مايو 2024 - 09:07")),
+                      s(QStringLiteral("سارة")), s(QStringLiteral("بطاقة")), n(1000), n(50), n(950)}},
+                    {{s(QStringLiteral("فاتورة #1")), s(QStringLiteral("2 مايو 2024 - 18:30")),
+                      s(QStringLiteral("منى")), s(QStringLiteral("تحويل بنكي")), n(99.5), n(0), n(99.5)}},
+                    {{s(QStringLiteral("إجمالي المبيعات")), {}, {}, {}, n(1299.5), {}, {}}},
+                    {{s(QStringLiteral("عدد الفواتير")), {}, {}, {}, n(3), {}, {}}},
+                    // Also the 30 returned for April's sale 99, so more than column F.
+                    {{s(QStringLiteral("إجمالي المرتجعات")), {}, {}, {}, {}, n(280), {}}, QStringLiteral("total")},
+                });
 }
 
 TEST_F(ExcelServiceTest, ProductsSheetKeepsIntegerAndDecimalRevenue)
 {
     const Workbook workbook = build(may2024(5));
-    expectSheet(workbook, 1, QStringLiteral("أفضل المنتجات"), {
-        {{s(QStringLiteral("أفضل المنتجات مبيعاً"))}},
-        {kProductsHeader, QStringLiteral("header")},
-        {{s(QStringLiteral("قميص")), n(7), n(700)}},
-        {{s(QStringLiteral("فستان")), n(3), n(450.5)}},
-    });
+    expectSheet(workbook, 1, QStringLiteral("أفضل المنتجات"),
+                {
+                    {{s(QStringLiteral("أفضل المنتجات مبيعاً"))}},
+                    {kProductsHeader, QStringLiteral("header")},
+                    {{s(QStringLiteral("قميص")), n(7), n(700)}},
+                    {{s(QStringLiteral("فستان")), n(3), n(450.5)}},
+                });
 }
 
 TEST_F(ExcelServiceTest, CommissionsAtEachRate)
@@ -363,14 +365,16 @@ TEST_F(ExcelServiceTest, CommissionsAtEachRate)
                           Case{2.5, QStringLiteral("3%"), 23.75, 2.4875}}) {
         SCOPED_TRACE(c.rate);
         const Workbook workbook = build(may2024(c.rate));
-        expectSheet(workbook, 2, QStringLiteral("عمولات البائعين"), {
-            {{s(QStringLiteral("عمولات البائعين"))}},
-            {{s(QStringLiteral("نسبة العمولة: ") + c.shown)}},
-            {kSellersHeader, QStringLiteral("header")},
-            {{s(QStringLiteral("سارة")), n(1), n(1000), n(50), n(950), n(c.sara)}},
-            {{s(QStringLiteral("منى")), n(1), n(99.5), n(0), n(99.5), n(c.mona)}},
-            {{s(QStringLiteral("إجمالي العمولات")), {}, {}, {}, {}, n(c.sara + c.mona)}, QStringLiteral("total")},
-        });
+        expectSheet(
+            workbook, 2, QStringLiteral("عمولات البائعين"),
+            {
+                {{s(QStringLiteral("عمولات البائعين"))}},
+                {{s(QStringLiteral("نسبة العمولة: ") + c.shown)}},
+                {kSellersHeader, QStringLiteral("header")},
+                {{s(QStringLiteral("سارة")), n(1), n(1000), n(50), n(950), n(c.sara)}},
+                {{s(QStringLiteral("منى")), n(1), n(99.5), n(0), n(99.5), n(c.mona)}},
+                {{s(QStringLiteral("إجمالي العمولات")), {}, {}, {}, {}, n(c.sara + c.mona)}, QStringLiteral("total")},
+            });
     }
 }
 
@@ -382,23 +386,26 @@ TEST_F(ExcelServiceTest, EmptyPeriodStillHasEverySheet)
     input.returnsBySale = {{99, 30.0}};
     input.commissionRate = 5;
     const Workbook workbook = build(input);
-    expectSheet(workbook, 0, QStringLiteral("مبيعات الفترة"), {
-        {{s(QStringLiteral("التقرير - 3 مايو 2024 إلى 11 مايو 2024"))}},
-        {kSalesHeader, QStringLiteral("header")},
-        {{s(QStringLiteral("إجمالي المبيعات")), {}, {}, {}, n(0), {}, {}}},
-        {{s(QStringLiteral("عدد الفواتير")), {}, {}, {}, n(0), {}, {}}},
-        {{s(QStringLiteral("إجمالي المرتجعات")), {}, {}, {}, {}, n(30), {}}, QStringLiteral("total")},
-    });
-    expectSheet(workbook, 1, QStringLiteral("أفضل المنتجات"), {
-        {{s(QStringLiteral("أفضل المنتجات مبيعاً"))}},
-        {kProductsHeader, QStringLiteral("header")},
-    });
-    expectSheet(workbook, 2, QStringLiteral("عمولات البائعين"), {
-        {{s(QStringLiteral("عمولات البائعين"))}},
-        {{s(QStringLiteral("نسبة العمولة: 5%"))}},
-        {kSellersHeader, QStringLiteral("header")},
-        {{s(QStringLiteral("إجمالي العمولات")), {}, {}, {}, {}, n(0)}, QStringLiteral("total")},
-    });
+    expectSheet(workbook, 0, QStringLiteral("مبيعات الفترة"),
+                {
+                    {{s(QStringLiteral("التقرير - 3 مايو 2024 إلى 11 مايو 2024"))}},
+                    {kSalesHeader, QStringLiteral("header")},
+                    {{s(QStringLiteral("إجمالي المبيعات")), {}, {}, {}, n(0), {}, {}}},
+                    {{s(QStringLiteral("عدد الفواتير")), {}, {}, {}, n(0), {}, {}}},
+                    {{s(QStringLiteral("إجمالي المرتجعات")), {}, {}, {}, {}, n(30), {}}, QStringLiteral("total")},
+                });
+    expectSheet(workbook, 1, QStringLiteral("أفضل المنتجات"),
+                {
+                    {{s(QStringLiteral("أفضل المنتجات مبيعاً"))}},
+                    {kProductsHeader, QStringLiteral("header")},
+                });
+    expectSheet(workbook, 2, QStringLiteral("عمولات البائعين"),
+                {
+                    {{s(QStringLiteral("عمولات البائعين"))}},
+                    {{s(QStringLiteral("نسبة العمولة: 5%"))}},
+                    {kSellersHeader, QStringLiteral("header")},
+                    {{s(QStringLiteral("إجمالي العمولات")), {}, {}, {}, {}, n(0)}, QStringLiteral("total")},
+                });
 }
 
 TEST_F(ExcelServiceTest, BuildsOnAWorkerThread)

@@ -82,7 +82,11 @@ QByteArray readAll(const QString& path)
 
 TEST_F(ImageServiceTest, ImportCopiesIntoImagesFolderUnderTimestampName)
 {
-    struct Case { QString source; QString suffix; };
+    struct Case
+    {
+        QString source;
+        QString suffix;
+    };
     const Case cases[] = {
         {QStringLiteral("shirt.jpg"), QStringLiteral(".jpg")},
         {QStringLiteral("logo.PNG"), QStringLiteral(".PNG")},
@@ -97,7 +101,8 @@ TEST_F(ImageServiceTest, ImportCopiesIntoImagesFolderUnderTimestampName)
         ASSERT_TRUE(stored.has_value());
         const QFileInfo info(*stored);
         EXPECT_EQ(info.absolutePath(), QDir(env.path(QStringLiteral("Documents/sorvan_images"))).absolutePath());
-        const QRegularExpression name(QStringLiteral("^product_(\\d+)") + QRegularExpression::escape(c.suffix) + QStringLiteral("$"));
+        const QRegularExpression name(QStringLiteral("^product_(\\d+)") + QRegularExpression::escape(c.suffix)
+                                      + QStringLiteral("$"));
         const auto match = name.match(info.fileName());
         ASSERT_TRUE(match.hasMatch()) << info.fileName().toStdString();
         EXPECT_GE(match.captured(1).toLongLong(), before);
@@ -140,15 +145,13 @@ TEST_F(ImageServiceTest, ImportsInTheSameMillisecondDoNotOverwriteEachOther)
 
 TEST_F(ImageServiceTest, DialogsShowTheirTitlesAndFilters)
 {
-    dialogs->answers = {QString(), QStringLiteral("/backups/old.db"), QString(), QStringLiteral("/x/y.db"),
-                        QString()};
+    dialogs->answers = {QString(), QStringLiteral("/backups/old.db"), QString(), QStringLiteral("/x/y.db"), QString()};
 
     QCoro::waitFor(ImageService::instance().pickAndCopyImage());
     ASSERT_EQ(dialogs->opened.size(), 1u);
     EXPECT_EQ(dialogs->opened[0].title, QString());
     EXPECT_EQ(dialogs->opened[0].filterName, QStringLiteral("Images (*.bmp,*.gif,*.jpeg,*.jpg,*.png)"));
-    EXPECT_EQ(dialogs->opened[0].patterns,
-              QStringList({"*.bmp", "*.gif", "*.jpeg", "*.jpg", "*.png"}));
+    EXPECT_EQ(dialogs->opened[0].patterns, QStringList({"*.bmp", "*.gif", "*.jpeg", "*.jpg", "*.png"}));
 
     EXPECT_EQ(QCoro::waitFor(ImageService::instance().openFileDialog({"db"})),
               std::optional<QString>(QStringLiteral("/backups/old.db")));
@@ -160,8 +163,9 @@ TEST_F(ImageServiceTest, DialogsShowTheirTitlesAndFilters)
     EXPECT_EQ(dialogs->opened[2].filterName, QStringLiteral("Files (*.db,*.sqlite)"));
     EXPECT_EQ(dialogs->opened[2].patterns, QStringList({"*.db", "*.sqlite"}));
 
-    EXPECT_EQ(QCoro::waitFor(ImageService::instance().saveFileDialog(QStringLiteral("sorvan_backup_2025-03-07.db"), {"db"})),
-              QStringLiteral("/x/y.db"));
+    EXPECT_EQ(
+        QCoro::waitFor(ImageService::instance().saveFileDialog(QStringLiteral("sorvan_backup_2025-03-07.db"), {"db"})),
+        QStringLiteral("/x/y.db"));
     ASSERT_EQ(dialogs->saved.size(), 1u);
     EXPECT_EQ(dialogs->saved[0].title, QStringLiteral("حفظ الملف"));
     EXPECT_EQ(dialogs->saved[0].suggestedName, QStringLiteral("sorvan_backup_2025-03-07.db"));

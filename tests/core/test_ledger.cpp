@@ -1,13 +1,18 @@
 // The customer credit ledger: payments spread over the oldest open debts,
 // returns lowering a sale's debt without going below zero, balances and a
-// customer's figures.
+// customer's figures, all exact to the cent.
 #include "support/shop_builders.h"
+
+#include "services/data/ledger.h"
+#include "services/database_schema.h"
+#include "utils/money.h"
 
 #include <gtest/gtest.h>
 
 using namespace shop;
 
-namespace {
+namespace
+{
 
 qint64 debtOn(qint64 customer, qint64 saleId, double amount, const QString& createdAt)
 {
@@ -24,8 +29,8 @@ double remaining(qint64 debtId)
 QList<double> paymentsOf(qint64 debtId)
 {
     QList<double> amounts;
-    for (const QVariantMap& row : rows(QStringLiteral("SELECT amount FROM debt_payments WHERE debt_id = ? ORDER BY id"),
-                                       {debtId}))
+    for (const QVariantMap& row :
+         rows(QStringLiteral("SELECT amount FROM debt_payments WHERE debt_id = ? ORDER BY id"), {debtId}))
         amounts << row["amount"].toDouble();
     return amounts;
 }
@@ -126,7 +131,7 @@ TEST(Ledger, ReturnsLowerTheSaleDebtButNeverBelowZero)
     EXPECT_EQ(remaining(debt), 150);
     awaitResult(service().reduceDebtForSale(10, 300));
     EXPECT_EQ(remaining(debt), 0);
-    awaitResult(service().applyReturnToDebt(99, 40));   // a sale without debt
+    awaitResult(service().applyReturnToDebt(99, 40)); // a sale without debt
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debts WHERE id = ?"), {debt}).toDouble(), 200);
     EXPECT_EQ(remaining(untouched), 80);
@@ -175,7 +180,7 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
 
     const QVariantMap stats = awaitResult(service().getCustomerStats(customer));
     EXPECT_EQ(stats.value("total_invoices").toLongLong(), 2);
-    EXPECT_EQ(stats.value("total_spent").toDouble(), 50.5);   // returns are not subtracted
+    EXPECT_EQ(stats.value("total_spent").toDouble(), 50.5); // returns are not subtracted
 
     const QList<Sale> sales = awaitResult(service().getSalesByCustomer(customer));
     ASSERT_EQ(sales.size(), 2);
@@ -186,7 +191,115 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
     debtOn(customer, newer, 20.5, "2025-03-01T12:00:00.000");
     awaitResult(service().payCustomerDebt(customer, 30));
     const QList<DebtModel> debts = awaitResult(service().getDebtsForCustomer(customer));
-    ASSERT_EQ(debts.size(), 2);   // the settled one stays listed
+    ASSERT_EQ(debts.size(), 2); // the settled one stays listed
     EXPECT_EQ(debts[0].saleId, newer);
     EXPECT_EQ(debts[1].remaining, 0);
+}
+
+// Two debts of every pair of two-decimal amounts from a range, paid with
+// exactly the balance shown (as a 2-decimal text and back): nothing stays
+// open and nothing is stored that is not a whole number of cents. With
+// unrounded doubles about a quarter of such pairs left a leftover such as
+// 2.8e-17. The ledger runs here directly on a connection, without the worker.
+TEST(LedgerCents, PayingTheBalanceShownSettlesEveryPair)
+{
+    SqliteConnection db(QStringLiteral(":memory:"));
+    createSchema(db);
+    struct Range
+    {
+        int fromCents, toCents;
+    };
+    // Small amounts, amounts around 10 and 20, and a few large ones.
+    const Range ranges[] = {{1, 60}, {995, 1030}, {1985, 2015}, {299950, 299980}};
+    SqliteStatement odd = db.prepare(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM debts WHERE remaining != 0 OR amount != ROUND(amount, 2)) + "
+                       "(SELECT COUNT(*) FROM debt_payments WHERE amount != ROUND(amount, 2))"));
+    const qint64 customer = 1;
+    for (const Range& range : ranges) {
+        for (int a = range.fromCents; a <= range.toCents; ++a) {
+            for (int b = range.fromCents; b <= range.toCents; ++b) {
+                ledger::insertDebt(db, customer, 1, a / 100.0);
+                ledger::insertDebt(db, customer, 2, b / 100.0);
+                const double shown = ledger::getAllDebtBalances(db).value(customer);
+                ASSERT_EQ(money::toCents(shown), a + b) << a << " + " << b;
+                ledger::payCustomerDebt(db, customer, QString::number(shown, 'f', 2).toDouble());
+
+                for (const DebtModel& debt : ledger::getDebtsForCustomer(db, customer))
+                    ASSERT_EQ(debt.remaining, 0.0) << a << " + " << b;
+                ASSERT_EQ(ledger::getAllDebtBalances(db).value(customer, -1), 0.0) << a << " + " << b;
+                // What is stored: whole cents, and remaining exactly 0.
+                odd.reset();
+                ASSERT_TRUE(odd.step());
+                ASSERT_EQ(odd.columnInt64(0), 0) << a << " + " << b;
+                odd.reset();
+                db.exec(QStringLiteral("DELETE FROM debts; DELETE FROM debt_payments"));
+            }
+        }
+    }
+}
+
+// Payments spread oldest first over several debts with amounts that are not
+// exact in binary; each part and each remaining is a whole number of cents.
+TEST(LedgerCents, OldestFirstAcrossSeveralDebts)
+{
+    SqliteConnection db(QStringLiteral(":memory:"));
+    createSchema(db);
+    const double debts[] = {0.1, 0.2, 0.7, 19.99};
+    qint64 ids[4];
+    for (int i = 0; i < 4; ++i) {
+        ids[i] = ledger::insertDebt(db, 1, i + 1, debts[i]);
+        SqliteStatement stamp = db.prepare(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"));
+        stamp.bindAll(QStringLiteral("2025-01-0%1T10:00:00.000").arg(i + 1), ids[i]);
+        stamp.execute();
+    }
+    ledger::payCustomerDebt(db, 1, 0.3); // the first two exactly
+    ledger::payCustomerDebt(db, 1, 0.71); // the third and a cent of the fourth
+    ledger::payCustomerDebt(db, 1, 0.005); // rounds to a cent
+    ledger::payCustomerDebt(db, 1, 0.004); // rounds to nothing
+
+    auto remainingOf = [&db](qint64 id) {
+        SqliteStatement select = db.prepare(QStringLiteral("SELECT remaining FROM debts WHERE id = ?"));
+        select.bindAll(id);
+        select.step();
+        return select.columnDouble(0);
+    };
+    EXPECT_EQ(remainingOf(ids[0]), 0.0);
+    EXPECT_EQ(remainingOf(ids[1]), 0.0);
+    EXPECT_EQ(remainingOf(ids[2]), 0.0);
+    EXPECT_EQ(remainingOf(ids[3]), 19.97);
+    QList<double> payments;
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT amount FROM debt_payments ORDER BY id"));
+    while (select.step())
+        payments << select.columnDouble(0);
+    EXPECT_EQ(payments, (QList<double>{0.1, 0.2, 0.7, 0.01, 0.01}));
+    EXPECT_EQ(ledger::getAllDebtBalances(db).value(1), 19.97);
+}
+
+// A file written before amounts were kept to the cent may hold leftovers far
+// below half a cent. They count as settled in balances, in the list of a
+// customer's debts (remaining reads 0) and for payments (no payment row).
+TEST(LedgerCents, LeftoverOfAnOlderFileCountsAsSettled)
+{
+    TempDatabase db;
+    const qint64 leftoverOnly = addCustomer("Sara");
+    const qint64 alsoOwing = addCustomer("Omar");
+    exec(QStringLiteral("INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES "
+                        "(%1, 1, 0.1, 2.7755575615628914e-17, '2024-01-01T10:00:00.000'),"
+                        "(%2, 2, 0.2, 1e-17, '2024-01-01T10:00:00.000'),"
+                        "(%2, 3, 5.5, 5.5, '2024-02-01T10:00:00.000')")
+             .arg(leftoverOnly)
+             .arg(alsoOwing));
+
+    const QMap<qint64, double> balances = awaitResult(service().getAllDebtBalances());
+    EXPECT_EQ(balances.value(leftoverOnly, -1), 0.0);
+    EXPECT_EQ(balances.value(alsoOwing), 5.5);
+    for (const DebtModel& debt : awaitResult(service().getDebtsForCustomer(leftoverOnly)))
+        EXPECT_EQ(debt.remaining, 0.0);
+
+    awaitResult(service().payCustomerDebt(alsoOwing, 5.5));
+    EXPECT_EQ(count("debt_payments"), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debt_payments")).toDouble(), 5.5);
+    EXPECT_EQ(awaitResult(service().getAllDebtBalances()).value(alsoOwing, -1), 0.0);
+    awaitResult(service().payCustomerDebt(leftoverOnly, 1));
+    EXPECT_EQ(count("debt_payments"), 1);
 }

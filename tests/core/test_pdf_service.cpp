@@ -29,8 +29,8 @@ QString squeeze(const QString& text)
     QString out;
     for (const QChar c : text.normalized(QString::NormalizationForm_KC)) {
         const char16_t u = c.unicode();
-        const bool bidiControl = (u >= 0x200E && u <= 0x200F) || (u >= 0x202A && u <= 0x202E)
-                                 || (u >= 0x2066 && u <= 0x2069);
+        const bool bidiControl =
+            (u >= 0x200E && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
         const bool vowelMark = (u >= 0x064B && u <= 0x065F) || u == 0x0670;
         if (!c.isSpace() && !bidiControl && !vowelMark) {
             out.append(c);
@@ -148,40 +148,45 @@ void expectTopToBottom(const QStringList& lines, const QList<QStringList>& group
     for (const QStringList& group : groups) {
         qsizetype found = -1;
         for (qsizetype i = from; i < lines.size() && found < 0; ++i) {
-            if (std::all_of(group.cbegin(), group.cend(), [&](const QString& t) { return lines.at(i).contains(squeeze(t)); })) {
+            if (std::all_of(group.cbegin(), group.cend(),
+                            [&](const QString& t) { return lines.at(i).contains(squeeze(t)); })) {
                 found = i;
             }
         }
         ASSERT_GE(found, 0) << "not found below line " << from << ": " << group.join(QLatin1Char('|')).toStdString()
-                            << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+                            << "\n"
+                            << lines.join(QLatin1Char('\n')).toStdString();
         from = found + 1;
     }
 }
 
 TEST_F(ReceiptPdfTest, ReadsTopToBottomInLogicalOrder)
 {
-    const QList<SaleItem> items{line(QStringLiteral("قميص قطن"), 2, 150.25, QStringLiteral("XL"), QStringLiteral("أحمر")),
-                                line(QStringLiteral("بنطلون جينز"), 1, 300)};
+    const QList<SaleItem> items{
+        line(QStringLiteral("قميص قطن"), 2, 150.25, QStringLiteral("XL"), QStringLiteral("أحمر")),
+        line(QStringLiteral("بنطلون جينز"), 1, 300)};
     const QStringList text = lines(m_service.buildReceiptPdf(sampleSale(), items, sampleShop()));
 
-    expectTopToBottom(text, {
-        {QStringLiteral("متجر النور")},
-        {QStringLiteral("0100 123 4567")},
-        {QStringLiteral("شارع النيل")},
-        {QStringLiteral("فاتورة رقم"), QStringLiteral("42"), QStringLiteral("طريقة الدفع: نقدي")},
-        {QStringLiteral("تاريخ الإصدار"), QStringLiteral("09:07"), QStringLiteral("البائع: سارة")},
-        {QStringLiteral("المنتج"), QStringLiteral("الكمية"), QStringLiteral("السعر"), QStringLiteral("الإجمالي")},
-        // The name and the variant label on two lines, the amounts centred
-        // between them.
-        {QStringLiteral("قميص قطن")},
-        {QStringLiteral("150.25") + kCurrency, QStringLiteral("300.50") + kCurrency},
-        {QStringLiteral("XL"), QStringLiteral("أحمر")},
-        {QStringLiteral("بنطلون جينز"), QStringLiteral("300.00") + kCurrency},
-        {QStringLiteral("الخصم"), QStringLiteral("10.00")},
-        {QStringLiteral("الضريبة"), QStringLiteral("5.50")},
-        {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
-        {QStringLiteral("شكراً لتسوقكم معنا!")},
-    });
+    expectTopToBottom(
+        text,
+        {
+            {QStringLiteral("متجر النور")},
+            {QStringLiteral("0100 123 4567")},
+            {QStringLiteral("شارع النيل")},
+            {QStringLiteral("فاتورة رقم"), QStringLiteral("42"), QStringLiteral("طريقة الدفع: نقدي")},
+            {QStringLiteral("تاريخ الإصدار"), QStringLiteral("09:07"), QStringLiteral("البائع: سارة")},
+            {QStringLiteral("المنتج"), QStringLiteral("الكمية"), QStringLiteral("السعر"), QStringLiteral("الإجمالي")},
+            // The name and the variant label on two lines, the amounts centred
+            // between them.
+            {QStringLiteral("قميص قطن")},
+            {QStringLiteral("150.25") + kCurrency, QStringLiteral("300.50") + kCurrency},
+            {QStringLiteral("XL"), QStringLiteral("أحمر")},
+            {QStringLiteral("بنطلون جينز"), QStringLiteral("300.00") + kCurrency},
+            {QStringLiteral("الخصم"), QStringLiteral("10.00")},
+            {QStringLiteral("الضريبة"), QStringLiteral("5.50")},
+            {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
+            {QStringLiteral("شكراً لتسوقكم معنا!")},
+        });
 }
 
 TEST_F(ReceiptPdfTest, EmptyPhoneAddressAndSellerLeaveNoLines)
@@ -221,12 +226,13 @@ TEST_F(ReceiptPdfTest, DiscountAndTaxLinesOnlyAboveZero)
 
 TEST_F(ReceiptPdfTest, CairoRegularAndBoldAreEmbedded)
 {
-    const QString fonts = run(QStringLiteral("pdffonts"), {save(m_service.buildReceiptPdf(sampleSale(), {}, sampleShop()))});
+    const QString fonts =
+        run(QStringLiteral("pdffonts"), {save(m_service.buildReceiptPdf(sampleSale(), {}, sampleShop()))});
     for (const QString& name : {QStringLiteral("Cairo-Regular"), QStringLiteral("Cairo-Bold")}) {
-        const auto match = QRegularExpression(QStringLiteral("^\\S*%1\\s.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s")
-                                                  .arg(name),
-                                              QRegularExpression::MultilineOption)
-                               .match(fonts);
+        const auto match =
+            QRegularExpression(QStringLiteral("^\\S*%1\\s.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s").arg(name),
+                               QRegularExpression::MultilineOption)
+                .match(fonts);
         ASSERT_TRUE(match.hasMatch()) << fonts.toStdString();
         EXPECT_EQ(match.captured(1), QStringLiteral("yes")) << "not embedded: " << name.toStdString();
     }
@@ -257,9 +263,10 @@ TEST_F(ReceiptPdfTest, LongSaleContinuesWithTheHeaderRepeated)
         EXPECT_EQ(all.count(QStringLiteral("SKU%1").arg(i, 2, 10, QLatin1Char('0'))), 1) << i;
     }
     // The totals and the closing line come after the last item.
-    expectTopToBottom(lines(pdf, pages, pages), {{QStringLiteral("SKU60")},
-                                                 {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
-                                                 {QStringLiteral("شكراً لتسوقكم معنا!")}});
+    expectTopToBottom(lines(pdf, pages, pages),
+                      {{QStringLiteral("SKU60")},
+                       {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
+                       {QStringLiteral("شكراً لتسوقكم معنا!")}});
 }
 
 TEST_F(ReceiptPdfTest, LogoOnlyWhenTheFileHoldsAPicture)
@@ -283,12 +290,13 @@ TEST_F(ReceiptPdfTest, LogoOnlyWhenTheFileHoldsAPicture)
         std::optional<QString> path;
         int images;
     };
-    for (const Case& c : {Case{std::nullopt, 0}, Case{QString(), 0}, Case{deleted, 0}, Case{notPicture, 0},
-                          Case{picture, 1}}) {
+    for (const Case& c :
+         {Case{std::nullopt, 0}, Case{QString(), 0}, Case{deleted, 0}, Case{notPicture, 0}, Case{picture, 1}}) {
         ReceiptShop shop = sampleShop();
         shop.logoPath = c.path;
         QByteArray pdf;
-        ASSERT_NO_THROW(pdf = m_service.buildReceiptPdf(sampleSale(), {}, shop)) << c.path.value_or("none").toStdString();
+        ASSERT_NO_THROW(pdf = m_service.buildReceiptPdf(sampleSale(), {}, shop))
+            << c.path.value_or("none").toStdString();
         EXPECT_EQ(imageCount(pdf), c.images) << c.path.value_or("none").toStdString();
         // The heading keeps the store name whether or not there is a logo.
         EXPECT_EQ(lines(pdf).value(0), squeeze(QStringLiteral("متجر النور")));
@@ -302,8 +310,8 @@ TEST(PdfServiceFonts, MissingOrBrokenFontIsAnError)
     struct Case
     {
         const char* name;
-        QStringList copied;   // font files copied into the folder
-        QStringList broken;   // files holding something else
+        QStringList copied; // font files copied into the folder
+        QStringList broken; // files holding something else
     };
     const QList<Case> cases{
         {"empty folder", {}, {}},
@@ -334,9 +342,12 @@ TEST(PdfServiceTexts, FileNameAndDateTime)
     EXPECT_EQ(PdfService::receiptFileName(withId), QStringLiteral("invoice_42.pdf"));
     EXPECT_EQ(PdfService::receiptFileName(Sale{}), QStringLiteral("invoice_receipt.pdf"));
 
-    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 59))), QStringLiteral("2025-03-05 09:07"));
-    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2024, 12, 31), QTime(0, 0))), QStringLiteral("2024-12-31 00:00"));
-    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2025, 1, 1), QTime(23, 30))), QStringLiteral("2025-01-01 23:30"));
+    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 59))),
+              QStringLiteral("2025-03-05 09:07"));
+    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2024, 12, 31), QTime(0, 0))),
+              QStringLiteral("2024-12-31 00:00"));
+    EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2025, 1, 1), QTime(23, 30))),
+              QStringLiteral("2025-01-01 23:30"));
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // Deliveries: stock raised on products and variants in one transaction, the
-// product cost left alone, and a supplier's deliveries read back.
+// product cost left alone, amounts kept to the cent, and a supplier's
+// deliveries read back.
 #include "support/shop_builders.h"
+
+#include "services/data/purchases.h"
 
 #include <gtest/gtest.h>
 
 using namespace shop;
 
-namespace {
+namespace
+{
 
 PurchaseItem delivered(qint64 productId, int quantity, double unitCost, std::optional<qint64> variant = {},
                        const QString& size = {})
@@ -40,7 +44,10 @@ struct Shop
     qint64 m = variantId(shirt, "M");
     qint64 l = variantId(shirt, "L");
 
-    QList<int> stock() { return {productQty(plain), productQty(shirt), variantQty(shirt, "M"), variantQty(shirt, "L")}; }
+    QList<int> stock()
+    {
+        return {productQty(plain), productQty(shirt), variantQty(shirt, "M"), variantQty(shirt, "L")};
+    }
 };
 
 } // namespace
@@ -51,21 +58,25 @@ TEST(Purchases, StockRisesByTheLines)
     {
         const char* name;
         QList<PurchaseItem> (*lines)(const Shop&);
-        QList<int> expected;   // plain, shirt, M, L
+        QList<int> expected; // plain, shirt, M, L
     };
     const Case cases[] = {
         {"plain product", [](const Shop& s) { return QList<PurchaseItem>{delivered(s.plain, 10, 3)}; }, {20, 10, 5, 5}},
         {"a variant raises variant and product",
-         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20, s.m, "M")}; }, {10, 14, 9, 5}},
+         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20, s.m, "M")}; },
+         {10, 14, 9, 5}},
         {"no variant chosen raises only the product",
-         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20)}; }, {10, 14, 5, 5}},
+         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20)}; },
+         {10, 14, 5, 5}},
         {"two lines of one variant add up",
          [](const Shop& s) {
              return QList<PurchaseItem>{delivered(s.shirt, 2, 20, s.l, "L"), delivered(s.shirt, 3, 21, s.l, "L")};
          },
          {10, 15, 5, 10}},
         {"zero and negative quantities are added as given",
-         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.plain, 0, 3), delivered(s.shirt, -2, 20, s.m, "M")}; },
+         [](const Shop& s) {
+             return QList<PurchaseItem>{delivered(s.plain, 0, 3), delivered(s.shirt, -2, 20, s.m, "M")};
+         },
          {10, 8, 3, 5}},
     };
     for (const Case& c : cases) {
@@ -91,8 +102,9 @@ TEST(Purchases, DeliveriesOfASupplierNewestFirstWithTheirLines)
     Purchase first = delivery(supplierId, 300, at(2025, 1, 5));
     first.notes = QStringLiteral("فاتورة 12");
     const qint64 older = awaitResult(service().insertPurchase(first, {delivered(shop.plain, 10, 3)}));
-    const qint64 newer = awaitResult(service().insertPurchase(
-        delivery(supplierId, 80, at(2025, 2, 5)), {delivered(shop.shirt, 4, 20, shop.m, "M"), delivered(shop.plain, 1, 3.5)}));
+    const qint64 newer = awaitResult(
+        service().insertPurchase(delivery(supplierId, 80, at(2025, 2, 5)),
+                                 {delivered(shop.shirt, 4, 20, shop.m, "M"), delivered(shop.plain, 1, 3.5)}));
     awaitResult(service().insertPurchase(delivery(std::nullopt, 50, at(2025, 3, 5)), {delivered(shop.plain, 1, 3)}));
 
     const QList<Purchase> purchases = awaitResult(service().getPurchasesBySupplier(supplierId));
@@ -124,9 +136,10 @@ TEST(Purchases, FailureLeavesNoDeliveryAndNoStockChange)
             failOnInsert(point[0], 2);
         else
             failOnUpdate(point[0]);
-        EXPECT_THROW(awaitResult(service().insertPurchase(
-                         delivery(std::nullopt, 10), {delivered(shop.plain, 5, 1), delivered(shop.shirt, 2, 1, shop.m, "M")})),
-                     std::exception);
+        EXPECT_THROW(
+            awaitResult(service().insertPurchase(
+                delivery(std::nullopt, 10), {delivered(shop.plain, 5, 1), delivered(shop.shirt, 2, 1, shop.m, "M")})),
+            std::exception);
         EXPECT_EQ(count("purchases"), 0);
         EXPECT_EQ(count("purchase_items"), 0);
         EXPECT_EQ(shop.stock(), before);
@@ -149,4 +162,53 @@ TEST(Purchases, LineOfAVanishedProductIsStoredWithoutStockChange)
         awaitResult(service().insertPurchase(delivery(std::nullopt, 10), {delivered(999, 3, 1, 998, "XL")}));
     EXPECT_EQ(awaitResult(service().getPurchaseItems(id)).size(), 1);
     EXPECT_EQ(shop.stock(), (QList<int>{10, 10, 5, 5}));
+}
+
+TEST(Purchases, TotalAndUnitCostAreStoredToTheCent)
+{
+    struct Case
+    {
+        const char* name;
+        double total, unitCost;
+        double storedTotal, storedCost;
+    };
+    const Case cases[] = {
+        {"sums of tenths that drifted", 0.1 + 0.2, 0.1 + 0.7, 0.3, 0.8},
+        {"exact halves round away from zero", 0.125, -0.375, 0.13, -0.38},
+        {"decided on the exact value of the double", 1.005, 2.675, 1.0, 2.67},
+        {"whole amounts unchanged", 300, 12, 300, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop;
+        const qint64 id = awaitResult(
+            service().insertPurchase(delivery(std::nullopt, c.total), {delivered(shop.plain, 2, c.unitCost)}));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT total_amount FROM purchases WHERE id = ?"), {id}),
+                  QVariant(c.storedTotal));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT unit_cost FROM purchase_items WHERE purchase_id = ?"), {id}),
+                  QVariant(c.storedCost));
+    }
+}
+
+TEST(Purchases, LinesTotalIsASumOfCents)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QPair<int, double>> lines; // quantity, unit cost
+        money::Cents expected;
+    };
+    const Case cases[] = {
+        {"tenths that drift as doubles", {{3, 0.1}, {7, 0.2}}, 170},
+        {"each cost taken to the cent first", {{3, 0.125}, {1, 1.005}}, 3 * 13 + 100},
+        {"a negative quantity takes away", {{2, 5.5}, {-1, 5.5}}, 550},
+        {"no lines", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<PurchaseItem> items;
+        for (const auto& [quantity, cost] : c.lines)
+            items << delivered(1, quantity, cost);
+        EXPECT_EQ(purchases::linesTotal(items), c.expected);
+    }
 }

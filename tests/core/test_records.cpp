@@ -17,42 +17,57 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 const QVariant kNull;
 
 QVariantMap productRow()
 {
-    return {{"id", qlonglong(7)}, {"name", QStringLiteral("قميص")}, {"description", kNull},
-            {"price", qlonglong(25)}, {"cost", kNull}, {"quantity", kNull}, {"image_path", kNull},
-            {"category", kNull}, {"barcode", kNull}, {"created_at", QStringLiteral("2025-03-07T14:05:09.123")}};
+    return {{"id", qlonglong(7)},   {"name", QStringLiteral("قميص")},
+            {"description", kNull}, {"price", qlonglong(25)},
+            {"cost", kNull},        {"quantity", kNull},
+            {"image_path", kNull},  {"category", kNull},
+            {"barcode", kNull},     {"created_at", QStringLiteral("2025-03-07T14:05:09.123")}};
 }
 
 QVariantMap saleRow()
 {
     return {{"id", qlonglong(3)}, {"customer_id", kNull}, {"total_amount", 99.5},
-            {"discount", kNull}, {"tax", kNull}, {"payment_method", kNull}, {"notes", kNull},
-            {"seller_name", kNull}, {"created_at", QStringLiteral("2025-03-07T14:05:09.123")}};
+            {"discount", kNull},  {"tax", kNull},         {"payment_method", kNull},
+            {"notes", kNull},     {"seller_name", kNull}, {"created_at", QStringLiteral("2025-03-07T14:05:09.123")}};
 }
 
 QVariantMap saleItemRow()
 {
-    return {{"id", qlonglong(1)}, {"sale_id", qlonglong(3)}, {"product_id", qlonglong(7)},
-            {"product_name", kNull}, {"quantity", qlonglong(2)}, {"unit_price", qlonglong(40)},
-            {"variant_id", kNull}, {"size", kNull}, {"color", kNull}};
+    return {{"id", qlonglong(1)},
+            {"sale_id", qlonglong(3)},
+            {"product_id", qlonglong(7)},
+            {"product_name", kNull},
+            {"quantity", qlonglong(2)},
+            {"unit_price", qlonglong(40)},
+            {"variant_id", kNull},
+            {"size", kNull},
+            {"color", kNull}};
 }
 
 QVariantMap purchaseItemRow()
 {
-    return {{"id", qlonglong(1)}, {"purchase_id", qlonglong(2)}, {"product_id", qlonglong(7)},
-            {"variant_id", qlonglong(4)}, {"product_name", QStringLiteral("x")}, {"size", kNull},
-            {"color", kNull}, {"quantity", qlonglong(10)}, {"unit_cost", qlonglong(12)}};
+    return {{"id", qlonglong(1)},
+            {"purchase_id", qlonglong(2)},
+            {"product_id", qlonglong(7)},
+            {"variant_id", qlonglong(4)},
+            {"product_name", QStringLiteral("x")},
+            {"size", kNull},
+            {"color", kNull},
+            {"quantity", qlonglong(10)},
+            {"unit_cost", qlonglong(12)}};
 }
 
 QVariantMap debtRow()
 {
-    return {{"id", qlonglong(1)}, {"customer_id", qlonglong(5)}, {"sale_id", kNull},
-            {"amount", qlonglong(200)}, {"remaining", 150.25}, {"created_at", kNull}};
+    return {{"id", qlonglong(1)},       {"customer_id", qlonglong(5)}, {"sale_id", kNull},
+            {"amount", qlonglong(200)}, {"remaining", 150.25},         {"created_at", kNull}};
 }
 
 QVariantMap with(QVariantMap row, const QString& key, const QVariant& value)
@@ -121,8 +136,7 @@ struct TypeErrorCase
 };
 
 class RecordTypeErrors : public ::testing::TestWithParam<TypeErrorCase>
-{
-};
+{ };
 
 TEST_P(RecordTypeErrors, Throw)
 {
@@ -147,11 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypeErrorCase{"SaleItemNullQuantity", [] { SaleItem::fromMap(with(saleItemRow(), "quantity", kNull)); }},
         TypeErrorCase{"PurchaseItemTextPurchaseId",
                       [] { PurchaseItem::fromMap(with(purchaseItemRow(), "purchase_id", QString("2"))); }},
-        TypeErrorCase{"PurchaseItemNullCost", [] { PurchaseItem::fromMap(with(purchaseItemRow(), "unit_cost", kNull)); }},
-        TypeErrorCase{"VariantNullProduct", [] { ProductVariant::fromMap({{"product_id", kNull}}); }},
+        TypeErrorCase{"PurchaseItemNullCost",
+                      [] { PurchaseItem::fromMap(with(purchaseItemRow(), "unit_cost", kNull)); }},
+        TypeErrorCase{"VariantNullProduct",
+                      [] {
+                          ProductVariant::fromMap({{"product_id", kNull}});
+                      }},
         TypeErrorCase{"DebtNullCustomer", [] { DebtModel::fromMap(with(debtRow(), "customer_id", kNull)); }},
         TypeErrorCase{"DebtTextRemaining", [] { DebtModel::fromMap(with(debtRow(), "remaining", QString("1"))); }},
-        TypeErrorCase{"CustomerNullName", [] { Customer::fromMap({{"name", kNull}}); }},
+        TypeErrorCase{"CustomerNullName",
+                      [] {
+                          Customer::fromMap({{"name", kNull}});
+                      }},
         TypeErrorCase{"SupplierMissingName", [] { Supplier::fromMap({}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -191,8 +212,9 @@ TEST(Records, ToMapWritesEveryKeyWithNullId)
     p.name = "x";
     p.price = 3;
     const QVariantMap m = p.toMap();
-    EXPECT_EQ(m.keys(), (QStringList{"barcode", "category", "cost", "created_at", "description", "id",
-                                     "image_path", "name", "price", "quantity"}));
+    EXPECT_EQ(m.keys(),
+              (QStringList{"barcode", "category", "cost", "created_at", "description", "id", "image_path", "name",
+                           "price", "quantity"}));
     EXPECT_TRUE(m.value("id").isNull());
 
     Sale s;
@@ -243,8 +265,7 @@ TEST(Timestamps, Writing)
     EXPECT_EQ(records::isoTimestamp(at), "2025-03-07T09:05:03.007");
     EXPECT_EQ(records::isoTimestamp(at, 250), "2025-03-07T09:05:03.007250");
     EXPECT_EQ(records::isoTimestamp(QDateTime(QDate(2024, 5, 1), QTime(0, 0))), "2024-05-01T00:00:00.000");
-    EXPECT_EQ(records::isoTimestamp(QDateTime(QDate(987, 12, 31), QTime(23, 59, 59, 999))),
-              "0987-12-31T23:59:59.999");
+    EXPECT_EQ(records::isoTimestamp(QDateTime(QDate(987, 12, 31), QTime(23, 59, 59, 999))), "0987-12-31T23:59:59.999");
 
     Product p;
     p.createdAt = at;
@@ -294,13 +315,12 @@ TEST(Timestamps, Reading)
 
 TEST(Timestamps, UnreadableStampsGiveTheTimeOfReading)
 {
-    const QVariant values[] = {QVariant(), QVariant(QString()), QVariant(QStringLiteral("yesterday")),
-                               QVariant(QStringLiteral("2025-02-30T10:00:00")),
-                               QVariant(QStringLiteral("2025-03-07T25:00:00")),
-                               // the program's own shape, with impossible fields
-                               QVariant(QStringLiteral("2025-02-30T10:00:00.000")),
-                               QVariant(QStringLiteral("2025-03-07T10:61:00.000")),
-                               QVariant(QStringLiteral("2025-03-07T10:00:00.0x0250")), QVariant(qlonglong(5))};
+    const QVariant values[] = {
+        QVariant(), QVariant(QString()), QVariant(QStringLiteral("yesterday")),
+        QVariant(QStringLiteral("2025-02-30T10:00:00")), QVariant(QStringLiteral("2025-03-07T25:00:00")),
+        // the program's own shape, with impossible fields
+        QVariant(QStringLiteral("2025-02-30T10:00:00.000")), QVariant(QStringLiteral("2025-03-07T10:61:00.000")),
+        QVariant(QStringLiteral("2025-03-07T10:00:00.0x0250")), QVariant(qlonglong(5))};
     for (const QVariant& v : values) {
         const QDateTime before = QDateTime::currentDateTime();
         const auto stamp = records::parseTimestamp(v);

@@ -26,7 +26,8 @@
 
 using namespace shop;
 
-namespace {
+namespace
+{
 
 const QDateTime kStart(QDate(2024, 5, 1), QTime(0, 0));
 const QDateTime kEnd(QDate(2024, 6, 1), QTime(0, 0));
@@ -102,7 +103,7 @@ TEST_F(Reports, SalesOfThePeriodNewestFirstWithBothEndsIncluded)
 TEST_F(Reports, DailySalesSeedEveryDayAndFillTheSoldOnes)
 {
     const QList<QPair<QString, double>> days = awaitResult(service().getDailySalesRange(kStart, kEnd));
-    ASSERT_EQ(days.size(), 32);   // May 1 to June 1
+    ASSERT_EQ(days.size(), 32); // May 1 to June 1
     EXPECT_EQ(days.first().first, "2024-05-01T00:00:00.000");
     EXPECT_EQ(days.last().first, "2024-06-01T00:00:00.000");
     const QMap<QString, double> sold = {{"2024-05-01T00:00:00.000", 150},
@@ -117,8 +118,8 @@ TEST_F(Reports, DailySalesSeedEveryDayAndFillTheSoldOnes)
 
 TEST_F(Reports, TopProductsByPiecesSold)
 {
-    const QList<QVariantMap> top = awaitResult(
-        service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
+    const QList<QVariantMap> top =
+        awaitResult(service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
     ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0].value("product_name").toString(), QStringLiteral("قميص"));
     EXPECT_EQ(top[0].value("total_qty"), QVariant(qlonglong(4)));
@@ -132,7 +133,7 @@ TEST_F(Reports, TopProductsByPiecesSold)
 TEST_F(Reports, SellersOfThePeriodWithTheReturnsOfTheirSales)
 {
     const QList<QVariantMap> sellers = awaitResult(service().getMonthlySalesBySeller(kStart, kEnd));
-    ASSERT_EQ(sellers.size(), 2);   // S4 has no seller
+    ASSERT_EQ(sellers.size(), 2); // S4 has no seller
     // Ali: S2 and S5; R2 and R4 belong to them, whatever their dates. R1 is of an April sale.
     EXPECT_EQ(sellers[0].value("seller_name").toString(), "Ali");
     EXPECT_EQ(sellers[0].value("sale_count").toLongLong(), 2);
@@ -196,10 +197,10 @@ TEST(ReportsEdges, TopProductsStopAtTen)
         lines << line(product, i, 1, {}, {}, QStringLiteral("item %1").arg(i));
     lines << line(product, 20, 1, {}, {}, QString());
     sell(sale(1, std::nullopt, stamp(5, 15)), lines);
-    const QList<QVariantMap> top = awaitResult(
-        service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
+    const QList<QVariantMap> top =
+        awaitResult(service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
     ASSERT_EQ(top.size(), 10);
-    EXPECT_EQ(top[0].value("product_name").toString(), QString());   // a line stored without a name
+    EXPECT_EQ(top[0].value("product_name").toString(), QString()); // a line stored without a name
     EXPECT_EQ(top[0].value("total_qty").toLongLong(), 20);
     EXPECT_EQ(top[9].value("total_qty").toLongLong(), 4);
 }

@@ -14,7 +14,8 @@
 
 using namespace shop;
 
-namespace {
+namespace
+{
 
 const char* const kChildVariable = "SORVAN_SALE_STREAM_DB";
 constexpr int kLinesPerSale = 3;
@@ -73,7 +74,7 @@ TEST(SaleStream, KillMidStreamKeepsEveryCompletedSale)
         child.waitForReadyRead(1000);
         output += child.readAllStandardOutput();
     }
-    child.kill();   // SIGKILL
+    child.kill(); // SIGKILL
     child.waitForFinished(30000);
     output += child.readAllStandardOutput();
 

@@ -7,7 +7,8 @@
 
 using namespace shop;
 
-namespace {
+namespace
+{
 
 // Two products: a plain one with 10 pieces and one with sizes M and L of 5
 // pieces each.
@@ -98,8 +99,8 @@ TEST(Sales, NewestFirstAndRecentIsTheHeadOfTheList)
     TempDatabase db;
     const qint64 product = addProduct("p", 1, 0, 100);
     // Stored out of time order, two of them at the same instant.
-    const QDateTime times[] = {at(2025, 1, 3), at(2025, 1, 1), at(2025, 1, 5), at(2025, 1, 3), at(2025, 1, 2),
-                               at(2025, 1, 4), at(2025, 1, 6)};
+    const QDateTime times[] = {at(2025, 1, 3), at(2025, 1, 1), at(2025, 1, 5), at(2025, 1, 3),
+                               at(2025, 1, 2), at(2025, 1, 4), at(2025, 1, 6)};
     for (const QDateTime& t : times)
         sell(sale(1, std::nullopt, t), {line(product, 1, 1)});
 
@@ -128,6 +129,7 @@ TEST(Sales, DebtForTheUnpaidRestIsStoredWithTheSale)
     const Case cases[] = {
         {"customer owes the rest", true, 158, true},
         {"paid in full", true, 0, false},
+        {"less than half a cent unpaid", true, 0.004, false},
         {"paid more than the total", true, -92, false},
         {"walk-in customer", false, 158, false},
     };
@@ -136,8 +138,8 @@ TEST(Sales, DebtForTheUnpaidRestIsStoredWithTheSale)
         Shop shop;
         const qint64 customer = addCustomer("Sara");
         const std::optional<qint64> customerId = c.withCustomer ? std::optional<qint64>(customer) : std::nullopt;
-        const qint64 id = awaitResult(
-            service().insertSale(sale(208, customerId), {line(shop.plain, 1, 208)}, customerId, c.unpaid));
+        const qint64 id =
+            awaitResult(service().insertSale(sale(208, customerId), {line(shop.plain, 1, 208)}, customerId, c.unpaid));
         const QList<QVariantMap> debts = rows(QStringLiteral("SELECT * FROM debts"));
         ASSERT_EQ(debts.size(), c.debtExpected ? 1 : 0);
         if (c.debtExpected) {
@@ -154,7 +156,7 @@ struct FailurePoint
 {
     const char* name;
     const char* table;
-    int nthInsert;   // 0: every UPDATE of the table fails instead
+    int nthInsert; // 0: every UPDATE of the table fails instead
 };
 
 void PrintTo(const FailurePoint& p, std::ostream* os)
@@ -163,8 +165,7 @@ void PrintTo(const FailurePoint& p, std::ostream* os)
 }
 
 class SaleRollback : public ::testing::TestWithParam<FailurePoint>
-{
-};
+{ };
 
 TEST_P(SaleRollback, LeavesNoRowAndNoStockChange)
 {
@@ -196,8 +197,7 @@ TEST_P(SaleRollback, LeavesNoRowAndNoStockChange)
 
 INSTANTIATE_TEST_SUITE_P(Points, SaleRollback,
                          ::testing::Values(FailurePoint{"SaleRow", "sales", 1},
-                                           FailurePoint{"ThirdLine", "sale_items", 3},
-                                           FailurePoint{"Debt", "debts", 1},
+                                           FailurePoint{"ThirdLine", "sale_items", 3}, FailurePoint{"Debt", "debts", 1},
                                            FailurePoint{"ProductStock", "products", 0},
                                            FailurePoint{"VariantStock", "product_variants", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -272,8 +272,7 @@ TEST(Returns, RefundLowersTheSaleDebtNeverBelowZero)
 }
 
 class ReturnRollback : public ::testing::TestWithParam<FailurePoint>
-{
-};
+{ };
 
 TEST_P(ReturnRollback, LeavesNoRowNoStockAndTheDebtAsItWas)
 {
@@ -321,4 +320,33 @@ TEST(Returns, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
     EXPECT_EQ(variantQty(shop.shirt, "M"), 4);
     EXPECT_EQ(variantQty(shop.shirt, "L"), 5);
     EXPECT_EQ(productQty(shop.shirt), 9);
+}
+
+// What a sale and a return store is a whole number of cents, whatever the
+// caller computed: totals, discount, tax, line prices, the debt and the
+// lowering of the debt by a refund. Sums read back are exact in cents.
+TEST(Money, SalesAndReturnsStoreWholeCents)
+{
+    Shop shop;
+    const qint64 customer = addCustomer("Sara");
+    Sale s = sale(0.1 + 0.2 + 10, customer); // 10.300000000000001
+    s.discount = 1.005; // 1.00499999…
+    s.tax = 0.125;
+    const qint64 id = awaitResult(service().insertSale(s, {line(shop.plain, 3, 10.0 / 3)}, customer, 0.1 + 0.2));
+    const QVariantMap stored = rows(QStringLiteral("SELECT total_amount, discount, tax FROM sales")).value(0);
+    EXPECT_EQ(stored["total_amount"].toDouble(), 10.3);
+    EXPECT_EQ(stored["discount"].toDouble(), 1.0);
+    EXPECT_EQ(stored["tax"].toDouble(), 0.13);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT unit_price FROM sale_items")).toDouble(), 3.33);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debts")).toDouble(), 0.3);
+
+    const SaleItem sold = awaitResult(service().getSaleItems(id)).value(0);
+    for (double refund : {0.1, 0.1, 0.1}) {
+        ReturnModel back = returnOf(id, refund * 1.0000000001, customer);
+        awaitResult(service().insertReturn(back, {returnLine(sold, 0)}, refund));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT remaining FROM debts")).toDouble(), 0.0);
+    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(id)), 0.3);
+    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()).value(id), 0.3);
+    EXPECT_EQ(awaitResult(service().getCustomerStats(customer)).value("total_spent").toDouble(), 10.3);
 }

@@ -20,10 +20,7 @@ class SettingsServiceTest : public ::testing::Test
 {
 protected:
     // The file QSettings uses for the test's organisation and application.
-    QString settingsFile() const
-    {
-        return QSettings().fileName();
-    }
+    QString settingsFile() const { return QSettings().fileName(); }
 
     void writeRaw(const QByteArray& content)
     {

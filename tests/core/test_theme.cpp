@@ -10,7 +10,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
-namespace {
+namespace
+{
 
 QString hex(const QColor& color)
 {
@@ -56,7 +57,7 @@ const QColor kRed(0xE5, 0x39, 0x35);
 
 } // namespace
 
-TEST(AppTheme, BuildSetsTheDarkFlag)
+TEST(AppTheme, BuildLeavesTheLookInForceAlone)
 {
     struct Case
     {
@@ -75,9 +76,10 @@ TEST(AppTheme, BuildSetsTheDarkFlag)
             lastBuilt = AppTheme::build(kBlue, dark).dark();
             EXPECT_EQ(lastBuilt, dark);
         }
-        EXPECT_EQ(isDark(), c.expected);
+        EXPECT_EQ(lastBuilt, c.expected);
+        // Building a look leaves the look in force alone.
+        EXPECT_FALSE(isDark());
     }
-    setIsDark(false);
 }
 
 // The scheme's primary follows the accent; the fixed accent, the highlight and
@@ -107,14 +109,12 @@ TEST(AppTheme, AccentReachesOnlyTheScheme)
         EXPECT_EQ(hex(theme.palette().accent), QLatin1String(fixed));
         EXPECT_EQ(hex(theme.highlight()), QLatin1String(fixed));
     }
-    setIsDark(false);
 }
 
 TEST(AppTheme, StateColoursPerLook)
 {
     const AppTheme light = AppTheme::build(kRed, false);
     const AppTheme dark = AppTheme::build(kRed, true);
-    setIsDark(false);
     struct Case
     {
         const char* name;
@@ -139,11 +139,10 @@ TEST(AppTheme, StateColoursPerLook)
 // family and weights resolve to real Cairo faces rather than a fallback.
 TEST(AppTheme, TextStylesUseCairo)
 {
-    for (const char* file : {"Cairo-Regular.ttf", "Cairo-Medium.ttf", "Cairo-SemiBold.ttf", "Cairo-Bold.ttf",
-                             "Cairo-Black.ttf"}) {
-        ASSERT_GE(QFontDatabase::addApplicationFont(QStringLiteral(SORVAN_SOURCE_ASSETS "/fonts/")
-                                                    + QLatin1String(file)),
-                  0)
+    for (const char* file :
+         {"Cairo-Regular.ttf", "Cairo-Medium.ttf", "Cairo-SemiBold.ttf", "Cairo-Bold.ttf", "Cairo-Black.ttf"}) {
+        ASSERT_GE(
+            QFontDatabase::addApplicationFont(QStringLiteral(SORVAN_SOURCE_ASSETS "/fonts/") + QLatin1String(file)), 0)
             << file;
     }
     const AppTheme theme = AppTheme::build(kBlue, false);
@@ -215,8 +214,7 @@ TEST(AppTheme, StyleSheetFollowsLookAndAccent)
                       hex(p.surface));
             EXPECT_EQ(styleValue(theme, QStringLiteral("QFrame[card=\"true\"]"), QStringLiteral("border-radius")),
                       QLatin1String("16px"));
-            EXPECT_EQ(styleValue(theme, QStringLiteral("QDialog"), QStringLiteral("background-color")),
-                      hex(p.surface));
+            EXPECT_EQ(styleValue(theme, QStringLiteral("QDialog"), QStringLiteral("background-color")), hex(p.surface));
             // No blanket text colour: it would override the colours screens give
             // their labels through the palette (sold out, low stock, ...).
             EXPECT_TRUE(styleValue(theme, QStringLiteral("QWidget"), QStringLiteral("color")).isEmpty());
@@ -227,14 +225,12 @@ TEST(AppTheme, StyleSheetFollowsLookAndAccent)
                       QLatin1String(dark ? "#8b7bff" : "#6c5ce7"));
         }
     }
-    setIsDark(false);
 }
 
 TEST(AppTheme, CurrentThemeDefaultsToLightBlueAndNotifies)
 {
-    setIsDark(true);
     const AppTheme& initial = currentTheme();
-    EXPECT_TRUE(isDark()) << "reading the default look must not touch the flag";
+    EXPECT_FALSE(isDark());
     EXPECT_FALSE(initial.dark());
     EXPECT_EQ(hex(initial.scheme().primary), QLatin1String("#39608f"));
 
@@ -243,5 +239,7 @@ TEST(AppTheme, CurrentThemeDefaultsToLightBlueAndNotifies)
     EXPECT_EQ(spy.count(), 1);
     EXPECT_TRUE(currentTheme().dark());
     EXPECT_EQ(hex(currentTheme().scheme().primary), QLatin1String("#ffb4ac"));
-    setIsDark(false);
+    EXPECT_TRUE(isDark()) << "isDark() reads the look in force";
+    setCurrentTheme(AppTheme::build(kBlue, false));
+    EXPECT_FALSE(isDark());
 }

@@ -1,6 +1,5 @@
 #include "db_fixture.h"
 
-
 TempDatabase::TempDatabase(const QString& fileName)
     : m_path(m_env.documentsDir() + QLatin1Char('/') + fileName)
 {
@@ -13,8 +12,7 @@ TempDatabase::~TempDatabase()
     try {
         clearInjectedFailures();
         awaitResult(DatabaseService::instance().closeDb());
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void TempDatabase::exec(const QString& sql)

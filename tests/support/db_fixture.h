@@ -22,6 +22,7 @@
 #include "test_env.h"
 
 #include "services/database_service.h"
+#include "services/database_worker.h"
 
 #include <QCoro/QCoroTask>
 

@@ -58,9 +58,11 @@ Customers fillDemoCustomers()
 {
     Customers ids;
     const QDateTime base(QDate(2025, 3, 1), QTime(10, 0));
-    ids.owing = addCustomer(QStringLiteral("Ahmed Hassan"), QStringLiteral("0100 555 1234"), QStringLiteral("المعادي، القاهرة"));
+    ids.owing = addCustomer(QStringLiteral("Ahmed Hassan"), QStringLiteral("0100 555 1234"),
+                            QStringLiteral("المعادي، القاهرة"));
     addSale(ids.owing, 300, base, QStringLiteral("آجل"), 100,
-            {item(QStringLiteral("قميص"), 2, 100, QStringLiteral("L"), QStringLiteral("أزرق")), item(QStringLiteral("جينز"), 1, 100)});
+            {item(QStringLiteral("قميص"), 2, 100, QStringLiteral("L"), QStringLiteral("أزرق")),
+             item(QStringLiteral("جينز"), 1, 100)});
     addSale(ids.owing, 49.5, base.addDays(3), QStringLiteral("آجل"), 49.5);
     addSale(ids.owing, 220, base.addDays(5), QStringLiteral("نقدي"));
 

@@ -1,5 +1,7 @@
 #include "support/screen_harness.h"
 
+#include "app_entry.h"
+
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/fonts.h"
@@ -54,12 +56,17 @@ QString ScreenHarness::message() const
     return bar ? bar->text() : QString();
 }
 
+AppContext ScreenHarness::context(SettingsService* settings)
+{
+    const AppContext shared = sharedAppContext();
+    if (!settings)
+        return shared;
+    return {shared.db, *settings, shared.images, shared.pdf, shared.excel};
+}
+
 void ScreenHarness::applyLook(bool dark)
 {
-    const AppTheme light = AppTheme::build(QColor(0x1E, 0x88, 0xE5), false);
-    const AppTheme darkTheme = AppTheme::build(QColor(0x1E, 0x88, 0xE5), true);
-    setIsDark(dark);
-    const AppTheme& chosen = dark ? darkTheme : light;
+    const AppTheme chosen = AppTheme::build(AppTheme::defaultAccent(), dark);
     QFont font(QStringLiteral("Cairo"));
     font.setPixelSize(14);
     QApplication::setFont(font);

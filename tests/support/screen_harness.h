@@ -2,6 +2,7 @@
 // A window to drive one screen in a widget test: the application's fonts and
 // light look, a temporary database and preferences, and helpers to read the
 // message bar and to find widgets by object name.
+#include "app_context.h"
 #include "support/db_fixture.h"
 
 #include <QList>
@@ -9,6 +10,8 @@
 #include <QWidget>
 
 #include <memory>
+
+class SettingsService;
 
 class ScreenHarness
 {
@@ -25,7 +28,10 @@ public:
     // The text of the message bar on show, or an empty text.
     QString message() const;
 
-    // Applies the light or dark look with the accent #1E88E5, as the root does.
+    // The application's shared services, with `settings` in place of the
+    // shared store when given.
+    static AppContext context(SettingsService* settings = nullptr);
+    // Applies the light or dark look with the default accent, as the root does.
     static void applyLook(bool dark);
     // Saves a picture of the window when SORVAN_SCREENSHOTS names a folder.
     void screenshot(const QString& name) const;

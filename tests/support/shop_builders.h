@@ -9,16 +9,16 @@
 
 #include <utility>
 
-namespace shop {
+namespace shop
+{
 
 inline DatabaseService& service()
 {
     return DatabaseService::instance();
 }
 
-// Statements on the service's own connection. The work lambdas hold only
-// references (the caller waits for them): g++ 12 destroys temporaries of a
-// co_await expression twice, which a lambda owning a copy would not survive.
+// Statements on the service's own connection; the caller waits for them, so
+// the work lambdas may hold references.
 inline void exec(const QString& sql)
 {
     awaitResult(service().run([&sql](SqliteConnection& db) { db.exec(sql); }));
@@ -73,7 +73,8 @@ inline void failOnUpdate(const QString& table)
 
 inline void clearFailures(const QString& table)
 {
-    exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.injected_insert_%1; DROP TRIGGER IF EXISTS temp.injected_update_%1;")
+    exec(QStringLiteral(
+             "DROP TRIGGER IF EXISTS temp.injected_insert_%1; DROP TRIGGER IF EXISTS temp.injected_update_%1;")
              .arg(table));
 }
 
@@ -99,7 +100,8 @@ inline qint64 addProduct(const QString& name, double price, double cost, int qua
                              {name, price, cost, total})
                           .toLongLong();
     for (const auto& [size, qty] : sizes)
-        rows(QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, 'Black', ?)"),
+        rows(QStringLiteral(
+                 "INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, 'Black', ?)"),
              {id, size, qty});
     return id;
 }
@@ -127,7 +129,8 @@ inline qint64 addCustomer(const QString& name)
 // The id of the product's variant of that size.
 inline qint64 variantId(qint64 productId, const QString& size)
 {
-    return scalar(QStringLiteral("SELECT id FROM product_variants WHERE product_id = ? AND size = ?"), {productId, size})
+    return scalar(QStringLiteral("SELECT id FROM product_variants WHERE product_id = ? AND size = ?"),
+                  {productId, size})
         .toLongLong();
 }
 
@@ -158,8 +161,8 @@ inline SaleItem line(qint64 productId, int quantity, double unitPrice, std::opti
     return item;
 }
 
-inline Sale sale(double total, std::optional<qint64> customerId = {}, const QDateTime& when = QDateTime::currentDateTime(),
-                 const QString& seller = {})
+inline Sale sale(double total, std::optional<qint64> customerId = {},
+                 const QDateTime& when = QDateTime::currentDateTime(), const QString& seller = {})
 {
     Sale s;
     s.customerId = customerId;

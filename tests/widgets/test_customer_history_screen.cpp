@@ -29,7 +29,7 @@ private:
         Customer customer;
         customer.id = id;
         customer.name = name;
-        auto* page = new CustomerHistoryScreen(customer);
+        auto* page = new CustomerHistoryScreen(ScreenHarness::context(), customer);
         m_harness->show(page);
         if (!QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
             QTest::qFail("the history did not finish loading", __FILE__, __LINE__);
@@ -65,8 +65,8 @@ private Q_SLOTS:
     void figuresBannerAndInvoicesNewestFirst()
     {
         // A third debt of this customer, already paid off, does not count as open.
-        const qint64 paidSale = demo::addSale(m_ids.owing, 10, QDateTime(QDate(2025, 2, 1), QTime(9, 0)),
-                                              QStringLiteral("آجل"), 10);
+        const qint64 paidSale =
+            demo::addSale(m_ids.owing, 10, QDateTime(QDate(2025, 2, 1), QTime(9, 0)), QStringLiteral("آجل"), 10);
         m_harness->db().exec(QStringLiteral("UPDATE debts SET remaining = 0 WHERE sale_id = %1").arg(paidSale));
         auto* page = open(m_ids.owing, QStringLiteral("Ahmed Hassan"));
         QCOMPARE(textOf(page, "invoiceCount"), QStringLiteral("4"));
@@ -97,11 +97,11 @@ private Q_SLOTS:
 
     void invoiceDetailsShowLinesAndStoredTotal()
     {
-        const qint64 saleId = demo::addSale(
-            m_ids.plain, 90, QDateTime(QDate(2025, 3, 7), QTime(9, 7)), QStringLiteral("بطاقة"), 0,
-            {demo::item(QStringLiteral("قميص"), 2, 30, QStringLiteral("L"), QStringLiteral("أحمر")),
-             demo::item(QStringLiteral("حزام"), 1, 40)},
-            10);
+        const qint64 saleId =
+            demo::addSale(m_ids.plain, 90, QDateTime(QDate(2025, 3, 7), QTime(9, 7)), QStringLiteral("بطاقة"), 0,
+                          {demo::item(QStringLiteral("قميص"), 2, 30, QStringLiteral("L"), QStringLiteral("أحمر")),
+                           demo::item(QStringLiteral("حزام"), 1, 40)},
+                          10);
         auto* page = open(m_ids.plain, QStringLiteral("منى علي"));
         QStringList shown;
         Dialogs::setOpenedHook([&](QDialog* dialog) {
@@ -122,14 +122,12 @@ private Q_SLOTS:
         QTRY_VERIFY(page->invoiceList()->itemWidget(0));
         QTest::mouseClick(page->invoiceList()->itemWidget(0), Qt::LeftButton);
         QTRY_COMPARE(shown.size(), 9);
-        QCOMPARE(shown, (QStringList{
-                            QStringLiteral("فاتورة #%1 - 7 مارس 2025 - 09:07").arg(saleId),
-                            QStringLiteral("قميص"), QStringLiteral("حزام"),
-                            QStringLiteral("L - أحمر"),
-                            QStringLiteral("2 × 30.00 ج.م"), QStringLiteral("1 × 40.00 ج.م"),
-                            QStringLiteral("60.00 ج.م"), QStringLiteral("40.00 ج.م"),
-                            // The stored total (after the discount), not the sum of the lines.
-                            QStringLiteral("90.00 ج.م")}));
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("فاتورة #%1 - 7 مارس 2025 - 09:07").arg(saleId), QStringLiteral("قميص"),
+                              QStringLiteral("حزام"), QStringLiteral("L - أحمر"), QStringLiteral("2 × 30.00 ج.م"),
+                              QStringLiteral("1 × 40.00 ج.م"), QStringLiteral("60.00 ج.م"), QStringLiteral("40.00 ج.م"),
+                              // The stored total (after the discount), not the sum of the lines.
+                              QStringLiteral("90.00 ج.م")}));
     }
 
     void payingEverythingRemovesTheBanner()
@@ -148,11 +146,16 @@ private Q_SLOTS:
         });
         QTest::mouseClick(page->findChild<KitButton*>(QStringLiteral("payDebtButton")), Qt::LeftButton);
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
-        QCOMPARE(seen, (QStringList{QStringLiteral("سداد الدين"), QStringLiteral("المتبقي: 149.50"), QStringLiteral("150")}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("سداد الدين"), QStringLiteral("المتبقي: 149.50"), QStringLiteral("150")}));
         QTRY_VERIFY(!page->findChild<QWidget*>(QStringLiteral("debtBanner"))->isVisible());
         // Paid off, but still stored; the excess of the payment leaves no trace.
-        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debts WHERE customer_id = ?"), {m_ids.owing}).toInt(), 2);
-        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT SUM(amount) FROM debt_payments")).toDouble(), 80.0 + 149.5);
+        QCOMPARE(m_harness->db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM debts WHERE customer_id = ?"), {m_ids.owing})
+                     .toInt(),
+                 2);
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT SUM(amount) FROM debt_payments")).toDouble(),
+                 80.0 + 149.5);
         QCOMPARE(page->title(), QStringLiteral("سجل العميل: Ahmed Hassan"));
     }
 };

@@ -35,7 +35,7 @@ private:
 
     void openScreen()
     {
-        m_screen = new CustomersScreen;
+        m_screen = new CustomersScreen(ScreenHarness::context());
         m_harness->show(m_screen);
         QTRY_VERIFY(!m_screen->isLoading());
     }
@@ -85,7 +85,8 @@ private:
     double remainingOf(qint64 customerId, const QString& order)
     {
         return m_harness->db()
-            .scalar(QStringLiteral("SELECT remaining FROM debts WHERE customer_id = ? ORDER BY created_at ") + order + QStringLiteral(" LIMIT 1"),
+            .scalar(QStringLiteral("SELECT remaining FROM debts WHERE customer_id = ? ORDER BY created_at ") + order
+                        + QStringLiteral(" LIMIT 1"),
                     {customerId})
             .toDouble();
     }
@@ -110,7 +111,8 @@ private Q_SLOTS:
         QWidget* owing = cardOf(QStringLiteral("Ahmed Hassan"));
         QVERIFY(owing);
         QCOMPARE(owing->findChild<QLabel*>(QStringLiteral("customerPhone"))->text(), QStringLiteral("0100 555 1234"));
-        QCOMPARE(owing->findChild<QLabel*>(QStringLiteral("customerAddress"))->text(), QStringLiteral("المعادي، القاهرة"));
+        QCOMPARE(owing->findChild<QLabel*>(QStringLiteral("customerAddress"))->text(),
+                 QStringLiteral("المعادي، القاهرة"));
         // 149.5 owed shows as whole units, halves upwards.
         QCOMPARE(owing->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text(), QStringLiteral("دين: 150"));
         QVERIFY(owing->findChild<KitButton*>(QStringLiteral("payLink")));
@@ -136,7 +138,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         const QString ahmed = QStringLiteral("Ahmed Hassan");
-        QTest::newRow("empty shows everyone") << QString() << QStringList{QString(), ahmed, QStringLiteral("سارة محمود"), QStringLiteral("منى علي")};
+        QTest::newRow("empty shows everyone")
+            << QString() << QStringList{QString(), ahmed, QStringLiteral("سارة محمود"), QStringLiteral("منى علي")};
         QTest::newRow("name in other letter case") << QStringLiteral("AHMED") << QStringList{ahmed};
         QTest::newRow("arabic name part") << QStringLiteral("سارة") << QStringList{QStringLiteral("سارة محمود")};
         QTest::newRow("phone as typed") << QStringLiteral("555 12") << QStringList{ahmed};
@@ -176,7 +179,8 @@ private Q_SLOTS:
             seen << payment->title() << payment->findChild<QLabel*>(QStringLiteral("remainingLabel"))->text()
                  << payment->amountField()->text();
             auto* confirmButton = payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton"));
-            for (const QString& invalid : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-5"), QString()}) {
+            for (const QString& invalid :
+                 {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-5"), QString()}) {
                 payment->amountField()->setText(invalid);
                 QTest::mouseClick(confirmButton, Qt::LeftButton);
                 QVERIFY2(payment->isVisible(), qPrintable(invalid));
@@ -188,16 +192,18 @@ private Q_SLOTS:
         QTest::mouseClick(card->findChild<KitButton*>(QStringLiteral("payLink")), Qt::LeftButton);
 
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
-        QCOMPARE(seen, (QStringList{QStringLiteral("سداد دين - Ahmed Hassan"), QStringLiteral("المتبقي: 149.50"),
-                                    QStringLiteral("150")}));
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("سداد دين - Ahmed Hassan"), QStringLiteral("المتبقي: 149.50"),
+                              QStringLiteral("150")}));
         // 120 closes the older debt of 100 and takes 20 off the newer 49.5.
         QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("ASC")), 0.0);
         QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("DESC")), 29.5);
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 3);
-        QTRY_VERIFY(cardOf(QStringLiteral("Ahmed Hassan"))
-                    && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))
-                    && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text()
-                           == QStringLiteral("دين: 30"));
+        QTRY_VERIFY(
+            cardOf(QStringLiteral("Ahmed Hassan"))
+            && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))
+            && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text()
+                == QStringLiteral("دين: 30"));
     }
 
     void cancelledPaymentStoresNothing()
@@ -231,13 +237,20 @@ private Q_SLOTS:
 
         Dialogs::setOpenedHook({});
         Dialogs::setNextAnswer(ConfirmDialog::Confirmed);
-        QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<IconButton*>(QStringLiteral("deleteButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            cardOf(QStringLiteral("Ahmed Hassan"))->findChild<IconButton*>(QStringLiteral("deleteButton")),
+            Qt::LeftButton);
         QTRY_VERIFY(!shownNames().contains(QStringLiteral("Ahmed Hassan")));
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 3);
         // The customer's sales and debts stay, with the customer's id.
-        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_id = ?"), {m_ids.owing}).toInt(), 3);
-        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debts WHERE customer_id = ?"), {m_ids.owing}).toInt(), 2);
+        QCOMPARE(m_harness->db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_id = ?"), {m_ids.owing})
+                     .toInt(),
+                 3);
+        QCOMPARE(m_harness->db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM debts WHERE customer_id = ?"), {m_ids.owing})
+                     .toInt(),
+                 2);
         QCOMPARE(m_harness->message(), QString());
     }
 
@@ -263,7 +276,8 @@ private Q_SLOTS:
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!topPage<CustomerFormScreen>());
         QTRY_VERIFY(shownNames().contains(QStringLiteral("Karim Adel")));
-        const auto rows = m_harness->db().rows(QStringLiteral("SELECT name, phone, email, notes FROM customers WHERE name = 'Karim Adel'"));
+        const auto rows = m_harness->db().rows(
+            QStringLiteral("SELECT name, phone, email, notes FROM customers WHERE name = 'Karim Adel'"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("phone").toString(), QStringLiteral("0155"));
         QCOMPARE(rows[0].value("email").toString(), QStringLiteral("k@example.com"));
@@ -272,7 +286,8 @@ private Q_SLOTS:
 
     void editKeepsIdAndCreationTime()
     {
-        m_harness->db().exec(QStringLiteral("UPDATE customers SET created_at = '2024-01-02T03:04:05.678', email = 'old@x.org' WHERE name = 'Ahmed Hassan'"));
+        m_harness->db().exec(QStringLiteral(
+            "UPDATE customers SET created_at = '2024-01-02T03:04:05.678', email = 'old@x.org' WHERE name = 'Ahmed Hassan'"));
         auto reload = m_screen->loadCustomers();
         QCoro::waitFor(reload);
         QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<IconButton*>(QStringLiteral("editButton")),
@@ -286,7 +301,8 @@ private Q_SLOTS:
         form->nameField()->setText(QStringLiteral("Ahmed H."));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(shownNames().contains(QStringLiteral("Ahmed H.")));
-        const auto rows = m_harness->db().rows(QStringLiteral("SELECT id, created_at, email FROM customers WHERE name = 'Ahmed H.'"));
+        const auto rows =
+            m_harness->db().rows(QStringLiteral("SELECT id, created_at, email FROM customers WHERE name = 'Ahmed H.'"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("id").toLongLong(), m_ids.owing);
         QCOMPARE(rows[0].value("created_at").toString(), QStringLiteral("2024-01-02T03:04:05.678"));
@@ -302,7 +318,8 @@ private Q_SLOTS:
         form->nameField()->setText(QStringLiteral("Changed"));
         QTest::mouseClick(form->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QTRY_VERIFY(!topPage<CustomerFormScreen>());
-        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Changed'")).toInt(), 0);
+        QCOMPARE(
+            m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Changed'")).toInt(), 0);
         QVERIFY(shownNames().contains(QStringLiteral("Ahmed Hassan")));
     }
 
@@ -337,7 +354,10 @@ private Q_SLOTS:
         QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<KitButton*>(QStringLiteral("payLink")),
                           Qt::LeftButton);
         QTRY_VERIFY(m_harness->message().contains(QStringLiteral("injected failure")));
-        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT SUM(remaining) FROM debts WHERE customer_id = ?"), {m_ids.owing}).toDouble(), 149.5);
+        QCOMPARE(m_harness->db()
+                     .scalar(QStringLiteral("SELECT SUM(remaining) FROM debts WHERE customer_id = ?"), {m_ids.owing})
+                     .toDouble(),
+                 149.5);
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 1);
     }
 
@@ -350,7 +370,7 @@ private Q_SLOTS:
         file.write(QByteArray(4096, 'x'));
         file.close();
         DatabaseService::instance().setDatabasePath(broken);
-        auto* again = new CustomersScreen;
+        auto* again = new CustomersScreen(ScreenHarness::context());
         m_harness->show(again);
         QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل تحميل العملاء: ")));
         QVERIFY(again->isLoading());

@@ -1,5 +1,6 @@
 // Saving the receipt and the report through the save dialog: a file only when
 // the user chose a path, replacing what was there.
+#include "support/screen_harness.h"
 #include "support/test_env.h"
 #include "widgets/document_output.h"
 #include "widgets/kit/file_dialogs.h"
@@ -57,12 +58,12 @@ private Q_SLOTS:
             item.productName = QStringLiteral("قميص");
             item.quantity = 1;
             item.unitPrice = 100;
-            written = QCoro::waitFor(DocumentOutput::saveReceiptPdf(&screen, sale, {item}));
+            written = QCoro::waitFor(DocumentOutput::saveReceiptPdf(ScreenHarness::context(), &screen, sale, {item}));
         } else {
             ReportInput input;
             input.start = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
             input.end = QDateTime(QDate(2024, 6, 1), QTime(0, 0));
-            written = QCoro::waitFor(DocumentOutput::exportReport(&screen, input));
+            written = QCoro::waitFor(DocumentOutput::exportReport(ScreenHarness::context(), &screen, input));
         }
 
         QCOMPARE(written, choosePath);

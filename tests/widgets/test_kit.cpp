@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,6 +38,7 @@
 #include "widgets/kit/status_pill.h"
 #include "widgets/kit/switch.h"
 #include "widgets/kit/text_field.h"
+#include "widgets/kit/text_label.h"
 
 namespace
 {
@@ -78,6 +80,7 @@ QAccessibleInterface* findAccessible(QAccessibleInterface* root, const QString& 
 } // namespace
 
 Q_DECLARE_METATYPE(DialogAction)
+Q_DECLARE_METATYPE(TextColor)
 
 class TestKit : public QObject
 {
@@ -120,6 +123,9 @@ private Q_SLOTS:
     void widgetsAreFoundByTheirVisibleText_data();
     void widgetsAreFoundByTheirVisibleText();
     void clickableCardIsPressedThroughAccessibility();
+    void textLabelFollowsTheLook_data();
+    void textLabelFollowsTheLook();
+    void elidedLabelCutsOnlyWhatItShows();
 
 private:
     TestEnv m_env;
@@ -129,7 +135,7 @@ void TestKit::initTestCase()
 {
     QString error;
     QVERIFY2(Fonts::load(&error), qPrintable(error));
-    setCurrentTheme(AppTheme::build(QColor(0x1E, 0x88, 0xE5), false));
+    setCurrentTheme(AppTheme::build(AppTheme::defaultAccent(), false));
 }
 
 void TestKit::cleanup()
@@ -175,12 +181,10 @@ void TestKit::confirmAnswersYesOnlyOnItsButton()
             }
             switch (action) {
             case DialogAction::Confirm:
-                QTest::mouseClick(guard->findChild<QAbstractButton*>(QStringLiteral("confirmButton")),
-                                  Qt::LeftButton);
+                QTest::mouseClick(guard->findChild<QAbstractButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
                 break;
             case DialogAction::Cancel:
-                QTest::mouseClick(guard->findChild<QAbstractButton*>(QStringLiteral("cancelButton")),
-                                  Qt::LeftButton);
+                QTest::mouseClick(guard->findChild<QAbstractButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
                 break;
             case DialogAction::Escape:
                 QTest::keyClick(guard.data(), Qt::Key_Escape);
@@ -195,8 +199,8 @@ void TestKit::confirmAnswersYesOnlyOnItsButton()
         });
     });
 
-    const bool answer = QCoro::waitFor(confirm(opener, QStringLiteral("حذف العميل"),
-                                               QStringLiteral("هل أنت متأكد؟"), QStringLiteral("حذف")));
+    const bool answer = QCoro::waitFor(
+        confirm(opener, QStringLiteral("حذف العميل"), QStringLiteral("هل أنت متأكد؟"), QStringLiteral("حذف")));
     QVERIFY(hookRan);
     QCOMPARE(answer, expected);
 }
@@ -216,8 +220,8 @@ void TestKit::confirmButtonsReadAsGiven()
         confirmVariant = ok->variant();
         dialog->reject();
     });
-    QCoro::waitFor(confirm(&window, QStringLiteral("تأكيد الإرجاع"), QStringLiteral("نص"),
-                           QStringLiteral("تأكيد الإرجاع")));
+    QCoro::waitFor(
+        confirm(&window, QStringLiteral("تأكيد الإرجاع"), QStringLiteral("نص"), QStringLiteral("تأكيد الإرجاع")));
     QCOMPARE(cancelText, QStringLiteral("إلغاء"));
     QCOMPARE(confirmText, QStringLiteral("تأكيد الإرجاع"));
     QCOMPARE(confirmVariant, KitButton::Variant::Danger);
@@ -401,9 +405,8 @@ void TestKit::validatorDecidesTheMessage()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     TextField field(QStringLiteral("اسم العميل *"));
-    field.setValidator([](const QString& t) {
-        return t.trimmed().isEmpty() ? QStringLiteral("أدخل اسم العميل") : QString();
-    });
+    field.setValidator(
+        [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("أدخل اسم العميل") : QString(); });
     field.setValidationMessage(QStringLiteral("قديمة"));
     field.setText(text);
     // Typing alone does not validate.
@@ -562,7 +565,7 @@ void TestKit::lazyListPlacesRowsOfDifferentHeights()
     list.setCount(10001);
 
     QCOMPARE(list.totalHeight(), 5001 * 40 + 5000 * 80);
-    list.verticalScrollBar()->setValue(1001 / 2 * 120 + 40);   // top of row 1001
+    list.verticalScrollBar()->setValue(1001 / 2 * 120 + 40); // top of row 1001
     QWidget* row = list.itemWidget(1001);
     QVERIFY(row);
     QCOMPARE(list.itemRect(1001).top(), 501 * 40 + 500 * 80);
@@ -669,6 +672,66 @@ void TestKit::clickableCardIsPressedThroughAccessibility()
     switchIface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(toggle->isChecked());
     QVERIFY(switchIface->state().checked);
+}
+
+void TestKit::textLabelFollowsTheLook_data()
+{
+    QTest::addColumn<TextColor>("color");
+    QTest::addColumn<QColor>("light");
+    QTest::addColumn<QColor>("dark");
+    const AppTheme light = AppTheme::build(AppTheme::defaultAccent(), false);
+    const AppTheme dark = AppTheme::build(AppTheme::defaultAccent(), true);
+    QTest::newRow("muted text") << TextColor(TextColor::Role::TextMuted) << light.palette().textMuted
+                                << dark.palette().textMuted;
+    QTest::newRow("accent") << TextColor(TextColor::Role::Primary) << light.scheme().primary << dark.scheme().primary;
+    QTest::newRow("danger") << TextColor(TextColor::Role::Danger) << light.danger() << dark.danger();
+    QTest::newRow("fixed per look") << TextColor::fixed(Qt::black, Qt::yellow) << QColor(Qt::black)
+                                    << QColor(Qt::yellow);
+}
+
+// The label takes its colour and font from the look in force, and again when
+// the look changes, without its owner doing anything.
+void TestKit::textLabelFollowsTheLook()
+{
+    QFETCH(TextColor, color);
+    QFETCH(QColor, light);
+    QFETCH(QColor, dark);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new TextLabel(QStringLiteral("الإجمالي"), TextStyle::HeadlineSmall, color, &window);
+    layout->addWidget(label);
+    window.show();
+    QCOMPARE(label->palette().color(QPalette::WindowText), light);
+    QCOMPARE(label->font().pixelSize(), currentTheme().font(TextStyle::HeadlineSmall).pixelSize());
+
+    setCurrentTheme(AppTheme::build(AppTheme::defaultAccent(), true));
+    QCOMPARE(label->shownColor(), dark);
+    QCOMPARE(label->palette().color(QPalette::WindowText), dark);
+    QCOMPARE(label->font().weight(), currentTheme().font(TextStyle::HeadlineSmall).weight());
+    setCurrentTheme(AppTheme::build(AppTheme::defaultAccent(), false));
+    QCOMPARE(label->palette().color(QPalette::WindowText), light);
+}
+
+void TestKit::elidedLabelCutsOnlyWhatItShows()
+{
+    QWidget window;
+    window.resize(400, 60);
+    auto* layout = new QHBoxLayout(&window);
+    const QString name = QStringLiteral("محمد عبد الرحمن إبراهيم السيد الشاذلي");
+    auto* label = new TextLabel(name, TextStyle::TitleMedium, TextColor::Role::TextPrimary, &window);
+    label->setElided(true);
+    layout->addWidget(label);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A long text never widens its row.
+    QCOMPARE(label->minimumSizeHint().width(), 0);
+    QCOMPARE(label->shownText(), name);
+
+    window.resize(120, 60);
+    QTRY_VERIFY(label->width() <= 120);
+    QVERIFY(label->shownText() != name);
+    QVERIFY(label->shownText().endsWith(QChar(0x2026)));
+    QCOMPARE(label->text(), name);
 }
 
 QTEST_MAIN(TestKit)

@@ -70,14 +70,11 @@ private Q_SLOTS:
                                       << std::optional<bool>();
         QTest::newRow("escape") << std::function<void(Page*)>([](Page* p) { QTest::keyClick(p, Qt::Key_Escape); })
                                 << std::optional<bool>();
-        QTest::newRow("escape from a field in the body")
-            << std::function<void(Page*)>([](Page* p) {
-                   auto* field = p->body()->findChild<QWidget*>(QStringLiteral("field"));
-                   QTest::keyClick(field, Qt::Key_Escape);
-               })
-            << std::optional<bool>();
-        QTest::newRow("destroyed") << std::function<void(Page*)>([](Page* p) { delete p; })
-                                   << std::optional<bool>();
+        QTest::newRow("escape from a field in the body") << std::function<void(Page*)>([](Page* p) {
+            auto* field = p->body()->findChild<QWidget*>(QStringLiteral("field"));
+            QTest::keyClick(field, Qt::Key_Escape);
+        }) << std::optional<bool>();
+        QTest::newRow("destroyed") << std::function<void(Page*)>([](Page* p) { delete p; }) << std::optional<bool>();
         QTest::newRow("second finish ignored") << std::function<void(Page*)>([](Page* p) {
             p->finish(false);
             p->finish(true);

@@ -4,6 +4,7 @@
 #include "screens/settings_screen.h"
 #include "services/database_service.h"
 #include "services/image_service.h"
+#include "services/restore_error.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "support/demo_customers.h"
@@ -90,7 +91,7 @@ private:
 
     SettingsScreen* openScreen()
     {
-        m_screen = new SettingsScreen;
+        m_screen = new SettingsScreen(ScreenHarness::context());
         m_harness->show(m_screen);
         return m_screen;
     }
@@ -157,8 +158,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("savedTax");
         QTest::newRow("empty name and currency") << QString() << QStringLiteral("   ") << QStringLiteral("14")
                                                  << QStringLiteral("Sorvan") << QStringLiteral("ج.م") << 14.0;
-        QTest::newRow("trimmed texts") << QStringLiteral("  محل النور ") << QStringLiteral(" $ ") << QStringLiteral(" 2.5 ")
-                                       << QStringLiteral("محل النور") << QStringLiteral("$") << 2.5;
+        QTest::newRow("trimmed texts") << QStringLiteral("  محل النور ") << QStringLiteral(" $ ")
+                                       << QStringLiteral(" 2.5 ") << QStringLiteral("محل النور") << QStringLiteral("$")
+                                       << 2.5;
         QTest::newRow("percent sign gives 0") << QStringLiteral("A") << QStringLiteral("ر.س") << QStringLiteral("5%")
                                               << QStringLiteral("A") << QStringLiteral("ر.س") << 0.0;
         QTest::newRow("comma gives 0") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("2,5")
@@ -167,8 +169,8 @@ private Q_SLOTS:
                                   << QStringLiteral("A") << QStringLiteral("$") << 10.0;
         QTest::newRow("negative kept") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("-7")
                                        << QStringLiteral("A") << QStringLiteral("$") << -7.0;
-        QTest::newRow("empty rate") << QStringLiteral("A") << QStringLiteral("$") << QString()
-                                    << QStringLiteral("A") << QStringLiteral("$") << 0.0;
+        QTest::newRow("empty rate") << QStringLiteral("A") << QStringLiteral("$") << QString() << QStringLiteral("A")
+                                    << QStringLiteral("$") << 0.0;
     }
 
     void saveRules()
@@ -205,14 +207,14 @@ private Q_SLOTS:
         m_screen->taxField()->setText(QStringLiteral("14"));
         click("saveSettingsButton");
         QTRY_COMPARE(store().taxRate(), 14.0);
-        auto* again = new SettingsScreen;
+        auto* again = new SettingsScreen(ScreenHarness::context());
         m_harness->show(again);
         QCOMPARE(again->taxField()->text(), QStringLiteral("14.0"));
     }
 
     void colourChoiceRethemesTheApplication()
     {
-        SorvanApp root(nullptr, &store());   // the root follows the store and re-themes
+        SorvanApp root(ScreenHarness::context(&store())); // the root follows the store and re-themes
         root.applyTheme();
         openScreen();
         m_harness->screenshot(QStringLiteral("settings_light"));
@@ -247,7 +249,7 @@ private Q_SLOTS:
 
     void themeSwitchRethemesAtOnce()
     {
-        SorvanApp root(nullptr, &store());
+        SorvanApp root(ScreenHarness::context(&store()));
         root.applyTheme();
         openScreen();
         QVERIFY(!m_screen->themeSwitch()->isChecked());
@@ -273,7 +275,8 @@ private Q_SLOTS:
         click("uploadLogoButton");
         QTRY_VERIFY(store().logoPath().has_value());
         const QString stored = *store().logoPath();
-        QCOMPARE(QFileInfo(stored).absolutePath(), QFileInfo(m_harness->db().env().path(QStringLiteral("Documents/sorvan_images"))).absoluteFilePath());
+        QCOMPARE(QFileInfo(stored).absolutePath(),
+                 QFileInfo(m_harness->db().env().path(QStringLiteral("Documents/sorvan_images"))).absoluteFilePath());
         QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("logoImage"))->isVisible());
         QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());
 
@@ -281,7 +284,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!store().logoPath().has_value());
         QVERIFY(!QSettings().contains(QStringLiteral("store_logo")));
         QVERIFY(QFileInfo::exists(stored));
-        auto* again = new SettingsScreen;
+        auto* again = new SettingsScreen(ScreenHarness::context());
         m_harness->show(again);
         QVERIFY(again->findChild<QWidget*>(QStringLiteral("logoPlaceholder"))->isVisible());
         QVERIFY(!again->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());
@@ -302,7 +305,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح"));
         QCOMPARE(m_dialogs->requests.size(), 1);
         QCOMPARE(m_dialogs->requests[0].suggestedName,
-                 QStringLiteral("sorvan_backup_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db"));
+                 QStringLiteral("sorvan_backup_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                     + QStringLiteral(".db"));
         QCOMPARE(m_dialogs->requests[0].filterName, QStringLiteral("Files (*.db)"));
         QVERIFY(QFileInfo(backupPath).size() > 0);
 
@@ -318,29 +322,47 @@ private Q_SLOTS:
         click("restoreButton");
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم استرجاع البيانات بنجاح، أعد فتح التطبيق"));
         QCOMPARE(question, QStringLiteral("استرجاع النسخة الاحتياطية"));
-        QVERIFY(m_screen->isVisible());   // the page stays open
+        QVERIFY(m_screen->isVisible()); // the page stays open
 
         // A screen that loads afterwards shows the restored data, without a restart.
-        auto* customers = new CustomersScreen;
+        auto* customers = new CustomersScreen(ScreenHarness::context());
         m_harness->show(customers);
         QTRY_VERIFY(!customers->isLoading());
         QCOMPARE(customers->shownCustomers().size(), 4);
     }
 
-    void restoreOfABadFileKeepsTheData()
+    void refusedRestoreKeepsTheDataAndNamesTheReason_data()
     {
+        QTest::addColumn<QString>("file"); // empty: the shop's own file
+        QTest::addColumn<int>("reason");
+        QTest::newRow("not a database") << QStringLiteral("notes.db") << int(RestoreError::Reason::NotADatabase);
+        QTest::newRow("missing") << QStringLiteral("absent.db") << int(RestoreError::Reason::SourceMissing);
+        QTest::newRow("the shop's own file") << QString() << int(RestoreError::Reason::SameAsCurrent);
+    }
+
+    void refusedRestoreKeepsTheDataAndNamesTheReason()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, reason);
         demo::fillDemoCustomers();
-        const QString bad = m_harness->db().env().path(QStringLiteral("notes.db"));
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("this is not a database");
-        file.close();
+        QString chosen = m_harness->db().path();
+        if (!file.isEmpty()) {
+            chosen = m_harness->db().env().path(file);
+            if (file == QStringLiteral("notes.db")) {
+                QFile junk(chosen);
+                QVERIFY(junk.open(QIODevice::WriteOnly));
+                junk.write("this is not a database");
+            }
+        }
         openScreen();
         Dialogs::setNextAnswer(ConfirmDialog::Confirmed);
-        m_dialogs->answers.push_back(bad);
+        m_dialogs->answers.push_back(chosen);
         click("restoreButton");
         QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل الاسترجاع: ")));
-        QVERIFY(m_harness->message().size() > QStringLiteral("فشل الاسترجاع: ").size());
+        // The reason in the user's words; the technical detail stays out of the message.
+        const RestoreError expected(RestoreError::Reason(reason), "detail");
+        QCOMPARE(m_harness->message(),
+                 QStringLiteral("فشل الاسترجاع: ") + SettingsScreen::restoreFailureText(expected));
         QCOMPARE(customerCount(), 4);
     }
 

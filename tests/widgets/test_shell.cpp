@@ -4,6 +4,7 @@
 #include "screens/screen_registry.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
+#include "support/screen_harness.h"
 #include "support/test_env.h"
 #include "utils/fonts.h"
 #include "utils/theme.h"
@@ -50,7 +51,7 @@ QColor colourAt(QWidget* shell, QWidget* child, QPoint pos)
 // selection marker covers.
 QPoint backgroundSpot(QWidget* item)
 {
-    return { item->width() - 24, 5 };
+    return {item->width() - 24, 5};
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance = 6)
@@ -103,7 +104,7 @@ private Q_SLOTS:
             return;
         m_settings = new SettingsService(this);
         m_settings->load();
-        m_shell = new AppShell(nullptr, m_settings);
+        m_shell = new AppShell(*m_settings, ScreenRegistry::shellSections(ScreenHarness::context(m_settings)));
         m_shell->resize(1200, 800);
         m_shell->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_shell));
@@ -170,13 +171,13 @@ private Q_SLOTS:
         // other entry shows the hover look only while it is the one hovered.
         const bool targetSelected = index == m_shell->currentIndex();
         QList<QAbstractButton*> entries;
-        for (int i = 0; i < ScreenRegistry::kSectionCount; ++i)
+        for (int i = 0; i < m_shell->sectionCount(); ++i)
             entries << entry(m_shell, QStringLiteral("nav_%1").arg(i));
         entries << entry(m_shell, QStringLiteral("nav_settings"));
         const auto lookIsRight = [&](bool hoverExpected) {
             for (QAbstractButton* item : entries) {
                 if (item == entry(m_shell, QStringLiteral("nav_0")))
-                    continue;   // selected
+                    continue; // selected
                 const QColor expected = hoverExpected && item == target ? kHoverBackground : kSidebarBackground;
                 if (!near(colourAt(m_shell, item, backgroundSpot(item)), expected))
                     return false;
@@ -215,7 +216,7 @@ private Q_SLOTS:
         // assistive technology.
         QAbstractButton* sales = entry(m_shell, QStringLiteral("nav_5"));
         QVERIFY(sales->width() <= AppShell::kCollapsedWidth - 24);
-        QCOMPARE(sales->text(), ScreenRegistry::section(5).label);
+        QCOMPARE(sales->text(), m_shell->section(5).label);
 
         entry(m_shell, QStringLiteral("collapse_button"))->click();
         QTRY_COMPARE(sidebar(m_shell)->width(), AppShell::kExpandedWidth);
@@ -312,8 +313,8 @@ private Q_SLOTS:
         m_shell->setCollapsed(collapsed);
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(m_shell);
 
-        for (int i = ScreenRegistry::kSectionCount - 1; i >= 0; --i) {
-            const QString label = ScreenRegistry::section(i).label;
+        for (int i = m_shell->sectionCount() - 1; i >= 0; --i) {
+            const QString label = m_shell->section(i).label;
             QAccessibleInterface* item = findAccessible(root, label, QAccessible::Button);
             QVERIFY2(item, qPrintable(label));
             QVERIFY(item->actionInterface());
@@ -358,7 +359,7 @@ private Q_SLOTS:
         }
         SettingsService settings;
         settings.load();
-        SorvanApp root(nullptr, &settings);
+        SorvanApp root(ScreenHarness::context(&settings));
         QSignalSpy started(&root, &SorvanApp::started);
         root.resize(1000, 700);
         root.show();

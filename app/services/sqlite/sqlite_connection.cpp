@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-namespace {
+namespace
+{
 
 // Enough for every distinct statement the program runs; anything beyond is
 // finalized instead of kept.

@@ -5,8 +5,7 @@
 SqliteError::SqliteError(int code, const std::string& message)
     : std::runtime_error(message)
     , m_code(code)
-{
-}
+{ }
 
 SqliteError SqliteError::fromConnection(sqlite3* db, int code, const std::string& context)
 {

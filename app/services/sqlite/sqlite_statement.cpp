@@ -9,16 +9,14 @@ SqliteStatement::SqliteStatement(SqliteConnection* owner, sqlite3_stmt* stmt, QB
     : m_owner(owner)
     , m_stmt(stmt)
     , m_sql(std::move(sql))
-{
-}
+{ }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : m_owner(std::exchange(other.m_owner, nullptr))
     , m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_sql(std::move(other.m_sql))
     , m_columnNames(std::move(other.m_columnNames))
-{
-}
+{ }
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
 {
@@ -126,8 +124,7 @@ SqliteStatement& SqliteStatement::bind(int index, const QVariant& value)
     case QMetaType::QByteArray:
         return bind(index, value.toByteArray());
     default:
-        throw SqliteError(SQLITE_MISMATCH,
-                          std::string("bind: unsupported value type ") + value.metaType().name());
+        throw SqliteError(SQLITE_MISMATCH, std::string("bind: unsupported value type ") + value.metaType().name());
     }
 }
 
@@ -169,8 +166,7 @@ bool SqliteStatement::step()
 
 int SqliteStatement::execute()
 {
-    while (step()) {
-    }
+    while (step()) { }
     return sqlite3_changes(sqlite3_db_handle(m_stmt));
 }
 

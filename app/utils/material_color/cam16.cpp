@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-namespace materialcolor {
+namespace materialcolor
+{
 
-namespace {
+namespace
+{
 
 constexpr double kPi = std::numbers::pi;
 
@@ -119,8 +121,7 @@ Vec3 Cam16::toXyz(const ViewingConditions& vc) const
     const double a = gamma * hCos;
     const double b = gamma * hSin;
 
-    const Vec3 adapted = {(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
-                          (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
+    const Vec3 adapted = {(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                           (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
     Vec3 cone;
     for (int i = 0; i < 3; ++i) {

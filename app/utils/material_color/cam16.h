@@ -5,7 +5,8 @@
 #include "utils/material_color/color_utils.h"
 #include "utils/material_color/viewing_conditions.h"
 
-namespace materialcolor {
+namespace materialcolor
+{
 
 struct Cam16
 {

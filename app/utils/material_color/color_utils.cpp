@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace materialcolor {
+namespace materialcolor
+{
 
-namespace {
+namespace
+{
 
 constexpr double kSrgbToXyz[3][3] = {
     {0.41233895, 0.35762064, 0.18051042},
@@ -21,8 +23,7 @@ constexpr double kXyzToSrgb[3][3] = {
 
 Vec3 multiply(const double (&m)[3][3], const Vec3& v)
 {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
-            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
@@ -48,9 +49,18 @@ Argb argbFromRgb(int red, int green, int blue)
     return 0xFF000000u | (Argb(red & 0xFF) << 16) | (Argb(green & 0xFF) << 8) | Argb(blue & 0xFF);
 }
 
-int redOf(Argb argb) { return int((argb >> 16) & 0xFF); }
-int greenOf(Argb argb) { return int((argb >> 8) & 0xFF); }
-int blueOf(Argb argb) { return int(argb & 0xFF); }
+int redOf(Argb argb)
+{
+    return int((argb >> 16) & 0xFF);
+}
+int greenOf(Argb argb)
+{
+    return int((argb >> 8) & 0xFF);
+}
+int blueOf(Argb argb)
+{
+    return int(argb & 0xFF);
+}
 
 double linearized(int component)
 {

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-namespace materialcolor {
+namespace materialcolor
+{
 
 using Argb = std::uint32_t;
 using Vec3 = std::array<double, 3>;
@@ -30,7 +31,7 @@ Vec3 linrgbFromXyz(const Vec3& xyz);
 double yFromLstar(double lstar);
 double lstarFromY(double y);
 double lstarFromArgb(Argb argb);
-Argb argbFromLstar(double lstar);   // the grey of that lightness
+Argb argbFromLstar(double lstar); // the grey of that lightness
 
 // The D65 white point in XYZ.
 const Vec3& whitePointD65();

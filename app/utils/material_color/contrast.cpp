@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace materialcolor::contrast {
+namespace materialcolor::contrast
+{
 
-namespace {
+namespace
+{
 
 double ratioOfYs(double y1, double y2)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Contrast ratios between tones (WCAG: (lighter Y + 5) / (darker Y + 5)) and
 // the tones that reach a wanted ratio against another.
-namespace materialcolor::contrast {
+namespace materialcolor::contrast
+{
 
 double ratioOfTones(double toneA, double toneB);
 // A tone lighter (darker) than `tone` with at least `ratio`, or -1 when none exists.

@@ -7,11 +7,21 @@
 #include <cmath>
 #include <optional>
 
-namespace materialcolor {
+namespace materialcolor
+{
 
-namespace {
+namespace
+{
 
-enum class Palette { Primary, Secondary, Tertiary, Neutral, NeutralVariant, Error };
+enum class Palette
+{
+    Primary,
+    Secondary,
+    Tertiary,
+    Neutral,
+    NeutralVariant,
+    Error
+};
 
 // Minimum contrast ratio at reduced, standard, medium and high contrast.
 struct ContrastCurve
@@ -36,7 +46,11 @@ struct ContrastCurve
     }
 };
 
-enum class Polarity { Nearer, Farther };
+enum class Polarity
+{
+    Nearer,
+    Farther
+};
 
 // Two roles that must stay at least `delta` tones apart, e.g. a container and
 // its accent; `roleA` is the one nearer to (or farther from) the background.
@@ -57,7 +71,7 @@ struct RoleRule
     ToneFn tone;
     bool isBackground = false;
     std::optional<Role> background;
-    bool backgroundIsHighestSurface = false;   // drawn on surfaceDim (light) or surfaceBright (dark)
+    bool backgroundIsHighestSurface = false; // drawn on surfaceDim (light) or surfaceBright (dark)
     std::optional<ContrastCurve> curve;
     std::optional<ToneDeltaPair> pair;
 };
@@ -74,25 +88,25 @@ double light(const DynamicScheme& s, double lightTone, double darkTone)
 
 RoleRule accentRule(Palette palette, Role role, Role container)
 {
-    return {palette, [](const DynamicScheme& s) { return light(s, 40, 80); }, true, Role::Surface, true, kAccent,
-            ToneDeltaPair{container, role, 10, Polarity::Nearer, false}};
+    return {palette, [](const DynamicScheme& s) { return light(s, 40, 80); },    true, Role::Surface, true,
+            kAccent, ToneDeltaPair{container, role, 10, Polarity::Nearer, false}};
 }
 
 RoleRule onAccentRule(Palette palette, Role accent)
 {
-    return {palette, [](const DynamicScheme& s) { return light(s, 100, 20); }, false, accent, false, kOnAccent,
+    return {palette,     [](const DynamicScheme& s) { return light(s, 100, 20); }, false, accent, false, kOnAccent,
             std::nullopt};
 }
 
 RoleRule containerRule(Palette palette, Role accent, Role container)
 {
-    return {palette, [](const DynamicScheme& s) { return light(s, 90, 30); }, true, Role::Surface, true, kContainer,
-            ToneDeltaPair{container, accent, 10, Polarity::Nearer, false}};
+    return {palette,    [](const DynamicScheme& s) { return light(s, 90, 30); },      true, Role::Surface, true,
+            kContainer, ToneDeltaPair{container, accent, 10, Polarity::Nearer, false}};
 }
 
 RoleRule onContainerRule(Palette palette, Role container)
 {
-    return {palette, [](const DynamicScheme& s) { return light(s, 30, 90); }, false, container, false, kOnContainer,
+    return {palette,     [](const DynamicScheme& s) { return light(s, 30, 90); }, false, container, false, kOnContainer,
             std::nullopt};
 }
 
@@ -135,8 +149,9 @@ const std::array<RoleRule, kRoleCount>& rules()
         set(Role::OnErrorContainer, onContainerRule(Palette::Error, Role::ErrorContainer));
 
         set(Role::Background, surfaceRule([](const DynamicScheme& s) { return light(s, 98, 6); }));
-        set(Role::OnBackground, {Palette::Neutral, [](const DynamicScheme& s) { return light(s, 10, 90); }, false,
-                                 Role::Background, false, ContrastCurve{3.0, 3.0, 4.5, 7.0}, std::nullopt});
+        set(Role::OnBackground,
+            {Palette::Neutral, [](const DynamicScheme& s) { return light(s, 10, 90); }, false, Role::Background, false,
+             ContrastCurve{3.0, 3.0, 4.5, 7.0}, std::nullopt});
         set(Role::Surface, surfaceRule([](const DynamicScheme& s) { return light(s, 98, 6); }));
         set(Role::SurfaceDim, surfaceRule([](const DynamicScheme& s) {
                 return s.isDark ? 6.0 : ContrastCurve{87, 87, 80, 75}.at(s.contrastLevel);
@@ -163,25 +178,28 @@ const std::array<RoleRule, kRoleCount>& rules()
                 return s.isDark ? ContrastCurve{22, 22, 26, 30}.at(s.contrastLevel)
                                 : ContrastCurve{90, 90, 84, 80}.at(s.contrastLevel);
             }));
-        set(Role::OnSurface, onSurfaceRule(Palette::Neutral, [](const DynamicScheme& s) { return light(s, 10, 90); },
-                                           {4.5, 7.0, 11.0, 21.0}));
+        set(Role::OnSurface,
+            onSurfaceRule(Palette::Neutral, [](const DynamicScheme& s) { return light(s, 10, 90); },
+                          {4.5, 7.0, 11.0, 21.0}));
         RoleRule surfaceVariant = surfaceRule([](const DynamicScheme& s) { return light(s, 90, 30); });
         surfaceVariant.palette = Palette::NeutralVariant;
         set(Role::SurfaceVariant, surfaceVariant);
-        set(Role::OnSurfaceVariant, onSurfaceRule(Palette::NeutralVariant,
-                                                  [](const DynamicScheme& s) { return light(s, 30, 80); },
-                                                  {3.0, 4.5, 7.0, 11.0}));
-        set(Role::Outline, onSurfaceRule(Palette::NeutralVariant,
-                                         [](const DynamicScheme& s) { return light(s, 50, 60); },
-                                         {1.5, 3.0, 4.5, 7.0}));
-        set(Role::OutlineVariant, onSurfaceRule(Palette::NeutralVariant,
-                                                [](const DynamicScheme& s) { return light(s, 80, 30); },
-                                                {1.0, 1.0, 3.0, 4.5}));
+        set(Role::OnSurfaceVariant,
+            onSurfaceRule(Palette::NeutralVariant, [](const DynamicScheme& s) { return light(s, 30, 80); },
+                          {3.0, 4.5, 7.0, 11.0}));
+        set(Role::Outline,
+            onSurfaceRule(Palette::NeutralVariant, [](const DynamicScheme& s) { return light(s, 50, 60); },
+                          {1.5, 3.0, 4.5, 7.0}));
+        set(Role::OutlineVariant,
+            onSurfaceRule(Palette::NeutralVariant, [](const DynamicScheme& s) { return light(s, 80, 30); },
+                          {1.0, 1.0, 3.0, 4.5}));
         set(Role::InverseSurface, plainRule(Palette::Neutral, [](const DynamicScheme& s) { return light(s, 20, 90); }));
-        set(Role::InverseOnSurface, {Palette::Neutral, [](const DynamicScheme& s) { return light(s, 95, 20); }, false,
-                                     Role::InverseSurface, false, ContrastCurve{4.5, 7.0, 11.0, 21.0}, std::nullopt});
-        set(Role::InversePrimary, {Palette::Primary, [](const DynamicScheme& s) { return light(s, 80, 40); }, false,
-                                   Role::InverseSurface, false, kAccent, std::nullopt});
+        set(Role::InverseOnSurface,
+            {Palette::Neutral, [](const DynamicScheme& s) { return light(s, 95, 20); }, false, Role::InverseSurface,
+             false, ContrastCurve{4.5, 7.0, 11.0, 21.0}, std::nullopt});
+        set(Role::InversePrimary,
+            {Palette::Primary, [](const DynamicScheme& s) { return light(s, 80, 40); }, false, Role::InverseSurface,
+             false, kAccent, std::nullopt});
         set(Role::Shadow, plainRule(Palette::Neutral, [](const DynamicScheme&) { return 0.0; }));
         set(Role::Scrim, plainRule(Palette::Neutral, [](const DynamicScheme&) { return 0.0; }));
         RoleRule tint = surfaceRule([](const DynamicScheme& s) { return light(s, 40, 80); });
@@ -195,12 +213,18 @@ const std::array<RoleRule, kRoleCount>& rules()
 const TonalPalette& paletteOf(const DynamicScheme& s, Palette palette)
 {
     switch (palette) {
-    case Palette::Primary: return s.primary;
-    case Palette::Secondary: return s.secondary;
-    case Palette::Tertiary: return s.tertiary;
-    case Palette::Neutral: return s.neutral;
-    case Palette::NeutralVariant: return s.neutralVariant;
-    case Palette::Error: return s.error;
+    case Palette::Primary:
+        return s.primary;
+    case Palette::Secondary:
+        return s.secondary;
+    case Palette::Tertiary:
+        return s.tertiary;
+    case Palette::Neutral:
+        return s.neutral;
+    case Palette::NeutralVariant:
+        return s.neutralVariant;
+    case Palette::Error:
+        return s.error;
     }
     return s.neutral;
 }
@@ -218,8 +242,8 @@ double foregroundTone(double bgTone, double ratio)
     const double lighterRatio = contrast::ratioOfTones(lighterTone, bgTone);
     const double darkerRatio = contrast::ratioOfTones(darkerTone, bgTone);
     if (prefersLightForeground(bgTone)) {
-        const bool negligible = std::abs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio
-            && darkerRatio < ratio;
+        const bool negligible =
+            std::abs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio && darkerRatio < ratio;
         return (lighterRatio >= ratio || lighterRatio >= darkerRatio || negligible) ? lighterTone : darkerTone;
     }
     return (darkerRatio >= ratio || darkerRatio >= lighterRatio) ? darkerTone : lighterTone;
@@ -251,10 +275,10 @@ double pairedTone(const DynamicScheme& s, Role role, const RoleRule& rule)
     const double farRatio = farRule.curve->at(s.contrastLevel);
     const double nearInitial = nearRule.tone(s);
     const double farInitial = farRule.tone(s);
-    double nearTone = contrast::ratioOfTones(bgTone, nearInitial) >= nearRatio ? nearInitial
-                                                                               : foregroundTone(bgTone, nearRatio);
-    double farTone = contrast::ratioOfTones(bgTone, farInitial) >= farRatio ? farInitial
-                                                                            : foregroundTone(bgTone, farRatio);
+    double nearTone =
+        contrast::ratioOfTones(bgTone, nearInitial) >= nearRatio ? nearInitial : foregroundTone(bgTone, nearRatio);
+    double farTone =
+        contrast::ratioOfTones(bgTone, farInitial) >= farRatio ? farInitial : foregroundTone(bgTone, farRatio);
     if (s.contrastLevel < 0.0) {
         nearTone = foregroundTone(bgTone, nearRatio);
         farTone = foregroundTone(bgTone, farRatio);
@@ -315,17 +339,43 @@ double toneOf(const DynamicScheme& s, Role role)
 }
 
 constexpr const char* kRoleNames[kRoleCount] = {
-    "primary", "onPrimary", "primaryContainer", "onPrimaryContainer",
-    "secondary", "onSecondary", "secondaryContainer", "onSecondaryContainer",
-    "tertiary", "onTertiary", "tertiaryContainer", "onTertiaryContainer",
-    "error", "onError", "errorContainer", "onErrorContainer",
-    "background", "onBackground",
-    "surface", "onSurface", "surfaceVariant", "onSurfaceVariant",
-    "surfaceDim", "surfaceBright",
-    "surfaceContainerLowest", "surfaceContainerLow", "surfaceContainer", "surfaceContainerHigh",
+    "primary",
+    "onPrimary",
+    "primaryContainer",
+    "onPrimaryContainer",
+    "secondary",
+    "onSecondary",
+    "secondaryContainer",
+    "onSecondaryContainer",
+    "tertiary",
+    "onTertiary",
+    "tertiaryContainer",
+    "onTertiaryContainer",
+    "error",
+    "onError",
+    "errorContainer",
+    "onErrorContainer",
+    "background",
+    "onBackground",
+    "surface",
+    "onSurface",
+    "surfaceVariant",
+    "onSurfaceVariant",
+    "surfaceDim",
+    "surfaceBright",
+    "surfaceContainerLowest",
+    "surfaceContainerLow",
+    "surfaceContainer",
+    "surfaceContainerHigh",
     "surfaceContainerHighest",
-    "outline", "outlineVariant", "inverseSurface", "inverseOnSurface", "inversePrimary",
-    "shadow", "scrim", "surfaceTint",
+    "outline",
+    "outlineVariant",
+    "inverseSurface",
+    "inverseOnSurface",
+    "inversePrimary",
+    "shadow",
+    "scrim",
+    "surfaceTint",
 };
 
 } // namespace

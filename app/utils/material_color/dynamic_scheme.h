@@ -6,19 +6,48 @@
 #include "utils/material_color/hct.h"
 #include "utils/material_color/tonal_palette.h"
 
-namespace materialcolor {
+namespace materialcolor
+{
 
-enum class Role {
-    Primary, OnPrimary, PrimaryContainer, OnPrimaryContainer,
-    Secondary, OnSecondary, SecondaryContainer, OnSecondaryContainer,
-    Tertiary, OnTertiary, TertiaryContainer, OnTertiaryContainer,
-    Error, OnError, ErrorContainer, OnErrorContainer,
-    Background, OnBackground,
-    Surface, OnSurface, SurfaceVariant, OnSurfaceVariant,
-    SurfaceDim, SurfaceBright,
-    SurfaceContainerLowest, SurfaceContainerLow, SurfaceContainer, SurfaceContainerHigh, SurfaceContainerHighest,
-    Outline, OutlineVariant, InverseSurface, InverseOnSurface, InversePrimary,
-    Shadow, Scrim, SurfaceTint,
+enum class Role
+{
+    Primary,
+    OnPrimary,
+    PrimaryContainer,
+    OnPrimaryContainer,
+    Secondary,
+    OnSecondary,
+    SecondaryContainer,
+    OnSecondaryContainer,
+    Tertiary,
+    OnTertiary,
+    TertiaryContainer,
+    OnTertiaryContainer,
+    Error,
+    OnError,
+    ErrorContainer,
+    OnErrorContainer,
+    Background,
+    OnBackground,
+    Surface,
+    OnSurface,
+    SurfaceVariant,
+    OnSurfaceVariant,
+    SurfaceDim,
+    SurfaceBright,
+    SurfaceContainerLowest,
+    SurfaceContainerLow,
+    SurfaceContainer,
+    SurfaceContainerHigh,
+    SurfaceContainerHighest,
+    Outline,
+    OutlineVariant,
+    InverseSurface,
+    InverseOnSurface,
+    InversePrimary,
+    Shadow,
+    Scrim,
+    SurfaceTint,
 };
 
 inline constexpr int kRoleCount = int(Role::SurfaceTint) + 1;
@@ -30,7 +59,7 @@ struct DynamicScheme
 {
     Hct source;
     bool isDark = false;
-    double contrastLevel = 0.0;   // -1 (reduced) .. 0 (standard) .. 1 (high)
+    double contrastLevel = 0.0; // -1 (reduced) .. 0 (standard) .. 1 (high)
     TonalPalette primary;
     TonalPalette secondary;
     TonalPalette tertiary;

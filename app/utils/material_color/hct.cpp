@@ -6,9 +6,11 @@
 #include <cmath>
 #include <vector>
 
-namespace materialcolor {
+namespace materialcolor
+{
 
-namespace {
+namespace
+{
 
 // Relative luminance of a linear RGB colour (the Y row of sRGB -> XYZ).
 double yOfLinrgb(const Vec3& c)

@@ -4,7 +4,8 @@
 // the closest chroma that sRGB can show.
 #include "utils/material_color/color_utils.h"
 
-namespace materialcolor {
+namespace materialcolor
+{
 
 class Hct
 {

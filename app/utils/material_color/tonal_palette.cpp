@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-namespace materialcolor {
+namespace materialcolor
+{
 
 TonalPalette::TonalPalette(double hue, double chroma)
     : m_hue(hue)
     , m_chroma(chroma)
-{
-}
+{ }
 
 TonalPalette TonalPalette::fromArgb(Argb argb)
 {

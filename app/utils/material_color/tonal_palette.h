@@ -3,7 +3,8 @@
 #include "utils/material_color/color_utils.h"
 #include "utils/material_color/hct.h"
 
-namespace materialcolor {
+namespace materialcolor
+{
 
 class TonalPalette
 {

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-namespace materialcolor {
+namespace materialcolor
+{
 
 Vec3 cam16RgbFromXyz(const Vec3& xyz)
 {
@@ -20,8 +21,8 @@ Vec3 xyzFromCam16Rgb(const Vec3& rgb)
             -0.01584150 * rgb[0] - 0.03412294 * rgb[1] + 1.04996444 * rgb[2]};
 }
 
-ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptingLuminance,
-                                          double backgroundLstar, double surround, bool discountingIlluminant)
+ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptingLuminance, double backgroundLstar,
+                                          double surround, bool discountingIlluminant)
 {
     ViewingConditions vc;
     backgroundLstar = std::max(0.1, backgroundLstar);
@@ -29,9 +30,7 @@ ViewingConditions ViewingConditions::make(const Vec3& whitePoint, double adaptin
 
     const double f = 0.8 + surround / 10.0;
     vc.c = f >= 0.9 ? lerp(0.59, 0.69, (f - 0.9) * 10.0) : lerp(0.525, 0.59, (f - 0.8) * 10.0);
-    double d = discountingIlluminant
-        ? 1.0
-        : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
+    double d = discountingIlluminant ? 1.0 : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
     d = std::clamp(d, 0.0, 1.0);
     vc.nc = f;
     for (int i = 0; i < 3; ++i) {

@@ -4,20 +4,21 @@
 // the surround are worked out once here.
 #include "utils/material_color/color_utils.h"
 
-namespace materialcolor {
+namespace materialcolor
+{
 
 struct ViewingConditions
 {
-    double n = 0;       // background luminance relative to the white
-    double aw = 0;      // achromatic response of the white
-    double nbb = 0;     // background induction factor
-    double ncb = 0;     // chromatic induction factor
-    double c = 0;       // exponential non-linearity of the surround
-    double nc = 0;      // chromatic induction of the surround
-    Vec3 rgbD{};        // degree-of-adaptation gains per cone channel
-    double fl = 0;      // luminance-level adaptation factor
-    double flRoot = 0;  // fl^0.25
-    double z = 0;       // base exponential non-linearity
+    double n = 0; // background luminance relative to the white
+    double aw = 0; // achromatic response of the white
+    double nbb = 0; // background induction factor
+    double ncb = 0; // chromatic induction factor
+    double c = 0; // exponential non-linearity of the surround
+    double nc = 0; // chromatic induction of the surround
+    Vec3 rgbD{}; // degree-of-adaptation gains per cone channel
+    double fl = 0; // luminance-level adaptation factor
+    double flRoot = 0; // fl^0.25
+    double z = 0; // base exponential non-linearity
 
     static ViewingConditions make(const Vec3& whitePoint, double adaptingLuminance, double backgroundLstar,
                                   double surround, bool discountingIlluminant);

@@ -14,8 +14,7 @@ constexpr int IconGap = 8;
 
 KitButton::KitButton(const QString& text, Variant variant, QWidget* parent)
     : KitButton(text, QString(), variant, parent)
-{
-}
+{ }
 
 KitButton::KitButton(const QString& text, const QString& iconName, Variant variant, QWidget* parent)
     : QPushButton(text, parent)
@@ -214,8 +213,7 @@ void KitButton::paintEvent(QPaintEvent*)
     p.setPen(fg);
     p.setFont(font());
     const QRect textRect(x, 0, width() - x, height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(text(), Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 void KitButton::enterEvent(QEnterEvent* event)

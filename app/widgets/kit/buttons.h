@@ -22,8 +22,7 @@ public:
         Danger,
     };
 
-    explicit KitButton(const QString& text = QString(), Variant variant = Variant::Filled,
-                       QWidget* parent = nullptr);
+    explicit KitButton(const QString& text = QString(), Variant variant = Variant::Filled, QWidget* parent = nullptr);
     KitButton(const QString& text, const QString& iconName, Variant variant = Variant::Filled,
               QWidget* parent = nullptr);
 

@@ -4,8 +4,7 @@
 
 CardGrid::CardGrid(QWidget* parent)
     : VirtualScroll(parent)
-{
-}
+{ }
 
 void CardGrid::setMaxCardWidth(int width)
 {

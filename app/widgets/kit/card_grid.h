@@ -13,9 +13,9 @@ class CardGrid : public VirtualScroll
 public:
     explicit CardGrid(QWidget* parent = nullptr);
 
-    void setMaxCardWidth(int width);       // default 200
-    void setAspectRatio(double ratio);     // width / height, default 1
-    void setSpacing(int spacing);          // between cards both ways, default 14
+    void setMaxCardWidth(int width); // default 200
+    void setAspectRatio(double ratio); // width / height, default 1
+    void setSpacing(int spacing); // between cards both ways, default 14
 
     int maxCardWidth() const;
     double aspectRatio() const;

@@ -30,7 +30,11 @@ public:
             delete item;
         }
     }
-    void setGap(int gap) { m_gap = gap; invalidate(); }
+    void setGap(int gap)
+    {
+        m_gap = gap;
+        invalidate();
+    }
     void addItem(QLayoutItem* item) override { m_items.append(item); }
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
@@ -166,8 +170,7 @@ void Chip::paintEvent(QPaintEvent*)
     const int contentWidth = textWidth + (m_iconName.isEmpty() ? 0 : IconSize + 6);
     int x = qMax(ChipPadX, (width() - contentWidth) / 2);
     if (!m_iconName.isEmpty()) {
-        Icons::paint(p, QRectF(x, (height() - IconSize) / 2.0, IconSize, IconSize), m_iconName,
-                     IconStyle::Round, fg);
+        Icons::paint(p, QRectF(x, (height() - IconSize) / 2.0, IconSize, IconSize), m_iconName, IconStyle::Round, fg);
         x += IconSize + 6;
     }
     p.setPen(fg);
@@ -363,7 +366,7 @@ void ChipRow::onChipClicked(Chip* chip)
         if (m_allowNone) {
             setCurrentIndex(-1);
         } else {
-            chip->setChecked(true);   // a click on the selected chip keeps it selected
+            chip->setChecked(true); // a click on the selected chip keeps it selected
         }
         return;
     }

@@ -1,5 +1,7 @@
 #include "widgets/kit/confirm_dialog.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -11,10 +13,8 @@ QCoro::Task<bool> confirm(QWidget* parent, QString title, QString text, QString 
 {
     QPointer<KitDialog> dialog = new KitDialog(title, parent);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
-    auto* body = new QLabel(text, dialog);
+    auto* body = new TextLabel(text, TextStyle::BodyLarge, {}, dialog);
     body->setWordWrap(true);
-    body->setFont(Kit::font(TextStyle::BodyLarge));
-    Kit::setTextColor(body, Kit::theme().textColor(TextStyle::BodyLarge));
     dialog->contentLayout()->addWidget(body);
     dialog->setContentWidth(360);
     dialog->addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, ConfirmDialog::Cancelled)

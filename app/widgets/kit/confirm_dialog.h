@@ -12,6 +12,6 @@ namespace ConfirmDialog
 {
 constexpr int Cancelled = 0;
 constexpr int Confirmed = 1;
-}
+} // namespace ConfirmDialog
 
 QCoro::Task<bool> confirm(QWidget* parent, QString title, QString text, QString confirmLabel);

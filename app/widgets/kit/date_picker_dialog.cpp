@@ -1,5 +1,7 @@
 #include "widgets/kit/date_picker_dialog.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,14 +33,14 @@ public:
         : KitDialog(title, parent)
     {
         setObjectName(QStringLiteral("datePickerDialog"));
-        m_selectedLabel = new QLabel(this);
+        m_selectedLabel = new TextLabel(TextStyle::HeadlineSmall, TextColor::Role::TextPrimary, this);
         m_selectedLabel->setObjectName(QStringLiteral("selectedDate"));
         contentLayout()->addWidget(m_selectedLabel);
 
         auto* nav = new QHBoxLayout;
         m_previous = new IconButton(QStringLiteral("chevron_left"), QStringLiteral("الشهر السابق"), this);
         m_next = new IconButton(QStringLiteral("chevron_right"), QStringLiteral("الشهر التالي"), this);
-        m_monthLabel = new QLabel(this);
+        m_monthLabel = new TextLabel(TextStyle::TitleMedium, TextColor::Role::TextPrimary, this);
         m_monthLabel->setAlignment(Qt::AlignCenter);
         nav->addWidget(m_previous);
         nav->addWidget(m_monthLabel, 1);
@@ -77,8 +79,9 @@ private:
     void updateTexts()
     {
         const QDate d = m_calendar->selectedDate();
-        m_selectedLabel->setText(QStringLiteral("%1 %2 %3").arg(arabicDayName(d.dayOfWeek())).arg(d.day())
-                                     .arg(arabicMonthName(d.month())) + QLatin1Char(' ') + QString::number(d.year()));
+        m_selectedLabel->setText(
+            QStringLiteral("%1 %2 %3").arg(arabicDayName(d.dayOfWeek())).arg(d.day()).arg(arabicMonthName(d.month()))
+            + QLatin1Char(' ') + QString::number(d.year()));
         m_monthLabel->setText(arabicMonthName(m_calendar->monthShown()) + QLatin1Char(' ')
                               + QString::number(m_calendar->yearShown()));
         const QDate shownFirst(m_calendar->yearShown(), m_calendar->monthShown(), 1);
@@ -90,17 +93,13 @@ private:
     {
         const auto& theme = Kit::theme();
         const auto& pal = theme.palette();
-        m_selectedLabel->setFont(Kit::font(TextStyle::HeadlineSmall));
-        Kit::setTextColor(m_selectedLabel, pal.textPrimary);
-        m_monthLabel->setFont(Kit::font(TextStyle::TitleMedium));
-        Kit::setTextColor(m_monthLabel, pal.textPrimary);
         m_calendar->setFont(Kit::font(TextStyle::BodyMedium));
-        m_calendar->setStyleSheet(QStringLiteral(
-            "QCalendarWidget QAbstractItemView { background: %1; color: %2; border: none;"
-            " selection-background-color: %3; selection-color: white; outline: none;"
-            " font-family: Cairo; font-size: 14px; }"
-            "QCalendarWidget QAbstractItemView:disabled { color: %4; }")
-            .arg(pal.surface.name(), pal.textPrimary.name(), theme.scheme().primary.name(), pal.textMuted.name()));
+        m_calendar->setStyleSheet(
+            QStringLiteral("QCalendarWidget QAbstractItemView { background: %1; color: %2; border: none;"
+                           " selection-background-color: %3; selection-color: white; outline: none;"
+                           " font-family: Cairo; font-size: 14px; }"
+                           "QCalendarWidget QAbstractItemView:disabled { color: %4; }")
+                .arg(pal.surface.name(), pal.textPrimary.name(), theme.scheme().primary.name(), pal.textMuted.name()));
         QTextCharFormat header;
         header.setForeground(pal.textMuted);
         header.setBackground(pal.surface);
@@ -119,8 +118,8 @@ private:
         updateTexts();
     }
 
-    QLabel* m_selectedLabel = nullptr;
-    QLabel* m_monthLabel = nullptr;
+    TextLabel* m_selectedLabel = nullptr;
+    TextLabel* m_monthLabel = nullptr;
     IconButton* m_previous = nullptr;
     IconButton* m_next = nullptr;
     QCalendarWidget* m_calendar = nullptr;
@@ -130,16 +129,15 @@ private:
 
 QString arabicMonthName(int month)
 {
-    static const char* const names[] = {"يناير", "فبراير", "مارس", "أبريل", "مايو", "يونيو",
-                                        "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
+    static const char* const names[] = {"يناير", "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
+                                        "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
     if (month < 1 || month > 12) {
         return QString();
     }
     return QString::fromUtf8(names[month - 1]);
 }
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QString title, QDate initial, QDate first,
-                                           QDate last)
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QString title, QDate initial, QDate first, QDate last)
 {
     if (!first.isValid()) {
         first = QDate(1900, 1, 1);

@@ -12,8 +12,7 @@ class QWidget;
 class QCalendarWidget;
 
 // `initial` is moved into the range [first, last].
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QString title, QDate initial,
-                                           QDate first, QDate last);
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QString title, QDate initial, QDate first, QDate last);
 
 // Arabic month names, January first, as used on screen.
 QString arabicMonthName(int month);

@@ -1,5 +1,7 @@
 #include "widgets/kit/dialogs.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +19,7 @@
 namespace
 {
 constexpr int Radius = 20;
-constexpr int Shadow = 12;   // room around the surface for its shadow
+constexpr int Shadow = 12; // room around the surface for its shadow
 constexpr int Padding = 24;
 
 std::function<void(QDialog*)>& openedHook()
@@ -89,7 +91,7 @@ KitDialog::KitDialog(const QString& title, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(Shadow + Padding, Shadow + Padding, Shadow + Padding, Shadow + 20);
     outer->setSpacing(16);
-    m_title = new QLabel(title, this);
+    m_title = new TextLabel(title, TextStyle::TitleLarge, {}, this);
     m_title->setWordWrap(true);
     m_title->setVisible(!title.isEmpty());
     outer->addWidget(m_title);
@@ -147,8 +149,6 @@ void KitDialog::setContentWidth(int width)
 
 void KitDialog::applyTheme()
 {
-    m_title->setFont(Kit::font(TextStyle::TitleLarge));
-    Kit::setTextColor(m_title, Kit::theme().textColor(TextStyle::TitleLarge));
     update();
 }
 

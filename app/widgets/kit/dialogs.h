@@ -11,7 +11,7 @@
 
 #include "widgets/kit/buttons.h"
 
-class QLabel;
+class TextLabel;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -40,7 +40,7 @@ protected:
 private:
     void applyTheme();
 
-    QLabel* m_title = nullptr;
+    TextLabel* m_title = nullptr;
     QVBoxLayout* m_content = nullptr;
     QHBoxLayout* m_buttons = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "widgets/kit/drop_down.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ DropDown::DropDown(const QString& label, const QString& iconName, QWidget* paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_label = new QLabel(label, this);
+    m_label = new TextLabel(label, TextStyle::LabelLarge, TextColor::Role::TextMuted, this);
     m_label->setVisible(!label.isEmpty());
     column->addWidget(m_label);
 
@@ -126,18 +128,16 @@ void DropDown::applyTheme()
 {
     const auto& theme = Kit::theme();
     const auto& pal = theme.palette();
-    m_label->setFont(Kit::font(TextStyle::LabelLarge));
-    Kit::setTextColor(m_label, pal.textMuted);
     m_combo->setFont(Kit::font(TextStyle::BodyLarge));
-    m_combo->setStyleSheet(QStringLiteral(
-        "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-        " padding: 10px 16px; font-family: Cairo; font-size: 16px; font-weight: 400; }"
-        "QComboBox:focus { border: 1.5px solid %4; }"
-        "QComboBox::drop-down { border: none; width: 32px; }"
-        "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
-        " selection-background-color: %5; selection-color: %2; outline: none; }")
-        .arg(pal.surface.name(), pal.textPrimary.name(), pal.border.name(), theme.scheme().primary.name(),
-             Kit::withAlpha(theme.scheme().primary, 0.15).name(QColor::HexArgb)));
+    m_combo->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                       " padding: 10px 16px; font-family: Cairo; font-size: 16px; font-weight: 400; }"
+                       "QComboBox:focus { border: 1.5px solid %4; }"
+                       "QComboBox::drop-down { border: none; width: 32px; }"
+                       "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                       " selection-background-color: %5; selection-color: %2; outline: none; }")
+            .arg(pal.surface.name(), pal.textPrimary.name(), pal.border.name(), theme.scheme().primary.name(),
+                 Kit::withAlpha(theme.scheme().primary, 0.15).name(QColor::HexArgb)));
     m_icon->setVisible(!m_iconName.isEmpty());
     if (!m_iconName.isEmpty()) {
         m_icon->setPixmap(Icons::pixmap(m_iconName, IconStyle::Round, 22, pal.textMuted, devicePixelRatioF()));

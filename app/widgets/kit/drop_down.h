@@ -6,13 +6,13 @@
 
 class QComboBox;
 class QLabel;
+class TextLabel;
 
 class DropDown : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DropDown(const QString& label = QString(), const QString& iconName = QString(),
-                      QWidget* parent = nullptr);
+    explicit DropDown(const QString& label = QString(), const QString& iconName = QString(), QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     QString label() const;
@@ -39,7 +39,7 @@ Q_SIGNALS:
 private:
     void applyTheme();
 
-    QLabel* m_label = nullptr;
+    TextLabel* m_label = nullptr;
     QLabel* m_icon = nullptr;
     QComboBox* m_combo = nullptr;
     QString m_iconName;

@@ -90,14 +90,14 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
     p.setBrush(bg);
     p.drawRoundedRect(r, 16, 16);
     if (text().isEmpty()) {
-        Icons::paint(p, QRectF((width() - IconSize) / 2.0, (height() - IconSize) / 2.0, IconSize, IconSize),
-                     m_iconName, IconStyle::Round, Qt::white);
+        Icons::paint(p, QRectF((width() - IconSize) / 2.0, (height() - IconSize) / 2.0, IconSize, IconSize), m_iconName,
+                     IconStyle::Round, Qt::white);
         return;
     }
     Icons::paint(p, QRectF(20, (height() - IconSize) / 2.0, IconSize, IconSize), m_iconName, IconStyle::Round,
                  Qt::white);
     p.setPen(Qt::white);
     p.setFont(font());
-    p.drawText(QRect(20 + IconSize + 10, 0, width() - 20 - IconSize - 10, height()),
-               Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(QRect(20 + IconSize + 10, 0, width() - 20 - IconSize - 10, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               text());
 }

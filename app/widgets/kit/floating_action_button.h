@@ -8,8 +8,7 @@ class FloatingActionButton : public QPushButton
 {
     Q_OBJECT
 public:
-    explicit FloatingActionButton(const QString& iconName, const QString& text = QString(),
-                                  QWidget* host = nullptr);
+    explicit FloatingActionButton(const QString& iconName, const QString& text = QString(), QWidget* host = nullptr);
 
     // Floats over `host` at `margin` from its bottom-right corner, following its size.
     void attachTo(QWidget* host, int margin = 24);

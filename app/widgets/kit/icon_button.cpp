@@ -79,8 +79,8 @@ void IconButton::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }
-    const QRectF iconRect(circle.center().x() - m_iconSize / 2.0, circle.center().y() - m_iconSize / 2.0,
-                          m_iconSize, m_iconSize);
+    const QRectF iconRect(circle.center().x() - m_iconSize / 2.0, circle.center().y() - m_iconSize / 2.0, m_iconSize,
+                          m_iconSize);
     Icons::paint(p, iconRect, m_iconName, IconStyle::Round, color);
 }
 

@@ -9,8 +9,7 @@ class IconButton : public QToolButton
 {
     Q_OBJECT
 public:
-    explicit IconButton(const QString& iconName, const QString& tooltip = QString(),
-                        QWidget* parent = nullptr);
+    explicit IconButton(const QString& iconName, const QString& tooltip = QString(), QWidget* parent = nullptr);
 
     void setIconName(const QString& name);
     QString iconName() const;

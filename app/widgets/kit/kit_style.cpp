@@ -31,8 +31,7 @@ class CardAccessible : public QAccessibleWidget
 public:
     explicit CardAccessible(Card* card)
         : QAccessibleWidget(card, QAccessible::Grouping)
-    {
-    }
+    { }
 
     QAccessible::Role role() const override
     {
@@ -78,8 +77,7 @@ class SpinnerAccessible : public QAccessibleWidget
 public:
     explicit SpinnerAccessible(QWidget* w)
         : QAccessibleWidget(w, QAccessible::ProgressBar)
-    {
-    }
+    { }
 };
 
 class IconAccessible : public QAccessibleWidget
@@ -87,8 +85,7 @@ class IconAccessible : public QAccessibleWidget
 public:
     explicit IconAccessible(QWidget* w)
         : QAccessibleWidget(w, QAccessible::Graphic)
-    {
-    }
+    { }
 };
 
 QAccessibleInterface* kitFactory(const QString& className, QObject* object)
@@ -135,16 +132,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    const QFont f = widget->font();
-    const int size = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 4.0 / 3.0);
-    widget->setStyleSheet(QStringLiteral("color: %1; font-family: \"%2\"; font-size: %3px; font-weight: %4;")
-                              .arg(color.name(QColor::HexArgb), f.family())
-                              .arg(size)
-                              .arg(int(f.weight())));
 }
 
 void onThemeChanged(QObject* owner, std::function<void()> restyle)

@@ -4,8 +4,7 @@
 
 LazyList::LazyList(QWidget* parent)
     : VirtualScroll(parent)
-{
-}
+{ }
 
 void LazyList::setRowHeight(int height)
 {
@@ -69,8 +68,7 @@ void LazyList::prepare(int width)
     QWidget* sample = factory()(0);
     if (sample) {
         sample->setAttribute(Qt::WA_DontShowOnScreen);
-        m_measuredHeight = sample->hasHeightForWidth() ? sample->heightForWidth(width)
-                                                       : sample->sizeHint().height();
+        m_measuredHeight = sample->hasHeightForWidth() ? sample->heightForWidth(width) : sample->sizeHint().height();
         delete sample;
     }
     m_preparedCount = count();

@@ -15,7 +15,7 @@ public:
     void setRowHeight(int height);
     // Per-row heights; overrides setRowHeight. Called for every row on setCount.
     void setRowHeightFunction(std::function<int(int index)> height);
-    void setSpacing(int spacing);   // between rows, default 10
+    void setSpacing(int spacing); // between rows, default 10
     int rowHeight(int index) const;
 
 protected:
@@ -28,7 +28,7 @@ private:
     int uniformHeight() const;
 
     std::function<int(int)> m_heightFunction;
-    QVector<int> m_offsets;   // top of each row, count + 1 entries, when heights vary
+    QVector<int> m_offsets; // top of each row, count + 1 entries, when heights vary
     int m_rowHeight = 0;
     int m_spacing = 10;
     int m_measuredHeight = 0;

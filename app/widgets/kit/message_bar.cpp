@@ -1,5 +1,7 @@
 #include "widgets/kit/message_bar.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,7 +27,7 @@ MessageBar::MessageBar(QWidget* window, const QString& text)
     setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 14, 20, 14);
-    m_label = new QLabel(text, this);
+    m_label = new TextLabel(text, TextStyle::BodyMedium, TextColor::Role::OnInverseSurface, this);
     m_label->setWordWrap(true);
     row->addWidget(m_label);
     m_timer = new QTimer(this);
@@ -56,9 +58,6 @@ QString MessageBar::text() const
 
 void MessageBar::applyTheme()
 {
-    const auto& scheme = Kit::theme().scheme();
-    m_label->setFont(Kit::font(TextStyle::BodyMedium));
-    Kit::setTextColor(m_label, scheme.onInverseSurface);
     update();
 }
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
+class TextLabel;
 class QTimer;
 
 class MessageBar : public QWidget
@@ -28,7 +28,7 @@ private:
     void reposition();
     void applyTheme();
 
-    QLabel* m_label = nullptr;
+    TextLabel* m_label = nullptr;
     QTimer* m_timer = nullptr;
     friend void showMessage(QWidget* anyWidgetInWindow, const QString& text);
 };

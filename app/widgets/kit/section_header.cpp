@@ -1,5 +1,7 @@
 #include "widgets/kit/section_header.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,8 +16,8 @@ SectionHeader::SectionHeader(const QString& title, const QString& subtitle, QWid
     row->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(title, this);
-    m_subtitle = new QLabel(subtitle, this);
+    m_title = new TextLabel(title, TextStyle::HeadlineSmall, {}, this);
+    m_subtitle = new TextLabel(subtitle, TextStyle::BodyMedium, TextColor::Role::TextMuted, this);
     m_subtitle->setVisible(!subtitle.isEmpty());
     // Arabic text starts at the leading (left) edge like every row of the
     // screen; without AlignAbsolute Qt would flip it to the right.
@@ -31,8 +33,6 @@ SectionHeader::SectionHeader(const QString& title, const QString& subtitle, QWid
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(8);
     row->addLayout(m_actions);
-    applyTheme();
-    Kit::onThemeChanged(this, [this] { applyTheme(); });
 }
 
 void SectionHeader::setTitle(const QString& title)
@@ -64,13 +64,4 @@ void SectionHeader::addLeading(QWidget* widget)
 void SectionHeader::addAction(QWidget* widget)
 {
     m_actions->addWidget(widget, 0, Qt::AlignVCenter);
-}
-
-void SectionHeader::applyTheme()
-{
-    const auto& theme = Kit::theme();
-    m_title->setFont(Kit::font(TextStyle::HeadlineSmall));
-    Kit::setTextColor(m_title, theme.textColor(TextStyle::HeadlineSmall));
-    m_subtitle->setFont(Kit::font(TextStyle::BodyMedium));
-    Kit::setTextColor(m_subtitle, theme.palette().textMuted);
 }

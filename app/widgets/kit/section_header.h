@@ -6,13 +6,13 @@
 
 class QHBoxLayout;
 class QLabel;
+class TextLabel;
 
 class SectionHeader : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SectionHeader(const QString& title, const QString& subtitle = QString(),
-                           QWidget* parent = nullptr);
+    explicit SectionHeader(const QString& title, const QString& subtitle = QString(), QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
@@ -24,10 +24,8 @@ public:
     void addAction(QWidget* widget);
 
 private:
-    void applyTheme();
-
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
+    TextLabel* m_title = nullptr;
+    TextLabel* m_subtitle = nullptr;
     QHBoxLayout* m_leading = nullptr;
     QHBoxLayout* m_actions = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "widgets/kit/stat_card.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,15 +19,15 @@ StatCard::StatCard(const QString& iconName, const QString& label, const QString&
     top->setSpacing(12);
     m_icon = new IconView(iconName, 22, color, this);
     m_icon->setTile(44, 0.12, 12);
-    m_label = new QLabel(label, this);
+    m_label = new TextLabel(label, TextStyle::LabelLarge, TextColor::Role::TextSecondary, this);
     m_label->setWordWrap(true);
     top->addWidget(m_icon);
     top->addWidget(m_label, 1);
     contentLayout()->addLayout(top);
-    m_value = new QLabel(value, this);
+    m_value = new TextLabel(value, TextStyle::HeadlineSmall, TextColor::Role::TextPrimary, this);
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     contentLayout()->addWidget(m_value);
-    m_note = new QLabel(this);
+    m_note = new TextLabel(TextStyle::BodySmall, TextColor::Role::TextMuted, this);
     m_note->setWordWrap(true);
     m_note->hide();
     contentLayout()->addWidget(m_note);
@@ -64,12 +66,5 @@ void StatCard::setColor(const QColor& color)
 void StatCard::applyTheme()
 {
     const auto& theme = Kit::theme();
-    const auto& pal = theme.palette();
-    m_label->setFont(Kit::font(TextStyle::LabelLarge));
-    Kit::setTextColor(m_label, pal.textSecondary);
-    m_value->setFont(Kit::font(TextStyle::HeadlineSmall));
-    Kit::setTextColor(m_value, pal.textPrimary);
-    m_note->setFont(Kit::font(TextStyle::BodySmall));
-    Kit::setTextColor(m_note, pal.textMuted);
     m_icon->setColor(m_color.isValid() ? m_color : theme.scheme().primary);
 }

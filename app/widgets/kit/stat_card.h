@@ -6,15 +6,15 @@
 
 #include "widgets/kit/card.h"
 
-class QLabel;
+class TextLabel;
 class IconView;
 
 class StatCard : public Card
 {
     Q_OBJECT
 public:
-    StatCard(const QString& iconName, const QString& label, const QString& value,
-             const QColor& color, QWidget* parent = nullptr);
+    StatCard(const QString& iconName, const QString& label, const QString& value, const QColor& color,
+             QWidget* parent = nullptr);
 
     void setValue(const QString& value);
     QString value() const;
@@ -26,8 +26,8 @@ private:
     void applyTheme();
 
     IconView* m_icon = nullptr;
-    QLabel* m_label = nullptr;
-    QLabel* m_value = nullptr;
-    QLabel* m_note = nullptr;
+    TextLabel* m_label = nullptr;
+    TextLabel* m_value = nullptr;
+    TextLabel* m_note = nullptr;
     QColor m_color;
 };

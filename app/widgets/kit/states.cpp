@@ -1,5 +1,7 @@
 #include "widgets/kit/states.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -29,10 +31,10 @@ EmptyState::EmptyState(const QString& iconName, const QString& title, const QStr
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
     m_icon = new IconView(iconName, 72, QColor(), this);
-    m_title = new QLabel(title, this);
+    m_title = new TextLabel(title, TextStyle::TitleMedium, TextColor::Role::TextMuted, this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle = new TextLabel(subtitle, TextStyle::BodyMedium, TextColor::Role::TextMuted, this);
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
     m_subtitle->setVisible(!subtitle.isEmpty());
@@ -87,8 +89,4 @@ void EmptyState::applyTheme()
 {
     const auto& pal = Kit::theme().palette();
     m_icon->setColor(Kit::withAlpha(pal.textMuted, 0.7));
-    m_title->setFont(Kit::font(TextStyle::TitleMedium));
-    Kit::setTextColor(m_title, pal.textMuted);
-    m_subtitle->setFont(Kit::font(TextStyle::BodyMedium));
-    Kit::setTextColor(m_subtitle, pal.textMuted);
 }

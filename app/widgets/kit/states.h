@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
+class TextLabel;
 class KitButton;
 class IconView;
 class Spinner;
@@ -24,8 +24,8 @@ class EmptyState : public QWidget
 {
     Q_OBJECT
 public:
-    explicit EmptyState(const QString& iconName, const QString& title,
-                        const QString& subtitle = QString(), QWidget* parent = nullptr);
+    explicit EmptyState(const QString& iconName, const QString& title, const QString& subtitle = QString(),
+                        QWidget* parent = nullptr);
 
     void setIconName(const QString& name);
     void setTitle(const QString& title);
@@ -39,7 +39,7 @@ private:
     void applyTheme();
 
     IconView* m_icon = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_subtitle = nullptr;
+    TextLabel* m_title = nullptr;
+    TextLabel* m_subtitle = nullptr;
     KitButton* m_action = nullptr;
 };

@@ -112,6 +112,5 @@ void StatusPill::paintEvent(QPaintEvent*)
     p.setPen(fg);
     p.setFont(font());
     const QRect textRect(x, 0, int(r.width()) - x - padX / 2, int(r.height()));
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(text(), Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text(), Qt::ElideRight, textRect.width()));
 }

@@ -10,8 +10,7 @@ class StatusPill : public QLabel
 {
     Q_OBJECT
 public:
-    explicit StatusPill(const QString& text = QString(), const QColor& color = QColor(),
-                        QWidget* parent = nullptr);
+    explicit StatusPill(const QString& text = QString(), const QColor& color = QColor(), QWidget* parent = nullptr);
 
     // Text colour; the background is the same colour at 12 % unless set apart.
     void setColor(const QColor& color);

@@ -29,5 +29,5 @@ private:
 
     QColor m_trackColor;
     QVariantAnimation* m_animation = nullptr;
-    qreal m_position = 0.0;   // 0 = off, 1 = on
+    qreal m_position = 0.0; // 0 = off, 1 = on
 };

@@ -1,5 +1,7 @@
 #include "widgets/kit/text_field.h"
 
+#include "widgets/kit/text_label.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,10 +47,7 @@ public:
         return editor && editor->hasFocus();
     }
 
-    bool labelFloats() const
-    {
-        return !m_field->m_label.isEmpty() && (editorFocused() || !m_field->text().isEmpty());
-    }
+    bool labelFloats() const { return !m_field->m_label.isEmpty() && (editorFocused() || !m_field->text().isEmpty()); }
 
     void updateMargins()
     {
@@ -94,8 +93,8 @@ protected:
 
         if (!m_field->m_iconName.isEmpty()) {
             const qreal iconY = m_field->m_lines > 1 ? 16 : (height() - IconSize) / 2.0;
-            Icons::paint(p, QRectF(PadX, iconY, IconSize, IconSize), m_field->m_iconName,
-                         IconStyle::Round, error ? theme.danger() : pal.textMuted);
+            Icons::paint(p, QRectF(PadX, iconY, IconSize, IconSize), m_field->m_iconName, IconStyle::Round,
+                         error ? theme.danger() : pal.textMuted);
         }
         if (!m_field->m_label.isEmpty()) {
             const int left = PadX + (m_field->m_iconName.isEmpty() ? 0 : IconSize + IconGap);
@@ -141,7 +140,7 @@ TextField::TextField(const QString& label, const QString& iconName, QWidget* par
     column->setSpacing(4);
     m_box = new TextFieldBox(this);
     column->addWidget(m_box);
-    m_message = new QLabel(this);
+    m_message = new TextLabel(TextStyle::BodySmall, TextColor::Role::Danger, this);
     m_message->setWordWrap(true);
     m_message->setContentsMargins(PadX, 0, PadX, 0);
     m_message->hide();
@@ -358,10 +357,9 @@ void TextField::applyTheme()
 {
     const auto& theme = Kit::theme();
     const auto& pal = theme.palette();
-    const QString css = QStringLiteral(
-                            "background: transparent; border: none; padding: 0px; color: %1;"
-                            " font-family: Cairo; font-size: 16px; font-weight: 400;"
-                            " selection-background-color: %2; selection-color: white;")
+    const QString css = QStringLiteral("background: transparent; border: none; padding: 0px; color: %1;"
+                                       " font-family: Cairo; font-size: 16px; font-weight: 400;"
+                                       " selection-background-color: %2; selection-color: white;")
                             .arg(pal.textPrimary.name(), theme.scheme().primary.name());
     if (QWidget* e = editor()) {
         e->setFont(Kit::font(TextStyle::BodyLarge));
@@ -375,8 +373,6 @@ void TextField::applyTheme()
         editorPalette.setColor(QPalette::Text, pal.textPrimary);
         e->setPalette(editorPalette);
     }
-    m_message->setFont(Kit::font(TextStyle::BodySmall));
-    Kit::setTextColor(m_message, theme.danger());
     m_box->updateMargins();
 }
 

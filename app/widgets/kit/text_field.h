@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLabel;
+class TextLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class IconButton;
@@ -83,7 +84,7 @@ private:
     TextFieldBox* m_box = nullptr;
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_plain = nullptr;
-    QLabel* m_message = nullptr;
+    TextLabel* m_message = nullptr;
     IconButton* m_clearButtonWidget = nullptr;
     QString m_label;
     QString m_hint;

@@ -1,0 +1,134 @@
+#include "services/data/ledger.h"
+
+#include "models/record_support.h"
+#include "services/data/sale_rows.h"
+#include "services/sqlite/sqlite_connection.h"
+#include "services/sqlite/sqlite_transaction.h"
+#include "utils/money.h"
+
+namespace ledger
+{
+
+namespace
+{
+
+QString now()
+{
+    return records::isoTimestamp(QDateTime::currentDateTime());
+}
+
+struct DebtLeft
+{
+    qint64 id;
+    money::Cents remaining;
+};
+
+QList<DebtLeft> debtsLeft(SqliteStatement& select)
+{
+    QList<DebtLeft> debts;
+    while (select.step())
+        debts.append({select.columnInt64(0), money::toCents(select.columnDouble(1))});
+    return debts;
+}
+
+void setRemaining(SqliteConnection& db, qint64 debtId, money::Cents remaining)
+{
+    SqliteStatement update = db.prepare(QStringLiteral("UPDATE debts SET remaining = ? WHERE id = ?"));
+    update.bindAll(money::fromCents(remaining), debtId);
+    update.execute();
+}
+
+} // namespace
+
+qint64 insertDebt(SqliteConnection& db, qint64 customerId, qint64 saleId, double amount)
+{
+    const double owed = money::round(amount);
+    SqliteStatement insert = db.prepare(QStringLiteral(
+        "INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES (?, ?, ?, ?, ?)"));
+    insert.bindAll(customerId, saleId, owed, owed, now());
+    insert.execute();
+    return db.lastInsertRowId();
+}
+
+void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount)
+{
+    money::Cents left = money::toCents(amount);
+    if (left <= 0)
+        return;
+    SqliteTransaction transaction(db);
+
+    SqliteStatement select =
+        db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE customer_id = ? AND ")
+                   + QLatin1String(kOpenDebt) + QStringLiteral(" ORDER BY created_at ASC, id ASC"));
+    select.bindAll(customerId);
+    const QList<DebtLeft> open = debtsLeft(select);
+
+    const QString paidAt = now();
+    for (const DebtLeft& debt : open) {
+        if (left <= 0)
+            break;
+        const money::Cents part = std::min(left, debt.remaining);
+
+        SqliteStatement payment =
+            db.prepare(QStringLiteral("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)"));
+        payment.bindAll(debt.id, money::fromCents(part), paidAt);
+        payment.execute();
+
+        setRemaining(db, debt.id, debt.remaining - part);
+        left -= part;
+    }
+    transaction.commit();
+}
+
+void reduceDebtForSale(SqliteConnection& db, qint64 saleId, double amount)
+{
+    const money::Cents lowering = money::toCents(amount);
+    if (lowering <= 0)
+        return;
+    SqliteTransaction transaction(db);
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE sale_id = ?"));
+    select.bindAll(saleId);
+    for (const DebtLeft& debt : debtsLeft(select))
+        setRemaining(db, debt.id, std::max<money::Cents>(debt.remaining - lowering, 0));
+    transaction.commit();
+}
+
+QList<DebtModel> getDebtsForCustomer(SqliteConnection& db, qint64 customerId)
+{
+    SqliteStatement select = db.prepare(
+        rows::select(rows::kDebtColumns, "FROM debts WHERE customer_id = ? ORDER BY created_at DESC, id DESC"));
+    select.bindAll(customerId);
+    return rows::readEach(select, rows::readDebt);
+}
+
+QMap<qint64, double> getAllDebtBalances(SqliteConnection& db)
+{
+    SqliteStatement select =
+        db.prepare(QStringLiteral("SELECT customer_id, ") + rows::centsSum(QStringLiteral("remaining"))
+                   + QStringLiteral(" FROM debts GROUP BY customer_id"));
+    QMap<qint64, double> balances;
+    while (select.step())
+        balances.insert(select.columnInt64(0), money::fromCents(select.columnInt64(1)));
+    return balances;
+}
+
+QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId)
+{
+    SqliteStatement select =
+        db.prepare(QStringLiteral("SELECT COUNT(*), ") + rows::centsSum(QStringLiteral("total_amount"))
+                   + QStringLiteral(" FROM sales WHERE customer_id = ?"));
+    select.bindAll(customerId);
+    select.step();
+    return {{QStringLiteral("total_invoices"), select.columnInt64(0)},
+            {QStringLiteral("total_spent"), money::fromCents(select.columnInt64(1))}};
+}
+
+QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId)
+{
+    SqliteStatement select = db.prepare(
+        rows::select(rows::kSaleColumns, "FROM sales WHERE customer_id = ? ORDER BY created_at DESC, id DESC"));
+    select.bindAll(customerId);
+    return rows::readEach(select, rows::readSale);
+}
+
+} // namespace ledger

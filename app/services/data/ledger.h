@@ -1,0 +1,38 @@
+#pragma once
+// What customers owe, as plain work on an open connection: debts per sale,
+// payments spread over the oldest open debts, and the lowering of a sale's
+// debt by its returns. Amounts are rounded to the cent where they enter and
+// computed in cents; a remaining amount below half a cent (older files) is
+// settled. The caller holds no transaction: each write that needs one opens
+// its own, nested inside the caller's if there is one.
+#include "models/debt_model.h"
+#include "models/sale.h"
+
+#include <QList>
+#include <QMap>
+#include <QVariantMap>
+
+class SqliteConnection;
+
+namespace ledger
+{
+
+// SQL condition of a debt that is still open.
+inline constexpr char kOpenDebt[] = "remaining >= 0.005";
+
+// A debt of `amount` (rounded to the cent), fully open, stamped now; gives its id.
+qint64 insertDebt(SqliteConnection& db, qint64 customerId, qint64 saleId, double amount);
+// Spreads `amount` over the customer's open debts, oldest first, with one
+// payment row per debt touched; what is left over is dropped.
+void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount);
+// Lowers every debt of the sale by `amount`, never below 0; nothing for an
+// amount that rounds to 0 or less.
+void reduceDebtForSale(SqliteConnection& db, qint64 saleId, double amount);
+QList<DebtModel> getDebtsForCustomer(SqliteConnection& db, qint64 customerId);
+// Customer id -> the sum of the remaining amounts of the customer's debts.
+QMap<qint64, double> getAllDebtBalances(SqliteConnection& db);
+// "total_invoices" and "total_spent".
+QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId);
+QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId);
+
+} // namespace ledger

@@ -1,0 +1,38 @@
+#pragma once
+// Sale, sale line and debt rows read into records by column position. Each
+// kind has the column list its SELECTs name, in the order its reader expects,
+// and a reader for the current row of such a statement. A reader applies the
+// rules of the record's fromMap: the same storage classes are accepted, NULLs
+// give the same defaults, a value of the wrong kind throws the same
+// RecordTypeError, and a debt's amounts come back rounded to the cent.
+#include "models/debt_model.h"
+#include "models/sale.h"
+#include "models/sale_item.h"
+#include "services/data/catalogue_rows.h" // rows::select, rows::readEach
+#include "services/sqlite/sqlite_statement.h"
+
+#include <QString>
+
+namespace rows
+{
+
+inline constexpr char kSaleColumns[] =
+    "id, customer_id, total_amount, discount, tax, payment_method, notes, seller_name, created_at";
+inline constexpr char kSaleItemColumns[] =
+    "id, sale_id, product_id, product_name, quantity, unit_price, variant_id, size, color";
+inline constexpr char kDebtColumns[] = "id, customer_id, sale_id, amount, remaining, created_at";
+
+// The SQL sum of an amount expression in whole cents (NULL over no rows):
+// each value is rounded to the cent before it is added, so sums of amounts
+// never drift. The sum of whole numbers is exact in a double far beyond any
+// shop's figures; read it with money::fromCents(columnInt64(...)).
+inline QString centsSum(const QString& amount)
+{
+    return QStringLiteral("SUM(ROUND((%1) * 100))").arg(amount);
+}
+
+Sale readSale(const SqliteStatement& row);
+SaleItem readSaleItem(const SqliteStatement& row);
+DebtModel readDebt(const SqliteStatement& row);
+
+} // namespace rows
