@@ -10,7 +10,9 @@
 #include "widgets/image_dialog_provider.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -49,6 +51,26 @@ bool initialiseSqlite(QString* error)
 
 } // namespace
 
+bool installQtArabic()
+{
+    static QTranslator* translator = nullptr;
+    bool loaded = translator != nullptr;
+    if (!translator) {
+        auto* candidate = new QTranslator(qApp);
+        loaded = candidate->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (loaded) {
+            QCoreApplication::installTranslator(candidate);
+            translator = candidate;
+        } else {
+            delete candidate;
+        }
+    }
+    // The translator names Arabic a right-to-left language; the screens are
+    // laid out left to right all the same.
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    return loaded;
+}
+
 AppContext sharedAppContext()
 {
     return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(), PdfService::instance(),
@@ -79,7 +101,8 @@ bool sorvanMain(QWidget* window, const QStringList& arguments)
     // Screens are laid out left to right; each Arabic text takes its own
     // direction from its letters. Numbers and dates stay in English (US).
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    if (!installQtArabic())
+        printError(QStringLiteral("Qt's Arabic translations (qtbase_ar.qm) are missing; its own dialogs stay English"));
     window->setWindowTitle(QStringLiteral("Sorvan"));
 
     auto* root = new SorvanApp(context, window);

@@ -10,6 +10,12 @@ class QWidget;
 // The context of the one shared instance of each service.
 AppContext sharedAppContext();
 
+// Installs Qt's own Arabic texts (standard buttons, file, print and colour
+// dialogs) from Qt's translations folder and keeps the layout left to right,
+// which installing an Arabic translator would otherwise turn. Returns false
+// when the translation file is missing; the toolkit's texts then stay English.
+bool installQtArabic();
+
 // Prepares fonts, the SQLite library and the settings store, then builds the
 // root view (splash, then the shell) inside `window`. `arguments` are the
 // command-line arguments without the program name. Returns false, after

@@ -14,6 +14,7 @@
 // Stock adds up: every piece sold or still on the shelf arrived with a
 // delivery, and product and variant quantities are what deliveries, sales
 // and returns leave.
+#include "services/database_lock.h"
 #include "services/database_schema.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
@@ -864,6 +865,14 @@ int main(int argc, char** argv)
     // A fresh file every time; a half-written one is removed again.
     const QString sideSuffixes[] = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
                                     QStringLiteral("-shm")};
+    // The same lock as the shop: a running program keeps its file.
+    std::unique_ptr<QLockFile> lock;
+    try {
+        lock = lockDatabaseFile(out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
     for (const QString& suffix : sideSuffixes)
         QFile::remove(out + suffix);
     try {

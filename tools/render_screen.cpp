@@ -7,6 +7,7 @@
 //                 [--wait MS] --out FILE.png
 #include "app_entry.h"
 #include "screens/customer_history_screen.h"
+#include "screens/debt_payment_dialog.h"
 #include "screens/screen_registry.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
@@ -19,12 +20,15 @@
 #include <QCommandLineParser>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <QPointer>
 
@@ -72,6 +76,24 @@ QWidget* customerHistoryPreview(const AppContext& context, QWidget* parent)
     return page;
 }
 
+// The history of the first stored customer with the payment dialog open over
+// it, offering the customer's balance once it has been read.
+QWidget* debtPaymentPreview(const AppContext& context, QWidget* parent)
+{
+    auto* page = static_cast<CustomerHistoryScreen*>(customerHistoryPreview(context, parent));
+    auto* poll = new QTimer(page);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, page, [page, poll] {
+        if (page->isLoading() || !page->isVisible())
+            return;
+        poll->stop();
+        auto* dialog = new DebtPaymentDialog(QStringLiteral("سداد الدين"), page->debtBalance(), page);
+        dialog->open();
+    });
+    poll->start();
+    return page;
+}
+
 struct Preview
 {
     QString name;
@@ -83,6 +105,7 @@ const std::vector<Preview>& previews()
 {
     static const std::vector<Preview> list = {
         {QStringLiteral("customer_history"), customerHistoryPreview},
+        {QStringLiteral("debt_payment"), debtPaymentPreview},
     };
     return list;
 }
@@ -247,7 +270,21 @@ int main(int argc, char** argv)
     }
 
     settle(parser.value(waitOpt).toInt());
-    const QPixmap shot = window.grab();
+    QPixmap shot = window.grab();
+    // Dialogs that are windows of their own are drawn over the picture where
+    // they would stand: centred on the window.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        const QPixmap face = dialog->grab();
+        QPainter painter(&shot);
+        painter.fillRect(shot.rect(), QColor(0, 0, 0, 90));
+        const QSize faceSize = face.size() / face.devicePixelRatio();
+        painter.drawPixmap(
+            QRect(QPoint((window.width() - faceSize.width()) / 2, (window.height() - faceSize.height()) / 2), faceSize),
+            face);
+    }
     if (!shot.save(out, "PNG")) {
         fail(QStringLiteral("cannot write ") + out);
         return 1;

@@ -10,7 +10,7 @@ Product Product::fromMap(const QVariantMap& row)
     p.description = records::textOr(row, QStringLiteral("description"));
     p.price = records::requireReal(row, QStringLiteral("price"));
     p.cost = records::realOr(row, QStringLiteral("cost"), 0);
-    p.quantity = int(records::intOr(row, QStringLiteral("quantity"), 0));
+    p.quantity = records::intOr(row, QStringLiteral("quantity"), 0);
     p.imagePath = records::optionalText(row, QStringLiteral("image_path"));
     p.category = records::textOr(row, QStringLiteral("category"));
     p.barcode = records::textOr(row, QStringLiteral("barcode"));

@@ -14,7 +14,7 @@ struct Product
     QString description;
     double price = 0; // selling price per piece
     double cost = 0; // purchase cost per piece
-    int quantity = 0; // pieces in stock
+    qint64 quantity = 0; // pieces in stock
     std::optional<QString> imagePath;
     QString category;
     QString barcode;

@@ -11,7 +11,7 @@ ProductVariant ProductVariant::fromMap(const QVariantMap& row)
     v.productId = records::requireInt(row, QStringLiteral("product_id"));
     v.size = records::textOr(row, QStringLiteral("size"));
     v.color = records::textOr(row, QStringLiteral("color"));
-    v.quantity = int(records::intOr(row, QStringLiteral("quantity"), 0));
+    v.quantity = records::intOr(row, QStringLiteral("quantity"), 0);
     return v;
 }
 

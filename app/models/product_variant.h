@@ -13,7 +13,7 @@ struct ProductVariant
     std::optional<qint64> productId;
     QString size;
     QString color;
-    int quantity = 0;
+    qint64 quantity = 0;
 
     static ProductVariant fromMap(const QVariantMap& row);
     // Size and colour joined with " - ", "بدون مقاس" when both are empty.

@@ -12,7 +12,7 @@ PurchaseItem PurchaseItem::fromMap(const QVariantMap& row)
     item.productName = records::textOr(row, QStringLiteral("product_name"));
     item.size = records::textOr(row, QStringLiteral("size"));
     item.color = records::textOr(row, QStringLiteral("color"));
-    item.quantity = int(records::requireInt(row, QStringLiteral("quantity")));
+    item.quantity = records::requireInt(row, QStringLiteral("quantity"));
     item.unitCost = records::requireReal(row, QStringLiteral("unit_cost"));
     return item;
 }

@@ -12,7 +12,7 @@ struct PurchaseItem
     QString productName;
     QString size;
     QString color;
-    int quantity = 0;
+    qint64 quantity = 0;
     double unitCost = 0;
 
     static PurchaseItem fromMap(const QVariantMap& row);

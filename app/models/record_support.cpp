@@ -7,6 +7,10 @@ RecordTypeError::RecordTypeError(const std::string& message)
     : std::runtime_error(message)
 { }
 
+InvalidTimestampError::InvalidTimestampError(const std::string& message)
+    : std::invalid_argument(message)
+{ }
+
 namespace records
 {
 
@@ -143,6 +147,8 @@ QVariant nullable(const std::optional<QString>& value)
 
 QString isoTimestamp(const QDateTime& at, int micros)
 {
+    if (!at.isValid())
+        throw InvalidTimestampError("invalid date-time: it cannot be stored");
     const QDateTime local = at.toLocalTime();
     const QDate d = local.date();
     const QTime t = local.time();

@@ -18,6 +18,13 @@ public:
     explicit RecordTypeError(const std::string& message);
 };
 
+// A date-time that cannot be stored (an invalid QDateTime).
+class InvalidTimestampError : public std::invalid_argument
+{
+public:
+    explicit InvalidTimestampError(const std::string& message);
+};
+
 namespace records
 {
 
@@ -45,7 +52,8 @@ QVariant nullable(const std::optional<QString>& value);
 
 // ISO-8601 local time without zone: 2025-03-07T14:05:09.123, followed by three
 // more digits when the sub-millisecond microseconds (0-999) are not zero:
-// 2025-03-07T14:05:09.123456. Texts of this shape sort in time order.
+// 2025-03-07T14:05:09.123456. Texts of this shape sort in time order. An
+// invalid date-time throws InvalidTimestampError.
 QString isoTimestamp(const QDateTime& at, int micros = 0);
 
 // A parsed stamp: the local date-time (milliseconds) and the microseconds

@@ -13,6 +13,6 @@ struct ReturnItem
     QString productName;
     QString size;
     QString color;
-    int quantity = 0;
+    qint64 quantity = 0;
     double unitPrice = 0;
 };

@@ -11,7 +11,7 @@ SaleItem SaleItem::fromMap(const QVariantMap& row)
     records::checkOptionalInt(row, QStringLiteral("sale_id"));
     item.productId = records::requireInt(row, QStringLiteral("product_id"));
     item.productName = records::textOr(row, QStringLiteral("product_name"));
-    item.quantity = int(records::requireInt(row, QStringLiteral("quantity")));
+    item.quantity = records::requireInt(row, QStringLiteral("quantity"));
     item.unitPrice = records::requireReal(row, QStringLiteral("unit_price"));
     item.variantId = records::optionalInt(row, QStringLiteral("variant_id"));
     item.size = records::textOr(row, QStringLiteral("size"));

@@ -11,7 +11,7 @@ struct SaleItem
     std::optional<qint64> id;
     qint64 productId = 0;
     QString productName;
-    int quantity = 0;
+    qint64 quantity = 0;
     double unitPrice = 0;
     std::optional<qint64> variantId; // none for a product without variants
     QString size;

@@ -1,7 +1,9 @@
 #include "screens/customer_form_screen.h"
 
+#include "screens/failure_reason.h"
 #include "services/database_service.h"
 #include "widgets/kit/buttons.h"
+#include "widgets/kit/form.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/text_field.h"
 
@@ -16,16 +18,10 @@ CustomerFormScreen::CustomerFormScreen(const AppContext& context, std::optional<
 {
     setObjectName(QStringLiteral("customerFormScreen"));
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("customerFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("customerFormContent"));
-    content->setAttribute(Qt::WA_StyledBackground, true);
-    content->setProperty("page", true);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
+    m_form = new KitForm(this);
+    m_form->setObjectName(QStringLiteral("customerFormContent"));
+    QWidget* content = m_form->columnWidget();
+    QVBoxLayout* column = m_form->column();
     column->setSpacing(16);
 
     auto addField = [&](const QString& label, const QString& icon, TextField::Keyboard keyboard, const char* name) {
@@ -33,6 +29,7 @@ CustomerFormScreen::CustomerFormScreen(const AppContext& context, std::optional<
         field->setObjectName(QString::fromLatin1(name));
         field->setKeyboard(keyboard);
         column->addWidget(field);
+        m_form->addField(field);
         return field;
     };
     m_name = addField(QStringLiteral("اسم العميل *"), QStringLiteral("person"), TextField::Keyboard::Text, "nameField");
@@ -71,8 +68,10 @@ CustomerFormScreen::CustomerFormScreen(const AppContext& context, std::optional<
     }
     column->addStretch(1);
 
-    scroll->setWidget(content);
+    QScrollArea* scroll = m_form->makeScrollArea();
+    scroll->setObjectName(QStringLiteral("customerFormScroll"));
     setBody(scroll);
+    connect(m_form, &KitForm::submitted, this, [this] { save(); });
 }
 
 Customer CustomerFormScreen::buildCustomer() const
@@ -93,30 +92,34 @@ Customer CustomerFormScreen::buildCustomer() const
 
 QCoro::Task<void> CustomerFormScreen::save()
 {
-    if (m_saving || !m_name->validate())
+    if (m_saving || !m_form->validate())
         co_return;
     QPointer<CustomerFormScreen> self(this);
     m_saving = true;
     m_saveButton->setBusy(true);
     const Customer customer = buildCustomer();
     DatabaseService& db = m_context.db;
+    std::optional<qint64> id = customer.id;
     try {
         if (customer.id) {
             auto updating = db.updateCustomer(customer);
             co_await updating;
         } else {
             auto inserting = db.insertCustomer(customer);
-            co_await inserting;
+            id = co_await inserting;
         }
     } catch (const std::exception& e) {
+        const QString reason = screens::reasonInArabic(e, "saving a customer");
         if (!self)
             co_return;
         // Nothing was stored: the form stays as typed and can be saved again.
         m_saving = false;
         m_saveButton->setBusy(false);
-        showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+        showMessage(this, QStringLiteral("فشل الحفظ: ") + reason);
         co_return;
     }
-    if (self)
-        finish(true);
+    if (!self)
+        co_return;
+    m_savedId = id;
+    finish(true);
 }

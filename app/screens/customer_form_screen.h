@@ -10,6 +10,7 @@
 #include <optional>
 
 class KitButton;
+class KitForm;
 class TextField;
 
 class CustomerFormScreen : public Page
@@ -27,6 +28,10 @@ public:
     TextField* addressField() const { return m_address; }
     TextField* notesField() const { return m_notes; }
     KitButton* saveButton() const { return m_saveButton; }
+    KitButton* cancelButton() const { return m_cancelButton; }
+    KitForm* form() const { return m_form; }
+    // The id of the customer stored by the last successful save.
+    std::optional<qint64> savedId() const { return m_savedId; }
 
     QCoro::Task<void> save();
 
@@ -37,6 +42,7 @@ private:
 
     AppContext m_context;
     std::optional<Customer> m_customer;
+    KitForm* m_form = nullptr;
     TextField* m_name = nullptr;
     TextField* m_phone = nullptr;
     TextField* m_email = nullptr;
@@ -45,4 +51,5 @@ private:
     KitButton* m_saveButton = nullptr;
     KitButton* m_cancelButton = nullptr;
     bool m_saving = false;
+    std::optional<qint64> m_savedId;
 };

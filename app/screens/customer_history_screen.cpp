@@ -1,6 +1,7 @@
 #include "screens/customer_history_screen.h"
 
 #include "screens/debt_payment_dialog.h"
+#include "screens/failure_reason.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
@@ -11,6 +12,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/lazy_list.h"
 #include "widgets/kit/message_bar.h"
+#include "widgets/kit/problem_state.h"
 #include "widgets/kit/states.h"
 #include "widgets/kit/text_label.h"
 
@@ -264,6 +266,14 @@ CustomerHistoryScreen::CustomerHistoryScreen(const AppContext& context, Customer
     column->addWidget(m_invoices, 1);
 
     m_stack->addWidget(m_content);
+    m_problemState = new ProblemState(DataProblem::Other, m_stack);
+    m_stack->addWidget(m_problemState);
+    connect(m_problemState, &ProblemState::retryRequested, this, [this] {
+        m_loading = true;
+        m_failed = false;
+        rebuild();
+        load();
+    });
     setBody(m_stack);
 
     auto tintBanner = [this] {
@@ -310,6 +320,10 @@ QString CustomerHistoryScreen::currency() const
 
 void CustomerHistoryScreen::rebuild()
 {
+    if (m_failed) {
+        m_stack->setCurrentWidget(m_problemState);
+        return;
+    }
     if (m_loading) {
         m_stack->setCurrentWidget(m_loadingState);
         return;
@@ -359,10 +373,16 @@ QCoro::Task<void> CustomerHistoryScreen::load()
         m_invoiceCount = stats.value(QStringLiteral("total_invoices"), 0).toInt();
         m_totalSpent = stats.value(QStringLiteral("total_spent"), 0.0).toDouble();
         m_loading = false;
+        m_failed = false;
         rebuild();
     } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل تحميل سجل العميل: ") + QString::fromUtf8(e.what()));
+        screens::logFailure(e, "loading a customer's history");
+        if (!self)
+            co_return;
+        m_problemState->setProblem(classifyDataProblem(e));
+        m_loading = false;
+        m_failed = true;
+        rebuild();
     }
 }
 
@@ -374,8 +394,9 @@ QCoro::Task<void> CustomerHistoryScreen::showInvoiceDetails(Sale sale)
         auto reading = m_context.db.getSaleItems(sale.id.value_or(-1));
         items = co_await reading;
     } catch (const std::exception& e) {
+        const QString reason = screens::reasonInArabic(e, "loading an invoice");
         if (self)
-            showMessage(this, QStringLiteral("فشل تحميل الفاتورة: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل تحميل الفاتورة: ") + reason);
         co_return;
     }
     if (!self)

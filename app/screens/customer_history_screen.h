@@ -18,6 +18,7 @@ class EmptyState;
 class KitButton;
 class LazyList;
 class LoadingState;
+class ProblemState;
 class QStackedWidget;
 class Card;
 class TextLabel;
@@ -39,6 +40,9 @@ public:
     CustomerHistoryScreen(const AppContext& context, Customer customer, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_loading; }
+    // The state shown in place of the history when the last load failed;
+    // nullptr when it did not.
+    ProblemState* problemState() const { return m_failed ? m_problemState : nullptr; }
     const QList<Sale>& sales() const { return m_sales; }
     // Sum of the remaining amounts of all the customer's debts.
     double debtBalance() const;
@@ -58,6 +62,7 @@ private:
     AppContext m_context;
     Customer m_customer;
     bool m_loading = true;
+    bool m_failed = false;
     QList<Sale> m_sales;
     QList<DebtModel> m_debts;
     int m_invoiceCount = 0;
@@ -65,6 +70,7 @@ private:
 
     QStackedWidget* m_stack = nullptr;
     LoadingState* m_loadingState = nullptr;
+    ProblemState* m_problemState = nullptr;
     QWidget* m_content = nullptr;
     Card* m_summary = nullptr;
     TextLabel* m_countValue = nullptr;

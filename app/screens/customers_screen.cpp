@@ -3,7 +3,10 @@
 #include "screens/customer_form_screen.h"
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
+#include "screens/failure_reason.h"
 #include "services/database_service.h"
+#include "services/settings_service.h"
+#include "utils/helpers.h"
 #include "widgets/kit/avatar.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
@@ -13,6 +16,7 @@
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/message_bar.h"
+#include "widgets/kit/problem_state.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/section_header.h"
 #include "widgets/kit/states.h"
@@ -23,10 +27,12 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -44,7 +50,7 @@ struct CardActions
 class CustomerCard : public Card
 {
 public:
-    CustomerCard(const Customer& customer, double balance, CardActions actions, QWidget* parent = nullptr)
+    CustomerCard(const Customer& customer, double balance, bool marked, CardActions actions, QWidget* parent = nullptr)
         : Card(parent)
     {
         setObjectName(QStringLiteral("customerCard"));
@@ -54,6 +60,12 @@ public:
         connect(this, &Card::clicked, this, actions.open);
 
         const AppTheme& theme = Kit::theme();
+        if (marked) {
+            // A customer just added: outlined and tinted in the accent for a moment.
+            setProperty("marked", true);
+            setBorderColor(theme.scheme().primary);
+            setBackgroundColor(Kit::withAlpha(theme.scheme().primary, theme.dark() ? 0.16 : 0.08));
+        }
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
         contentLayout()->addLayout(row);
@@ -172,8 +184,16 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
     m_grid->setFactory([this](int index) { return buildCard(index); });
     m_body->addWidget(m_loadingState);
     m_body->addWidget(m_emptyState);
+    m_problemState = new ProblemState(DataProblem::Other, m_body);
     m_body->addWidget(m_grid);
+    m_body->addWidget(m_problemState);
     layout->addWidget(m_body, 1);
+    connect(m_problemState, &ProblemState::retryRequested, this, [this] {
+        m_loading = true;
+        m_failed = false;
+        rebuild();
+        loadCustomers();
+    });
 
     // The cards take the state colours of the look they were built in.
     Kit::onThemeChanged(this, [this] { m_grid->reload(); });
@@ -212,12 +232,17 @@ QCoro::Task<void> CustomersScreen::loadCustomers()
         m_all = customers;
         m_balances = balances;
         m_loading = false;
+        m_failed = false;
         // The list keeps following what the search box says.
         filter(m_search->text());
     } catch (const std::exception& e) {
+        screens::logFailure(e, "loading customers");
         if (!self)
             co_return;
-        showMessage(this, QStringLiteral("فشل تحميل العملاء: ") + QString::fromUtf8(e.what()));
+        m_problemState->setProblem(classifyDataProblem(e));
+        m_loading = false;
+        m_failed = true;
+        rebuild();
     }
 }
 
@@ -233,6 +258,11 @@ void CustomersScreen::filter(const QString& text)
 
 void CustomersScreen::rebuild()
 {
+    if (m_failed) {
+        m_grid->setCount(0);
+        m_body->setCurrentWidget(m_problemState);
+        return;
+    }
     if (m_loading) {
         m_body->setCurrentWidget(m_loadingState);
         return;
@@ -256,32 +286,75 @@ QWidget* CustomersScreen::buildCard(int index)
     actions.edit = [this, customer] { openForm(customer); };
     actions.remove = [this, customer] { deleteCustomer(customer); };
     actions.pay = [this, customer] { payDebt(customer); };
-    return new CustomerCard(customer, balanceOf(customer), actions);
+    const bool marked = m_marked && customer.id == m_marked;
+    return new CustomerCard(customer, balanceOf(customer), marked, actions);
 }
 
 QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)
 {
     QPointer<CustomersScreen> self(this);
-    auto pushed = PageStack::push(this, new CustomerFormScreen(m_context, customer));
+    const bool adding = !customer;
+    auto* form = new CustomerFormScreen(m_context, customer);
+    // The page is gone once the push completes: its saved id is kept here.
+    auto savedId = std::make_shared<std::optional<qint64>>();
+    connect(form, &Page::finished, form, [form, savedId](std::optional<bool> result) {
+        if (result == std::optional<bool>(true))
+            *savedId = form->savedId();
+    });
+    auto pushed = PageStack::push(this, form);
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
     auto reload = loadCustomers();
     co_await reload;
+    if (self && adding && *savedId)
+        showNewCustomer(**savedId);
+}
+
+void CustomersScreen::showNewCustomer(qint64 id)
+{
+    int index = -1;
+    for (int i = 0; i < m_shown.size(); ++i) {
+        if (m_shown.at(i).id == id)
+            index = i;
+    }
+    if (index < 0)
+        return; // hidden by the search
+    m_marked = id;
+    m_grid->reload();
+    m_grid->ensureIndexVisible(index);
+    QTimer::singleShot(kMarkMs, this, [this, id] {
+        if (m_marked != id)
+            return;
+        m_marked.reset();
+        m_grid->reload();
+    });
 }
 
 QCoro::Task<void> CustomersScreen::openHistory(Customer customer)
 {
+    QPointer<CustomersScreen> self(this);
     auto pushed = PageStack::push(this, new CustomerHistoryScreen(m_context, customer));
     co_await pushed;
+    // A payment may have been made there: the cards show the balances as they are now.
+    if (!self)
+        co_return;
+    auto reload = loadCustomers();
+    co_await reload;
 }
 
 QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
 {
     QPointer<CustomersScreen> self(this);
-    auto asked = confirm(this, QStringLiteral("حذف العميل"),
-                         QStringLiteral("هل أنت متأكد من حذف \"") + customer.name + QStringLiteral("\"؟"),
-                         QStringLiteral("حذف"));
+    QString question = QStringLiteral("هل أنت متأكد من حذف \"") + customer.name + QStringLiteral("\"؟");
+    const double owed = balanceOf(customer);
+    if (owed > 0) {
+        // Once the customer is gone their debt can no longer be reached.
+        question += QStringLiteral("\nعلى هذا العميل دين بقيمة ")
+            + helpers::formatCurrency(owed, m_context.settings.currency())
+            + QStringLiteral(". حذفه يخفي هذا الدين نهائيًا.");
+    }
+    auto asked = confirm(this, QStringLiteral("حذف العميل"), question, QStringLiteral("حذف"));
     const bool yes = co_await asked;
     if (!self || !yes || !customer.id)
         co_return;
@@ -289,8 +362,9 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
         auto deleting = m_context.db.deleteCustomer(*customer.id);
         co_await deleting;
     } catch (const std::exception& e) {
+        const QString reason = screens::reasonInArabic(e, "deleting a customer");
         if (self)
-            showMessage(this, QStringLiteral("فشل الحذف: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل الحذف: ") + reason);
         co_return;
     }
     if (!self)

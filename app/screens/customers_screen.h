@@ -17,6 +17,7 @@ class CardGrid;
 class EmptyState;
 class KitButton;
 class LoadingState;
+class ProblemState;
 class QStackedWidget;
 class SearchField;
 class SectionHeader;
@@ -29,11 +30,17 @@ public:
     ~CustomersScreen() override;
 
     bool isLoading() const { return m_loading; }
+    // The state shown in place of the cards when the last load failed; nullptr
+    // when it did not.
+    ProblemState* problemState() const { return m_failed ? m_problemState : nullptr; }
     const QList<Customer>& shownCustomers() const { return m_shown; }
     // What a customer still owes; 0 for a customer without debts.
     double balanceOf(const Customer& customer) const;
     CardGrid* grid() const { return m_grid; }
     SearchField* searchField() const { return m_search; }
+    // The customer whose card is marked as just added, for a moment.
+    std::optional<qint64> markedCustomer() const { return m_marked; }
+    static constexpr int kMarkMs = 2500;
 
     // Whether `customer` passes the search `text`: the lower-cased name
     // contains the lower-cased text, or the phone contains it as typed.
@@ -52,6 +59,8 @@ private:
     void filter(const QString& text);
     void rebuild();
     QWidget* buildCard(int index);
+    // Scrolls the card of a customer just added into view and marks it.
+    void showNewCustomer(qint64 id);
 
     AppContext m_context;
     SectionHeader* m_header = nullptr;
@@ -61,9 +70,12 @@ private:
     LoadingState* m_loadingState = nullptr;
     EmptyState* m_emptyState = nullptr;
     CardGrid* m_grid = nullptr;
+    ProblemState* m_problemState = nullptr;
 
     bool m_loading = true;
+    bool m_failed = false;
     QList<Customer> m_all;
     QList<Customer> m_shown;
     QMap<qint64, double> m_balances;
+    std::optional<qint64> m_marked;
 };

@@ -1,6 +1,10 @@
 #include "screens/debt_payment_dialog.h"
 
+#include "screens/failure_reason.h"
+#include "services/data_errors.h"
 #include "services/database_service.h"
+#include "utils/money.h"
+#include "utils/number_input.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/text_field.h"
 #include "widgets/kit/text_label.h"
@@ -9,8 +13,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace
 {
@@ -23,23 +25,36 @@ DebtPaymentDialog::DebtPaymentDialog(const QString& title, double balance, QWidg
     setObjectName(QStringLiteral("debtPaymentDialog"));
     setContentWidth(360);
 
-    m_remaining = new TextLabel(QStringLiteral("المتبقي: ") + QString::number(balance, 'f', 2), TextStyle::TitleMedium,
-                                TextColor::Role::Danger, this);
+    m_remaining = new TextLabel(QString(), TextStyle::TitleMedium, TextColor::Role::Danger, this);
     m_remaining->setObjectName(QStringLiteral("remainingLabel"));
     contentLayout()->addWidget(m_remaining);
 
     m_amount = new TextField(QStringLiteral("المبلغ المسدد"), QStringLiteral("payments"), this);
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setKeyboard(TextField::Keyboard::Number);
-    m_amount->setText(wholeUnits(balance));
+    setBalance(balance);
+    m_amount->setText(amountText(balance));
     contentLayout()->addWidget(m_amount);
     connect(m_amount, &TextField::returnPressed, this, &DebtPaymentDialog::tryConfirm);
+    // A message about an earlier amount goes once the amount changes.
+    connect(m_amount, &TextField::textChanged, this, [this] { m_amount->setValidationMessage(QString()); });
 
     addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("cancelButton"));
-    KitButton* confirmButton = addButton(QStringLiteral("تأكيد السداد"), KitButton::Variant::Filled, -1);
-    confirmButton->setObjectName(QStringLiteral("confirmPaymentButton"));
-    connect(confirmButton, &QAbstractButton::clicked, this, &DebtPaymentDialog::tryConfirm);
+    m_confirm = addButton(QStringLiteral("تأكيد السداد"), KitButton::Variant::Filled, -1);
+    m_confirm->setObjectName(QStringLiteral("confirmPaymentButton"));
+    connect(m_confirm, &QAbstractButton::clicked, this, &DebtPaymentDialog::tryConfirm);
+}
+
+void DebtPaymentDialog::setPayer(Payer payer)
+{
+    m_payer = std::move(payer);
+}
+
+void DebtPaymentDialog::setBalance(double balance)
+{
+    m_balance = balance;
+    m_remaining->setText(QStringLiteral("المتبقي: ") + amountText(balance));
 }
 
 void DebtPaymentDialog::showEvent(QShowEvent* event)
@@ -55,59 +70,87 @@ void DebtPaymentDialog::showEvent(QShowEvent* event)
     });
 }
 
+QString DebtPaymentDialog::amountText(double value)
+{
+    return QString::number(money::fromCents(money::toCents(value)), 'f', 2);
+}
+
 void DebtPaymentDialog::tryConfirm()
 {
-    const double value = parseAmount(m_amount->text());
-    if (value > 0) {
+    if (m_paying)
+        return;
+    const std::optional<money::Cents> typed = numbers::parseMoney(m_amount->text());
+    if (!typed || *typed <= 0) {
+        m_amount->setValidationMessage(QStringLiteral("أدخل مبلغًا صحيحًا"));
+        m_amount->setFocus();
+        return;
+    }
+    if (*typed > money::toCents(m_balance)) {
+        m_amount->setValidationMessage(QStringLiteral("المبلغ أكبر من الدين المستحق"));
+        m_amount->setFocus();
+        return;
+    }
+    const double value = money::fromCents(*typed);
+    if (!m_payer) {
         m_accepted = value;
         done(kAccepted);
+        return;
     }
+    pay(value);
 }
 
-double DebtPaymentDialog::parseAmount(const QString& text)
+QCoro::Task<void> DebtPaymentDialog::pay(double amount)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
-QString DebtPaymentDialog::wholeUnits(double value)
-{
-    return QString::number(std::round(value), 'f', 0);
-}
-
-QCoro::Task<std::optional<double>> DebtPaymentDialog::ask(QWidget* parent, QString title, double balance)
-{
-    QPointer<DebtPaymentDialog> dialog = new DebtPaymentDialog(title, balance, parent);
-    auto running = Dialogs::run(dialog);
-    const int result = co_await running;
-    std::optional<double> amount;
-    if (dialog) {
-        if (result == kAccepted)
-            amount = dialog->amount();
-        dialog->hide();
-        dialog->deleteLater();
+    QPointer<DebtPaymentDialog> self(this);
+    m_paying = true;
+    m_confirm->setBusy(true);
+    try {
+        auto paying = m_payer(amount);
+        co_await paying;
+    } catch (const OverpaymentError& e) {
+        // The balance changed since the dialog opened: nothing was stored.
+        screens::logFailure(e, "debt payment");
+        if (!self)
+            co_return;
+        m_paying = false;
+        m_confirm->setBusy(false);
+        setBalance(e.balance());
+        m_amount->setValidationMessage(QStringLiteral("المبلغ أكبر من الدين المستحق"));
+        m_amount->setFocus();
+        co_return;
+    } catch (const std::exception& e) {
+        const QString reason = screens::reasonInArabic(e, "debt payment");
+        if (!self)
+            co_return;
+        // Nothing was stored; the cashier may try again or cancel.
+        m_paying = false;
+        m_confirm->setBusy(false);
+        m_amount->setValidationMessage(QStringLiteral("فشل تسجيل السداد: ") + reason);
+        co_return;
     }
-    co_return amount;
+    if (!self)
+        co_return;
+    m_paying = false;
+    m_accepted = amount;
+    done(kAccepted);
 }
 
 QCoro::Task<bool> DebtPaymentDialog::collect(AppContext context, QWidget* parent, QString title, qint64 customerId,
                                              double balance)
 {
     QPointer<QWidget> self(parent);
-    auto asked = ask(parent, title, balance);
-    const std::optional<double> amount = co_await asked;
-    if (!self || !amount || *amount <= 0)
-        co_return false;
-    try {
-        auto paying = context.db.payCustomerDebt(customerId, *amount);
-        co_await paying;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(self, QStringLiteral("فشل تسجيل السداد: ") + QString::fromUtf8(e.what()));
-        co_return false;
+    QPointer<DebtPaymentDialog> dialog = new DebtPaymentDialog(title, balance, parent);
+    DatabaseService* db = &context.db;
+    dialog->setPayer([db, customerId](double amount) { return db->payCustomerDebt(customerId, amount); });
+    auto running = Dialogs::run(dialog);
+    const int result = co_await running;
+    bool paid = false;
+    if (dialog) {
+        paid = result == kAccepted && dialog->amount().has_value();
+        dialog->hide();
+        dialog->deleteLater();
     }
-    if (!self)
+    if (!self || !paid)
         co_return false;
     showMessage(self, QStringLiteral("تم تسجيل السداد"));
     co_return true;

@@ -1,15 +1,18 @@
 #include "screens/settings_screen.h"
 
+#include "screens/failure_reason.h"
 #include "services/database_service.h"
 #include "services/image_service.h"
 #include "services/restore_error.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/icons.h"
+#include "utils/number_input.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm_dialog.h"
 #include "widgets/kit/dialogs.h"
+#include "widgets/kit/form.h"
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
@@ -154,26 +157,11 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("settingsScreen"));
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("settingsContent"));
-    m_content->setAttribute(Qt::WA_StyledBackground, true);
-    m_content->setProperty("page", true);
-    auto* centring = new QHBoxLayout(m_content);
-    centring->setContentsMargins(24, 24, 24, 24);
-    auto* columnHost = new QWidget(m_content);
+    m_form = new KitForm(this);
+    m_form->setObjectName(QStringLiteral("settingsContent"));
+    QWidget* columnHost = m_form->columnWidget();
     columnHost->setObjectName(QStringLiteral("settingsColumn"));
-    columnHost->setAttribute(Qt::WA_StyledBackground, true);
-    columnHost->setProperty("page", true);
-    columnHost->setMaximumWidth(640);
-    centring->addStretch(1);
-    centring->addWidget(columnHost, 100);
-    centring->addStretch(1);
-    auto* column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = m_form->column();
     column->setSpacing(12);
 
     // Arabic texts start at the leading (left) edge of their row like the rest of the layout.
@@ -215,6 +203,7 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
         auto* f = new TextField(label, icon, owner);
         f->setObjectName(QString::fromLatin1(name));
         owner->contentLayout()->addWidget(f);
+        m_form->addField(f);
         return f;
     };
 
@@ -306,8 +295,10 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
     column->addStretch(1);
 
-    scroll->setWidget(m_content);
+    QScrollArea* scroll = m_form->makeScrollArea();
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
     setBody(scroll);
+    connect(m_form, &KitForm::submitted, this, [this] { save(); });
 
     // The fields start from the stored values; later changes of the store do
     // not overwrite what the user is typing.
@@ -347,9 +338,7 @@ QString SettingsScreen::formatRate(double rate)
 
 double SettingsScreen::parseRate(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return numbers::parseNumber(text).value_or(0.0);
 }
 
 QString SettingsScreen::backupFileName(const QDate& date)
@@ -415,7 +404,7 @@ QCoro::Task<void> SettingsScreen::setThemeMode(bool dark)
         co_await setting;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
     }
 }
 
@@ -460,7 +449,7 @@ QCoro::Task<void> SettingsScreen::pickColor()
         co_await setting;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
     }
 }
 
@@ -477,7 +466,7 @@ QCoro::Task<void> SettingsScreen::uploadLogo()
         co_await setting;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
     }
 }
 
@@ -489,12 +478,15 @@ QCoro::Task<void> SettingsScreen::removeLogo()
         co_await setting;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
     }
 }
 
 QCoro::Task<void> SettingsScreen::save()
 {
+    // Enter in a field can ask again while a save is under way.
+    if (m_saveButton->isBusy())
+        co_return;
     QPointer<SettingsScreen> self(this);
     QString name = m_storeName->text().trimmed();
     if (name.isEmpty())
@@ -526,7 +518,7 @@ QCoro::Task<void> SettingsScreen::save()
         if (!self)
             co_return;
         m_saveButton->setBusy(false);
-        showMessage(this, QStringLiteral("فشل الحفظ: ") + QString::fromUtf8(e.what()));
+        showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
         co_return;
     }
     if (!self)
@@ -548,7 +540,7 @@ QCoro::Task<void> SettingsScreen::backup()
         co_await copying;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل النسخ الاحتياطي: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل النسخ الاحتياطي: ") + screens::reasonInArabic(e, "backup"));
         co_return;
     }
     if (self)
@@ -582,9 +574,10 @@ QCoro::Task<void> SettingsScreen::restore()
         co_return;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل الاسترجاع: ") + QString::fromUtf8(e.what()));
+            showMessage(this, QStringLiteral("فشل الاسترجاع: ") + screens::reasonInArabic(e, "restore"));
         co_return;
     }
     if (self)
-        showMessage(this, QStringLiteral("تم استرجاع البيانات بنجاح، أعد فتح التطبيق"));
+        // An instruction the owner must not miss: it stays until dismissed.
+        showMessage(this, QStringLiteral("تم استرجاع البيانات بنجاح، أعد فتح التطبيق"), MessageLife::UntilDismissed);
 }

@@ -14,6 +14,7 @@
 class IconButton;
 class IconView;
 class KitButton;
+class KitForm;
 class QAbstractButton;
 class RestoreError;
 class SettingsService;
@@ -31,8 +32,8 @@ public:
     // A rate as the field shows it: the shortest decimal text, always with a
     // decimal point (14 gives "14.0", 2.5 gives "2.5").
     static QString formatRate(double rate);
-    // A rate as typed: surrounding spaces allowed, a point as decimal
-    // separator, an exponent allowed; anything else gives 0.
+    // A rate as typed, read as every number the user types is (Arabic or
+    // ASCII digits, "." or "٫"); text that is not a number gives 0.
     static double parseRate(const QString& text);
     // "sorvan_backup_" + the date as yyyy-MM-dd + ".db".
     static QString backupFileName(const QDate& date);
@@ -46,6 +47,7 @@ public:
     TextField* taxField() const { return m_tax; }
     TextField* commissionField() const { return m_commission; }
     Switch* themeSwitch() const { return m_themeSwitch; }
+    KitForm* form() const { return m_form; }
 
     QCoro::Task<void> save();
     QCoro::Task<void> pickColor();
@@ -62,7 +64,7 @@ private:
     QColor accentColor() const;
 
     AppContext m_context;
-    QWidget* m_content = nullptr;
+    KitForm* m_form = nullptr;
     TextField* m_storeName = nullptr;
     TextField* m_phone = nullptr;
     TextField* m_address = nullptr;

@@ -4,6 +4,7 @@
 #include "services/sqlite/sqlite_transaction.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <cstdio>
@@ -148,6 +149,36 @@ const char* const kSettings = R"(CREATE TABLE settings (
   value TEXT
 ))";
 
+// The tables a migration adds, in the order they are created, with the
+// version that first has them.
+struct TableStep
+{
+    int version;
+    const char* sql;
+};
+
+const TableStep kAddedTables[] = {
+    {2, kProductVariants}, {3, kReturns},  {3, kReturnItems},    {4, kSuppliers},
+    {4, kPurchases},       {4, kPurchaseItems}, {5, kDebts}, {5, kDebtPayments},
+};
+
+// The columns a migration adds to a table that existed before: the one list
+// both the upgrade and the check of a restored file read.
+struct ColumnStep
+{
+    int version;
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+
+const ColumnStep kAddedColumns[] = {
+    {2, "sale_items", "variant_id", "variant_id INTEGER"},
+    {2, "sale_items", "size", "size TEXT DEFAULT ''"},
+    {2, "sale_items", "color", "color TEXT DEFAULT ''"},
+    {6, "sales", "seller_name", "seller_name TEXT DEFAULT ''"},
+};
+
 struct IndexDefinition
 {
     const char* table;
@@ -174,6 +205,12 @@ const IndexDefinition kIndexes[] = {
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_name_nocase ON products(name COLLATE NOCASE)"},
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_quantity ON products(quantity)"},
 };
+
+// "products" from "CREATE TABLE products (".
+QString tableName(const char* createSql)
+{
+    return QString::fromUtf8(createSql).section(QLatin1Char(' '), 2, 2);
+}
 
 void run(SqliteConnection& connection, const char* sql)
 {
@@ -211,27 +248,18 @@ void createSchema(SqliteConnection& connection)
 
 void upgradeSchema(SqliteConnection& connection, int oldVersion)
 {
-    if (oldVersion < 2) {
-        run(connection, kProductVariants);
-        run(connection, "ALTER TABLE sale_items ADD COLUMN variant_id INTEGER");
-        run(connection, "ALTER TABLE sale_items ADD COLUMN size TEXT DEFAULT ''");
-        run(connection, "ALTER TABLE sale_items ADD COLUMN color TEXT DEFAULT ''");
+    for (const TableStep& step : kAddedTables) {
+        if (oldVersion < step.version)
+            run(connection, step.sql);
     }
-    if (oldVersion < 3) {
-        run(connection, kReturns);
-        run(connection, kReturnItems);
+    for (const ColumnStep& step : kAddedColumns) {
+        if (oldVersion < step.version) {
+            run(connection, (QStringLiteral("ALTER TABLE ") + QLatin1String(step.table) + QStringLiteral(" ADD COLUMN ")
+                             + QLatin1String(step.definition))
+                                .toUtf8()
+                                .constData());
+        }
     }
-    if (oldVersion < 4) {
-        run(connection, kSuppliers);
-        run(connection, kPurchases);
-        run(connection, kPurchaseItems);
-    }
-    if (oldVersion < 5) {
-        run(connection, kDebts);
-        run(connection, kDebtPayments);
-    }
-    if (oldVersion < 6)
-        run(connection, "ALTER TABLE sales ADD COLUMN seller_name TEXT DEFAULT ''");
 }
 
 void createIndexes(SqliteConnection& connection)
@@ -247,15 +275,116 @@ QStringList expectedTables(int version)
 {
     QStringList tables = {QStringLiteral("products"), QStringLiteral("customers"), QStringLiteral("sales"),
                           QStringLiteral("sale_items")};
-    if (version >= 2)
-        tables << QStringLiteral("product_variants");
-    if (version >= 3)
-        tables << QStringLiteral("returns") << QStringLiteral("return_items");
-    if (version >= 4)
-        tables << QStringLiteral("suppliers") << QStringLiteral("purchases") << QStringLiteral("purchase_items");
-    if (version >= 5)
-        tables << QStringLiteral("debts") << QStringLiteral("debt_payments");
+    for (const TableStep& step : kAddedTables) {
+        if (version >= step.version)
+            tables << tableName(step.sql);
+    }
     return tables;
+}
+
+QList<ExpectedColumn> expectedColumns(const QString& table, int version)
+{
+    // The current definitions, read back from a scratch database built from
+    // the same statements a new file gets, less what later versions added.
+    static const QHash<QString, QList<ExpectedColumn>> current = [] {
+        QHash<QString, QList<ExpectedColumn>> columns;
+        SqliteConnection scratch(QStringLiteral(":memory:"));
+        createTables(scratch);
+        SqliteStatement tables =
+            scratch.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        QStringList names;
+        while (tables.step())
+            names << tables.columnText(0);
+        for (const QString& name : std::as_const(names)) {
+            SqliteStatement info = scratch.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM "
+                                                                  "pragma_table_info(?)"));
+            info.bindAll(name);
+            while (info.step()) {
+                columns[name].append({info.columnText(0), info.columnText(1).toUpper(),
+                                      info.columnInt(2) != 0 || info.columnInt(3) != 0});
+            }
+        }
+        return columns;
+    }();
+    QList<ExpectedColumn> columns;
+    for (const ExpectedColumn& column : current.value(table)) {
+        bool added = false;
+        for (const ColumnStep& step : kAddedColumns) {
+            if (version < step.version && table == QLatin1String(step.table)
+                && column.name == QLatin1String(step.column)) {
+                added = true;
+            }
+        }
+        if (!added)
+            columns.append(column);
+    }
+    return columns;
+}
+
+QStringList layoutProblems(SqliteConnection& connection, int version)
+{
+    QStringList problems;
+    const QSet<QString> present = existingTables(connection);
+    for (const QString& table : expectedTables(version)) {
+        if (!present.contains(table)) {
+            problems << QStringLiteral("missing table %1").arg(table);
+            continue;
+        }
+        QSet<QString> have;
+        SqliteStatement info = connection.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.bindAll(table);
+        while (info.step())
+            have.insert(info.columnText(0));
+        // Every value a record reads must be of the kind it reads: integers
+        // in INTEGER columns, numbers in REAL columns, a value where the
+        // column is required. The names come from the program's own schema.
+        QStringList wrongKind;
+        for (const ExpectedColumn& column : expectedColumns(table, version)) {
+            if (!have.contains(column.name)) {
+                problems << QStringLiteral("missing column %1.%2").arg(table, column.name);
+                continue;
+            }
+            const QString quoted = QLatin1Char('"') + column.name + QLatin1Char('"');
+            QString allowed;
+            if (column.type == QLatin1String("INTEGER"))
+                allowed = QStringLiteral("'integer'");
+            else if (column.type == QLatin1String("REAL"))
+                allowed = QStringLiteral("'integer', 'real'");
+            else
+                allowed = QStringLiteral("'text', 'integer', 'real'");
+            if (!column.required)
+                allowed += QStringLiteral(", 'null'");
+            wrongKind << QStringLiteral("SUM(typeof(%1) NOT IN (%2)) AS %1").arg(quoted, allowed);
+        }
+        if (wrongKind.isEmpty())
+            continue;
+        SqliteStatement count = connection.prepare(QStringLiteral("SELECT ") + wrongKind.join(QStringLiteral(", "))
+                                                   + QStringLiteral(" FROM \"") + table + QLatin1Char('"'));
+        if (!count.step())
+            continue;
+        for (int i = 0; i < count.columnCount(); ++i) {
+            if (!count.columnIsNull(i) && count.columnInt64(i) > 0) {
+                problems << QStringLiteral("%1 value(s) of the wrong kind in %2.%3")
+                                .arg(count.columnInt64(i))
+                                .arg(table, count.columnName(i));
+            }
+        }
+    }
+    return problems;
+}
+
+bool hasNoShopTable(SqliteConnection& connection)
+{
+    const QSet<QString> present = existingTables(connection);
+    bool foreignOnly = false;
+    for (const QString& name : present) {
+        if (name.startsWith(QLatin1String("sqlite_")))
+            continue;
+        if (expectedTables(kSchemaVersion).contains(name) || name == QLatin1String("settings"))
+            return false;
+        foreignOnly = true;
+    }
+    return foreignOnly;
 }
 
 namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The shop's database layout in one place: the tables of a new file, the
 // steps that bring older files up to date, and the lookup indexes.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,23 @@ void upgradeSchema(SqliteConnection& connection, int oldVersion);
 void createIndexes(SqliteConnection& connection);
 // Names of the tables a file of the given version must hold.
 QStringList expectedTables(int version);
+
+// A column of the shop's tables as the program declares it.
+struct ExpectedColumn
+{
+    QString name;
+    QString type; // "INTEGER", "REAL" or "TEXT"
+    bool required = false; // NOT NULL or the primary key
+};
+// The columns `table` has in a file of the given version.
+QList<ExpectedColumn> expectedColumns(const QString& table, int version);
+// What keeps a file of the given version from being read by the program:
+// missing tables, missing columns and values of the wrong storage class.
+// Empty when the file is fit. Reads every row of every table.
+QStringList layoutProblems(SqliteConnection& connection, int version);
+// True for a database that holds tables, none of which is one of the shop's
+// (another program's file).
+bool hasNoShopTable(SqliteConnection& connection);
 // Sets the journal (`requestedMode`, "WAL" for the shop's file) and the
 // durability pragmas of a new connection, and gives the journal mode in
 // force. Where the file system refuses the requested mode, a line on standard

@@ -1,5 +1,7 @@
 #include "services/database_service.h"
 
+#include "services/data_errors.h"
+#include "services/database_lock.h"
 #include "services/database_schema.h"
 #include "services/database_worker.h"
 #include "services/restore_error.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -85,22 +88,79 @@ QString queryText(SqliteConnection& connection, const QString& sql)
     return statement.step() ? statement.columnText(0) : QString();
 }
 
+bool isBusy(const SqliteError& e)
+{
+    return e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED;
+}
+
+// Switching the journal mode does not wait on the busy handler: while another
+// connection opens the same new file the switch returns SQLITE_BUSY at once.
+// It is tried again for as long as the busy timeout would have waited.
 void configure(SqliteConnection& connection)
 {
-    configureConnection(connection, QStringLiteral("WAL"));
+    constexpr int kAttempts = 100;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            configureConnection(connection, QStringLiteral("WAL"));
+            return;
+        } catch (const SqliteError& e) {
+            if (!isBusy(e) || attempt == kAttempts)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+}
+
+// The marker beside the shop's file that names a backup being written; a
+// marker left by a killed backup leads to its partial file.
+QString backupMarker(const QString& dbPath)
+{
+    return dbPath + QStringLiteral(".backup-in-progress");
+}
+
+// Removes what a killed restore or backup left behind. Runs under the lock,
+// so no other copy of the program is using these files.
+void removeLeftovers(const QString& dbPath)
+{
+    removeWithSideFiles(dbPath + QStringLiteral(".restore"));
+    removeWithSideFiles(dbPath + QStringLiteral(".restore-source"));
+    QFile marker(backupMarker(dbPath));
+    if (marker.open(QIODevice::ReadOnly)) {
+        const QString partial = QString::fromUtf8(marker.readAll());
+        marker.close();
+        if (partial.endsWith(QLatin1String(".part")))
+            removeWithSideFiles(partial);
+        QFile::remove(marker.fileName());
+    }
+}
+
+bool writable(const QString& path)
+{
+#ifndef Q_OS_WIN
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+#else
+    return QFileInfo(path).isWritable();
+#endif
 }
 
 // Opens the file and brings it to the current schema: a new file gets the
 // tables, a file of version 1 to 5 is migrated, a newer one is left as it is;
-// then the version is set, all in one exclusive transaction. Anything that
+// then the version is set, all in one exclusive transaction. A file that
+// cannot be written is opened read-only and left as it is. Anything that
 // fails closes the connection and reaches the caller.
-std::unique_ptr<SqliteConnection> openDatabase(const QString& path)
+std::unique_ptr<SqliteConnection> openDatabase(const QString& path, bool readOnly = false)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    auto connection = std::make_unique<SqliteConnection>(path);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SqliteConnection::kDefaultFlags;
+    // The busy timeout is set by the connection before any statement runs.
+    auto connection = std::make_unique<SqliteConnection>(path, flags);
     // Reading the version is the first read of the file: a file that is no
     // database fails here.
     int version = connection->userVersion();
+    if (hasNoShopTable(*connection))
+        throw ForeignDatabaseError(utf8(path));
+    if (readOnly)
+        return connection;
     configure(*connection);
     if (version != kSchemaVersion) {
         SqliteTransaction transaction(*connection, SqliteTransaction::Mode::Exclusive);
@@ -151,7 +211,76 @@ RestoreError restoreError(RestoreError::Reason reason, const std::string& detail
     return RestoreError(reason, text);
 }
 
-// Checks that the file at `path` is a sound database of this program.
+// Codes that say the local copy failed (disk full, no permission on the
+// documents folder, a write error), not that the chosen file is at fault.
+bool isLocalFailure(const SqliteError& e)
+{
+    switch (e.code()) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A failure on the private copy: the copy's own fault when it is a local
+// one, else the chosen file's (`reason`).
+RestoreError stagingError(RestoreError::Reason reason, const std::string& detail, const SqliteError& e)
+{
+    if (isLocalFailure(e))
+        return restoreError(RestoreError::Reason::CopyFailed, detail, &e);
+    if (e.code() == SQLITE_CORRUPT)
+        return restoreError(RestoreError::Reason::Damaged, detail, &e);
+    if (e.code() == SQLITE_NOTADB)
+        return restoreError(RestoreError::Reason::NotADatabase, detail, &e);
+    return restoreError(reason, detail, &e);
+}
+
+// Copies the chosen file (and its -wal, which holds its latest commits) to
+// `copy` byte for byte, so that SQLite never opens the user's own file and
+// leaves no -shm beside it. Reading fails on the chosen file, writing on the
+// copy.
+void copySourceFile(const QString& source, const QString& copy)
+{
+    const auto copyOne = [](const QString& from, const QString& to) {
+        QFile in(from);
+        if (!in.open(QIODevice::ReadOnly)) {
+            throw restoreError(RestoreError::Reason::NotADatabase,
+                               "cannot read " + utf8(from) + ": " + utf8(in.errorString()));
+        }
+        QFile out(to);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            throw restoreError(RestoreError::Reason::CopyFailed,
+                               "cannot write " + utf8(to) + ": " + utf8(out.errorString()));
+        }
+        QByteArray block;
+        while (!(block = in.read(1 << 20)).isEmpty()) {
+            if (out.write(block) != block.size()) {
+                throw restoreError(RestoreError::Reason::CopyFailed,
+                                   "cannot write " + utf8(to) + ": " + utf8(out.errorString()));
+            }
+        }
+        if (in.error() != QFileDevice::NoError) {
+            throw restoreError(RestoreError::Reason::NotADatabase,
+                               "cannot read " + utf8(from) + ": " + utf8(in.errorString()));
+        }
+        if (!out.flush()) {
+            throw restoreError(RestoreError::Reason::CopyFailed,
+                               "cannot write " + utf8(to) + ": " + utf8(out.errorString()));
+        }
+    };
+    copyOne(source, copy);
+    if (QFileInfo::exists(source + QStringLiteral("-wal")))
+        copyOne(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+}
+
+// Checks that the file at `path` is a sound database of this program: its
+// pages, its tables, their columns and the kinds of their values.
 void verifyRestoredFile(const QString& path)
 {
     SqliteConnection connection(path, SQLITE_OPEN_READWRITE);
@@ -167,24 +296,15 @@ void verifyRestoredFile(const QString& path)
                            "integrity check failed: " + utf8(problems.mid(0, 3).join(QStringLiteral("; "))));
     }
     const int version = connection.userVersion();
-    QSet<QString> present;
-    SqliteStatement tables = connection.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    while (tables.step())
-        present.insert(tables.columnText(0));
-    QStringList missing;
-    if (version > 0) {
-        for (const QString& table : expectedTables(std::min(version, kSchemaVersion))) {
-            if (!present.contains(table))
-                missing << table;
-        }
+    if (version <= 0) {
+        throw restoreError(RestoreError::Reason::NotThisProgram,
+                           "not a database of this program (user_version " + std::to_string(version) + ")");
     }
-    if (version <= 0 || !missing.isEmpty()) {
-        std::string detail = "not a database of this program";
-        if (version <= 0)
-            detail += " (user_version " + std::to_string(version) + ")";
-        if (!missing.isEmpty())
-            detail += " (missing tables: " + utf8(missing.join(QStringLiteral(", "))) + ")";
-        throw restoreError(RestoreError::Reason::NotThisProgram, detail);
+    const QStringList layout = layoutProblems(connection, std::min(version, kSchemaVersion));
+    if (!layout.isEmpty()) {
+        throw restoreError(RestoreError::Reason::NotThisProgram,
+                           "not a database of this program (" + utf8(layout.mid(0, 5).join(QStringLiteral("; ")))
+                               + ")");
     }
 }
 
@@ -235,6 +355,26 @@ QString DatabaseService::getDbPath() const
     return QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("sorvan.db")));
 }
 
+bool DatabaseService::isReadOnly() const
+{
+    return m_worker->readOnly.load();
+}
+
+void DatabaseService::setForceReadOnly(bool readOnly)
+{
+    m_worker->forceReadOnly = readOnly;
+}
+
+void DatabaseService::lockFile(const QString& path)
+{
+    if (m_worker->lockedPath == path)
+        return;
+    m_worker->lock.reset();
+    m_worker->lockedPath.clear();
+    m_worker->lock = lockDatabaseFile(path);
+    m_worker->lockedPath = path;
+}
+
 SqliteConnection& DatabaseService::connection()
 {
     const QString path = getDbPath();
@@ -242,7 +382,16 @@ SqliteConnection& DatabaseService::connection()
     if (held && held->path() == path)
         return *held;
     closeConnection();
-    held = openDatabase(path);
+    lockFile(path);
+    removeLeftovers(path);
+    const bool readOnly = m_worker->forceReadOnly.load() || (QFileInfo::exists(path) && !writable(path));
+    try {
+        held = openDatabase(path, readOnly);
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+    m_worker->readOnly = readOnly;
     ++m_worker->openCount;
     return *held;
 }
@@ -250,6 +399,9 @@ SqliteConnection& DatabaseService::connection()
 void DatabaseService::closeConnection()
 {
     m_worker->connection.reset();
+    m_worker->readOnly = false;
+    m_worker->lock.reset();
+    m_worker->lockedPath.clear();
 }
 
 QCoro::Task<void> DatabaseService::closeDb()
@@ -276,18 +428,27 @@ void DatabaseService::backupOnWorker(const QString& destination)
     if (sameFile(destination, source.path()))
         throw std::runtime_error("the backup cannot replace the database it copies");
     // Written beside the destination first, so a failed backup never leaves a
-    // half-written file under the chosen name.
+    // half-written file under the chosen name. The marker names the partial
+    // file so that the next start removes it if this process is killed.
     const QString partial = destination + QStringLiteral(".part");
+    const QString marker = backupMarker(source.path());
     removeWithSideFiles(partial);
     try {
+        {
+            QFile note(marker);
+            if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                note.write(QFileInfo(partial).absoluteFilePath().toUtf8());
+        }
         {
             SqliteConnection target(partial);
             copyDatabase(source, target);
         }
         makeStandalone(partial);
         replaceFile(partial, destination);
+        QFile::remove(marker);
     } catch (...) {
         removeWithSideFiles(partial);
+        QFile::remove(marker);
         throw;
     }
 }
@@ -299,48 +460,55 @@ void DatabaseService::restoreOnWorker(const QString& source)
         throw restoreError(RestoreError::Reason::SourceMissing, "no such file: " + utf8(source));
     if (sameFile(source, dbPath))
         throw restoreError(RestoreError::Reason::SameAsCurrent, "the chosen file is the shop's database itself");
-
-    // 1. A private copy of the chosen file, made through SQLite: this reads
-    //    every page (a file that is no database fails here) and picks up the
-    //    chosen file's own -wal if it has one. The shop's file is not touched.
-    const QString staging = dbPath + QStringLiteral(".restore");
-    QDir().mkpath(QFileInfo(dbPath).absolutePath());
-    removeWithSideFiles(staging);
+    // Only the copy of the program that holds the lock may replace the file:
+    // another one would go on writing into the file this one replaces.
     try {
+        lockFile(dbPath);
+    } catch (const DatabaseInUseError& e) {
+        throw restoreError(RestoreError::Reason::InUseElsewhere, e.what());
+    }
+
+    // 1. A private copy of the chosen file, made through SQLite from a byte
+    //    copy of it (and of its -wal): this reads every page (a file that is
+    //    no database fails here) and leaves the chosen file and the shop's
+    //    file untouched.
+    const QString staging = dbPath + QStringLiteral(".restore");
+    const QString sourceCopy = dbPath + QStringLiteral(".restore-source");
+    removeWithSideFiles(staging);
+    removeWithSideFiles(sourceCopy);
+    try {
+        copySourceFile(source, sourceCopy);
         try {
-            SqliteConnection chosen(source, SQLITE_OPEN_READONLY);
+            SqliteConnection chosen(sourceCopy, SQLITE_OPEN_READWRITE);
+            chosen.userVersion();
             SqliteConnection copy(staging);
             copyDatabase(chosen, copy);
         } catch (const SqliteError& e) {
-            // Writing the copy failed (disk full, no permission), the chosen
-            // file is a damaged database (a truncated copy, for one), or it
-            // is no database at all.
-            RestoreError::Reason reason = RestoreError::Reason::NotADatabase;
-            if (e.code() == SQLITE_CORRUPT)
-                reason = RestoreError::Reason::Damaged;
-            else if (e.code() == SQLITE_FULL || e.code() == SQLITE_READONLY || e.code() == SQLITE_PERM
-                     || e.code() == SQLITE_IOERR)
-                reason = RestoreError::Reason::CopyFailed;
-            throw restoreError(reason, "cannot copy the chosen file", &e);
+            throw stagingError(RestoreError::Reason::NotADatabase, "cannot copy the chosen file", e);
         }
-        // 2. Sound and ours, and it opens as the program will open it.
+        removeWithSideFiles(sourceCopy);
+        // 2. Sound and ours, and it opens as the program will open it: the
+        //    open leaves it in the journal mode the program uses.
         try {
             verifyRestoredFile(staging);
         } catch (const SqliteError& e) {
-            throw restoreError(RestoreError::Reason::NotADatabase, "cannot check the chosen file", &e);
+            throw stagingError(RestoreError::Reason::NotADatabase, "cannot check the chosen file", e);
         }
         try {
             openDatabase(staging).reset();
-            makeStandalone(staging);
         } catch (const SqliteError& e) {
-            throw restoreError(RestoreError::Reason::NotThisProgram, "the chosen file does not open as a shop database",
-                               &e);
+            throw stagingError(RestoreError::Reason::NotThisProgram,
+                               "the chosen file does not open as a shop database", e);
+        } catch (const ForeignDatabaseError& e) {
+            throw restoreError(RestoreError::Reason::NotThisProgram, e.what());
         }
 
-        // 3. Fold the current journal into the current file and close it.
+        // 3. Fold the current journal into the current file and close it. The
+        //    lock stays: no other copy can open the file meanwhile.
         if (m_worker->connection) {
             queryText(*m_worker->connection, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            closeConnection();
+            m_worker->connection.reset();
+            m_worker->readOnly = false;
         }
         const QFileInfo leftover(dbPath + QStringLiteral("-wal"));
         if (leftover.exists() && leftover.size() > 0) {
@@ -358,6 +526,7 @@ void DatabaseService::restoreOnWorker(const QString& source)
         }
     } catch (...) {
         removeWithSideFiles(staging);
+        removeWithSideFiles(sourceCopy);
         throw;
     }
 }

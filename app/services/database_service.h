@@ -52,6 +52,14 @@ public:
     QString getDbPath() const;
     // How often a database file was opened in this run.
     int openCount() const;
+    // True while the open file was opened read-only (a read-only file or
+    // medium): lists load, and every write fails with an SqliteError of code
+    // SQLITE_READONLY. The screens tell the user that nothing can be saved.
+    bool isReadOnly() const;
+    // Opens the next file read-only whatever its permissions say (tests: a
+    // process running as root may write any file). Takes effect at the next
+    // open.
+    void setForceReadOnly(bool readOnly);
 
     // Runs `work(connection)` on the worker thread with the open connection
     // (opening the file first when needed) and completes on the caller's
@@ -73,10 +81,10 @@ public:
     QCoro::Task<QList<Product>> getAllProducts();
     QCoro::Task<QList<Product>> searchProducts(QString query);
     QCoro::Task<QList<Product>> getLowStockProducts();
-    QCoro::Task<int> getLowStockCount();
+    QCoro::Task<qint64> getLowStockCount();
     QCoro::Task<QList<ProductVariant>> getProductVariants(qint64 productId);
     // Product id -> number of its variant rows; products without variants are absent.
-    QCoro::Task<QHash<qint64, int>> getVariantCounts();
+    QCoro::Task<QHash<qint64, qint64>> getVariantCounts();
     QCoro::Task<qint64> insertProductWithVariants(Product product, QList<ProductVariant> variants);
     QCoro::Task<void> updateProductWithVariants(Product product, QList<ProductVariant> variants);
     QCoro::Task<int> deleteProduct(qint64 productId);
@@ -97,7 +105,7 @@ public:
     QCoro::Task<QList<SaleItem>> getSaleItems(qint64 saleId);
     QCoro::Task<qint64> insertReturn(ReturnModel returnModel, QList<ReturnItem> items);
     // Sale line id -> pieces returned so far; lines never returned are absent.
-    QCoro::Task<QMap<qint64, int>> getReturnedQuantities(qint64 saleId);
+    QCoro::Task<QMap<qint64, qint64>> getReturnedQuantities(qint64 saleId);
     QCoro::Task<double> getReturnedAmountForSale(qint64 saleId);
 
     // Customer credit
@@ -143,8 +151,8 @@ public:
     QCoro::Task<qint64> insertReturn(ReturnModel returnModel, QList<ReturnItem> items, double refundToDebt);
     // The newest `limit` sales, in the order of getSales.
     QCoro::Task<QList<Sale>> getRecentSales(int limit);
-    QCoro::Task<int> getProductCount();
-    QCoro::Task<int> getCustomerCount();
+    QCoro::Task<qint64> getProductCount();
+    QCoro::Task<qint64> getCustomerCount();
     // Sale id -> total refunded on it, over all sales; sales without returns are absent.
     QCoro::Task<QMap<qint64, double>> getReturnedAmountsBySale();
 
@@ -161,8 +169,11 @@ private:
     auto runOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>>;
     // Worker thread only: the open connection, opening the file if none is held.
     SqliteConnection& connection();
-    // Worker thread only.
+    // Worker thread only: the connection and the lock beside its file.
     void closeConnection();
+    // Worker thread only: takes the lock beside `path` unless this process
+    // holds it already; DatabaseInUseError when another process holds it.
+    void lockFile(const QString& path);
     void backupOnWorker(const QString& destination);
     void restoreOnWorker(const QString& source);
 

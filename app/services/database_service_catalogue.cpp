@@ -20,7 +20,7 @@ QCoro::Task<QList<Product>> DatabaseService::getLowStockProducts()
     return run([](SqliteConnection& db) { return catalogue::lowStockProducts(db); });
 }
 
-QCoro::Task<int> DatabaseService::getLowStockCount()
+QCoro::Task<qint64> DatabaseService::getLowStockCount()
 {
     return run([](SqliteConnection& db) { return catalogue::lowStockCount(db); });
 }
@@ -30,7 +30,7 @@ QCoro::Task<QList<ProductVariant>> DatabaseService::getProductVariants(qint64 pr
     return run([productId](SqliteConnection& db) { return catalogue::productVariants(db, productId); });
 }
 
-QCoro::Task<QHash<qint64, int>> DatabaseService::getVariantCounts()
+QCoro::Task<QHash<qint64, qint64>> DatabaseService::getVariantCounts()
 {
     return run([](SqliteConnection& db) { return catalogue::variantCounts(db); });
 }

@@ -5,6 +5,8 @@
 #include "services/data/ledger.h"
 #include "services/database_worker.h"
 
+#include <algorithm>
+
 QCoro::Task<qint64> DatabaseService::insertDebt(qint64 customerId, qint64 saleId, double amount)
 {
     return run([customerId, saleId, amount](SqliteConnection& db) {
@@ -19,7 +21,9 @@ QCoro::Task<void> DatabaseService::payCustomerDebt(qint64 customerId, double amo
 
 QCoro::Task<void> DatabaseService::applyReturnToDebt(qint64 saleId, double refundedAmount)
 {
-    return reduceDebtForSale(saleId, refundedAmount);
+    // A refund of 0 or less lowers nothing (reduceDebtForSale refuses a
+    // negative amount).
+    return reduceDebtForSale(saleId, std::max(refundedAmount, 0.0));
 }
 
 QCoro::Task<void> DatabaseService::reduceDebtForSale(qint64 saleId, double amount)

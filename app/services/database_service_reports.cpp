@@ -46,12 +46,12 @@ QCoro::Task<QMap<qint64, double>> DatabaseService::getReturnsBySale(QDateTime st
     return run([start, end](SqliteConnection& db) { return reports::getReturnsBySale(db, start, end); });
 }
 
-QCoro::Task<int> DatabaseService::getProductCount()
+QCoro::Task<qint64> DatabaseService::getProductCount()
 {
     return run([](SqliteConnection& db) { return catalogue::productCount(db); });
 }
 
-QCoro::Task<int> DatabaseService::getCustomerCount()
+QCoro::Task<qint64> DatabaseService::getCustomerCount()
 {
     return run([](SqliteConnection& db) { return catalogue::customerCount(db); });
 }

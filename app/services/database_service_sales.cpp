@@ -45,7 +45,7 @@ QCoro::Task<qint64> DatabaseService::insertReturn(ReturnModel returnModel, QList
     });
 }
 
-QCoro::Task<QMap<qint64, int>> DatabaseService::getReturnedQuantities(qint64 saleId)
+QCoro::Task<QMap<qint64, qint64>> DatabaseService::getReturnedQuantities(qint64 saleId)
 {
     return run([saleId](SqliteConnection& db) { return sales::getReturnedQuantities(db, saleId); });
 }

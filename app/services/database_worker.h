@@ -17,6 +17,7 @@
 #include "services/sqlite/sqlite_transaction.h"
 
 #include <QFuture>
+#include <QLockFile>
 #include <QMutex>
 #include <QString>
 #include <QThreadPool>
@@ -83,7 +84,13 @@ struct DatabaseService::Worker
     mutable QMutex pathMutex;
     QString path; // guarded by pathMutex
     std::unique_ptr<SqliteConnection> connection; // worker thread only
+    // The lock beside the file this process uses; worker thread only. Held
+    // from the first open until the connection is closed.
+    std::unique_ptr<QLockFile> lock;
+    QString lockedPath; // the database file `lock` guards; worker thread only
     std::atomic<int> openCount{0};
+    std::atomic<bool> readOnly{false}; // the open file was opened read-only
+    std::atomic<bool> forceReadOnly{false};
 };
 
 // run() and runOnWorker() are plain functions that hand the job to the worker

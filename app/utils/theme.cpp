@@ -2,6 +2,8 @@
 
 #include "utils/material_color/dynamic_scheme.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace
@@ -264,9 +266,9 @@ QString AppTheme::styleSheet() const
     // Buttons: filled by default, outlined and text variants by property. The
     // selectors name the exact class so painted button subclasses keep their
     // own fonts and metrics.
-    q += QStringLiteral(".QPushButton, .QPushButton[variant=\"filled\"] { background-color: %1; color: #ffffff; "
+    q += QStringLiteral(".QPushButton, .QPushButton[variant=\"filled\"] { background-color: %1; color: %2; "
                         "border: none; border-radius: 12px; padding: 14px 20px; font-size: 15px; font-weight: 600; }\n")
-             .arg(css(s.primary));
+             .arg(css(s.primary), css(s.onPrimary));
     q += QStringLiteral(".QPushButton:hover, .QPushButton[variant=\"filled\"]:hover { background-color: %1; }\n")
              .arg(css(filledHover));
     q += QStringLiteral(".QPushButton:pressed, .QPushButton[variant=\"filled\"]:pressed { background-color: %1; }\n")
@@ -377,6 +379,33 @@ QColor AppTheme::highlight() const
 QColor AppTheme::danger() const
 {
     return QColor::fromRgba(m_dark ? 0xFFF87171 : 0xFFEF4444);
+}
+
+QColor AppTheme::onFill(const QColor& fill) const
+{
+    if (fill.rgb() == m_scheme.primary.rgb())
+        return m_scheme.onPrimary;
+    const QColor white(Qt::white);
+    // The fixed fills of the house look (the selling purple, the danger red)
+    // keep their white text in both looks.
+    if (fill.rgb() == m_palette.accent.rgb() || fill.rgb() == danger().rgb())
+        return white;
+    const double onWhite = contrastRatio(white, fill);
+    if (onWhite >= 4.5)
+        return white;
+    const QColor dark = QColor::fromRgba(0xFF141821);
+    return contrastRatio(dark, fill) > onWhite ? dark : white;
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor AppTheme::defaultAccent()

@@ -71,11 +71,19 @@ public:
     QColor highlight() const; // selling purple 0xFF6C5CE7 / dark 0xFF8B7BFF
     QColor danger() const; // confirming red 0xFFEF4444 / dark 0xFFF87171
 
+    // Text and icon colour on a filled background: the scheme's on-primary on
+    // the primary colour; on any other fill white when it reads at 4.5 : 1 or
+    // better, else whichever of white and the dark page colour reads better.
+    QColor onFill(const QColor& fill) const;
+
 private:
     bool m_dark = false;
     ThemePalette m_palette;
     ColorScheme m_scheme;
 };
+
+// WCAG contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
 
 // Whether the look in force is the dark one.
 bool isDark();

@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +65,16 @@ QFont cairo(int pixelSize, QFont::Weight weight)
 
 namespace shell_detail
 {
+
+// Enter and Return press a focused sidebar button, as Space does.
+bool clickOnEnter(QAbstractButton* button, QKeyEvent* event)
+{
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || event->isAutoRepeat())
+        return false;
+    button->click();
+    event->accept();
+    return true;
+}
 
 // One sidebar entry: icon and label, painted in the selected, hovered or idle
 // look. As a QAbstractButton it reaches assistive technology as a button with
@@ -136,6 +147,13 @@ public:
     QSize minimumSizeHint() const override { return {0, kNavItemHeight}; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Enter opens the section as Space does.
+        if (!clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
+    }
+
     void enterEvent(QEnterEvent* event) override
     {
         QAbstractButton::enterEvent(event);
@@ -167,9 +185,7 @@ protected:
             painter.restore();
         }
         if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-            QColor ring = sidebarAccent();
-            ring.setAlphaF(0.7);
-            painter.setPen(QPen(ring, 1.5));
+            painter.setPen(QPen(sidebarAccent(), 2));
             painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), kNavRadius, kNavRadius);
         }
 
@@ -343,6 +359,12 @@ public:
         setFixedHeight(12 + std::max(20, int(std::ceil(QFontMetricsF(labelFont()).height()))) + 12);
     }
 
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!clickOnEnter(this, event))
+            QAbstractButton::keyPressEvent(event);
+    }
+
     void setCollapsed(bool collapsed)
     {
         m_collapsed = collapsed;
@@ -368,9 +390,7 @@ protected:
             painter.drawRoundedRect(box, 12, 12);
         }
         if (hasFocus()) {
-            QColor ring = sidebarAccent();
-            ring.setAlphaF(0.7);
-            painter.setPen(QPen(ring, 1.5));
+            painter.setPen(QPen(sidebarAccent(), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
         }

@@ -158,8 +158,8 @@ TEST(Catalogue, ProductRoundTripsWithItsVariants)
     const QList<ProductVariant> variants = awaitResult(service().getProductVariants(id));
     EXPECT_EQ(labels(variants), (QStringList{QStringLiteral("L/أحمر/4"), QStringLiteral("M//3")}));
     EXPECT_EQ(variants.value(0).productId, std::optional<qint64>(id));
-    const QHash<qint64, int> counts = awaitResult(service().getVariantCounts());
-    EXPECT_EQ(counts, (QHash<qint64, int>{{id, 2}}));
+    const QHash<qint64, qint64> counts = awaitResult(service().getVariantCounts());
+    EXPECT_EQ(counts, (QHash<qint64, qint64>{{id, 2}}));
 }
 
 TEST(Catalogue, SavingAProductReplacesAllItsVariants)

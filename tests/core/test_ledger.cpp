@@ -4,6 +4,7 @@
 #include "support/shop_builders.h"
 
 #include "services/data/ledger.h"
+#include "services/data_errors.h"
 #include "services/database_schema.h"
 #include "utils/money.h"
 
@@ -67,7 +68,7 @@ TEST(Ledger, PaymentsGoToTheOldestOpenDebtsFirst)
         {"part of the second debt", 120, 0, 30, {100}, {20}},
         {"part of the first debt", 40, 60, 50, {40}, {}},
         {"exactly the balance", 150, 0, 0, {100}, {50}},
-        {"more than the balance drops the rest", 500, 0, 0, {100}, {50}},
+        {"more than the balance is refused, nothing stored", 500, 100, 50, {}, {}},
         {"zero writes nothing", 0, 100, 50, {}, {}},
         {"negative writes nothing", -20, 100, 50, {}, {}},
     };
@@ -80,7 +81,10 @@ TEST(Ledger, PaymentsGoToTheOldestOpenDebtsFirst)
         const qint64 older = debtOn(customer, 1, 100, "2025-01-01T10:00:00.000");
         const qint64 othersDebt = debtOn(other, 3, 70, "2024-01-01T10:00:00.000");
 
-        awaitResult(service().payCustomerDebt(customer, c.payment));
+        if (c.payment > 150)
+            EXPECT_THROW(awaitResult(service().payCustomerDebt(customer, c.payment)), OverpaymentError);
+        else
+            awaitResult(service().payCustomerDebt(customer, c.payment));
 
         EXPECT_EQ(remaining(older), c.oldRemaining);
         EXPECT_EQ(remaining(newer), c.newRemaining);
@@ -300,6 +304,6 @@ TEST(LedgerCents, LeftoverOfAnOlderFileCountsAsSettled)
     EXPECT_EQ(count("debt_payments"), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debt_payments")).toDouble(), 5.5);
     EXPECT_EQ(awaitResult(service().getAllDebtBalances()).value(alsoOwing, -1), 0.0);
-    awaitResult(service().payCustomerDebt(leftoverOnly, 1));
+    EXPECT_THROW(awaitResult(service().payCustomerDebt(leftoverOnly, 1)), OverpaymentError);
     EXPECT_EQ(count("debt_payments"), 1);
 }

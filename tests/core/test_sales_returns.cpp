@@ -238,8 +238,8 @@ TEST(Returns, ReturnedQuantitiesAndAmounts)
     awaitResult(service().insertReturn(returnOf(first, 100), {returnLine(sold[0], 2)}));
     awaitResult(service().insertReturn(returnOf(first, 50.25), {returnLine(sold[0], 1)}));
 
-    const QMap<qint64, int> returned = awaitResult(service().getReturnedQuantities(first));
-    EXPECT_EQ(returned, (QMap<qint64, int>{{*sold[0].id, 3}}));
+    const QMap<qint64, qint64> returned = awaitResult(service().getReturnedQuantities(first));
+    EXPECT_EQ(returned, (QMap<qint64, qint64>{{*sold[0].id, 3}}));
     EXPECT_TRUE(awaitResult(service().getReturnedQuantities(untouched)).isEmpty());
 
     EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(first)), 150.25);

@@ -190,8 +190,9 @@ TEST(AppTheme, StyleSheetFollowsLookAndAccent)
             EXPECT_EQ(styleValue(theme, QStringLiteral("QMainWindow"), QStringLiteral("background-color")),
                       hex(p.background));
             EXPECT_EQ(styleValue(theme, QStringLiteral(".QPushButton"), QStringLiteral("background-color")), primary);
+            // Text on the primary fill is the on-primary role: white in the light look.
             EXPECT_EQ(styleValue(theme, QStringLiteral(".QPushButton"), QStringLiteral("color")),
-                      QLatin1String("#ffffff"));
+                      dark ? hex(theme.scheme().onPrimary) : QLatin1String("#ffffff"));
             EXPECT_EQ(styleValue(theme, QStringLiteral(".QPushButton[variant=\"filled\"]"),
                                  QStringLiteral("background-color")),
                       primary);

@@ -10,9 +10,11 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/dialogs.h"
 #include "widgets/kit/lazy_list.h"
+#include "widgets/kit/problem_state.h"
 #include "widgets/kit/text_field.h"
 #include "widgets/page_stack.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -138,18 +140,22 @@ private Q_SLOTS:
             auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
             QVERIFY(payment);
             seen << payment->title() << textOf(payment, "remainingLabel") << payment->amountField()->text();
-            payment->amountField()->setText(QStringLiteral("x"));
-            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
-            QVERIFY(payment->isVisible());
+            auto* confirmButton = payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton"));
+            // More than is owed is refused under the field; the exact balance pays it off.
             payment->amountField()->setText(QStringLiteral("500"));
-            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+            QTest::mouseClick(confirmButton, Qt::LeftButton);
+            QVERIFY(payment->isVisible());
+            seen << payment->amountField()->validationMessage();
+            payment->amountField()->setText(QStringLiteral("149.5"));
+            QTest::mouseClick(confirmButton, Qt::LeftButton);
         });
         QTest::mouseClick(page->findChild<KitButton*>(QStringLiteral("payDebtButton")), Qt::LeftButton);
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
         QCOMPARE(seen,
-                 (QStringList{QStringLiteral("سداد الدين"), QStringLiteral("المتبقي: 149.50"), QStringLiteral("150")}));
+                 (QStringList{QStringLiteral("سداد الدين"), QStringLiteral("المتبقي: 149.50"), QStringLiteral("149.50"),
+                              QStringLiteral("المبلغ أكبر من الدين المستحق")}));
         QTRY_VERIFY(!page->findChild<QWidget*>(QStringLiteral("debtBanner"))->isVisible());
-        // Paid off, but still stored; the excess of the payment leaves no trace.
+        // Paid off, but still stored.
         QCOMPARE(m_harness->db()
                      .scalar(QStringLiteral("SELECT COUNT(*) FROM debts WHERE customer_id = ?"), {m_ids.owing})
                      .toInt(),
@@ -157,6 +163,31 @@ private Q_SLOTS:
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT SUM(amount) FROM debt_payments")).toDouble(),
                  80.0 + 149.5);
         QCOMPARE(page->title(), QStringLiteral("سجل العميل: Ahmed Hassan"));
+    }
+
+    void brokenFileShowsTheProblemAndRetryRecovers()
+    {
+        const QString garbage = m_harness->db().env().path(QStringLiteral("garbage.db"));
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        DatabaseService::instance().setDatabasePath(garbage);
+        Customer customer;
+        customer.id = m_ids.owing;
+        customer.name = QStringLiteral("Ahmed Hassan");
+        auto* page = new CustomerHistoryScreen(ScreenHarness::context(), customer);
+        m_harness->show(page);
+        QTRY_VERIFY(page->problemState());
+        QVERIFY(!page->isLoading());
+        QVERIFY(page->problemState()->isVisible());
+        QCOMPARE(page->problemState()->problem(), DataProblem::NotADatabase);
+        QCOMPARE(m_harness->message(), QString());
+
+        DatabaseService::instance().setDatabasePath(m_harness->db().path());
+        QTest::mouseClick(page->problemState()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading() && !page->problemState());
+        QCOMPARE(textOf(page, "debtAmount"), QStringLiteral("149.50 ج.م"));
     }
 };
 

@@ -1,9 +1,11 @@
 // The customers screen and the customer form driven as a user would, against
 // a real temporary database.
 #include "screens/customer_form_screen.h"
+#include "screens/customer_history_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/debt_payment_dialog.h"
 #include "services/database_service.h"
+#include "services/settings_service.h"
 #include "support/demo_customers.h"
 #include "support/screen_harness.h"
 #include "widgets/kit/avatar.h"
@@ -12,6 +14,7 @@
 #include "widgets/kit/confirm_dialog.h"
 #include "widgets/kit/dialogs.h"
 #include "widgets/kit/icon_button.h"
+#include "widgets/kit/problem_state.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/status_pill.h"
 #include "widgets/kit/text_field.h"
@@ -52,6 +55,14 @@ private:
                 return card;
         }
         return nullptr;
+    }
+
+    // The debt badge of a customer's card; empty when none shows.
+    QString badgeOf(const QString& name)
+    {
+        QWidget* card = cardOf(name);
+        auto* badge = card ? card->findChild<StatusPill*>(QStringLiteral("debtBadge")) : nullptr;
+        return badge ? badge->text() : QString();
     }
 
     QStringList shownNames() const
@@ -170,40 +181,107 @@ private Q_SLOTS:
         QCOMPARE(shownNames().size(), 4);
     }
 
-    void paymentDialogValidatesAndPaysOldestFirst()
+    void paymentAmounts_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: the amount is paid
+        const QString notANumber = QStringLiteral("أدخل مبلغًا صحيحًا");
+        const QString tooMuch = QStringLiteral("المبلغ أكبر من الدين المستحق");
+        QTest::newRow("not a number") << QStringLiteral("abc") << notANumber;
+        QTest::newRow("empty") << QString() << notANumber;
+        QTest::newRow("zero") << QStringLiteral("0") << notANumber;
+        QTest::newRow("negative") << QStringLiteral("-5") << notANumber;
+        QTest::newRow("a cent above the balance") << QStringLiteral("149.51") << tooMuch;
+        QTest::newRow("ascii with spaces") << QStringLiteral(" 120 ") << QString();
+        QTest::newRow("arabic-indic digits") << QStringLiteral("\u0661\u0662\u0660") << QString();
+        QTest::newRow("extended digits, arabic separator")
+            << QStringLiteral("\u06F1\u06F2\u06F0\u066B\u06F0") << QString();
+    }
+
+    void paymentAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
         QStringList seen;
+        QString shownRefusal;
         Dialogs::setOpenedHook([&](QDialog* dialog) {
             auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
             QVERIFY(payment);
             seen << payment->title() << payment->findChild<QLabel*>(QStringLiteral("remainingLabel"))->text()
                  << payment->amountField()->text();
-            auto* confirmButton = payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton"));
-            for (const QString& invalid :
-                 {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-5"), QString()}) {
-                payment->amountField()->setText(invalid);
-                QTest::mouseClick(confirmButton, Qt::LeftButton);
-                QVERIFY2(payment->isVisible(), qPrintable(invalid));
-            }
-            payment->amountField()->setText(QStringLiteral(" 120 "));
-            QTest::mouseClick(confirmButton, Qt::LeftButton);
+            payment->amountField()->setText(typed);
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+            if (refusal.isEmpty())
+                return;
+            QVERIFY(payment->isVisible());
+            shownRefusal = payment->amountField()->validationMessage();
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
         });
         QWidget* card = cardOf(QStringLiteral("Ahmed Hassan"));
         QTest::mouseClick(card->findChild<KitButton*>(QStringLiteral("payLink")), Qt::LeftButton);
-
+        // The exact balance to the cent is offered, not a rounded one.
+        QTRY_COMPARE(seen,
+                     (QStringList{QStringLiteral("سداد دين - Ahmed Hassan"), QStringLiteral("المتبقي: 149.50"),
+                                  QStringLiteral("149.50")}));
+        if (!refusal.isEmpty()) {
+            QTRY_COMPARE(shownRefusal, refusal);
+            QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 1);
+            QCOMPARE(m_harness->message(), QString());
+            return;
+        }
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
-        QCOMPARE(seen,
-                 (QStringList{QStringLiteral("سداد دين - Ahmed Hassan"), QStringLiteral("المتبقي: 149.50"),
-                              QStringLiteral("150")}));
         // 120 closes the older debt of 100 and takes 20 off the newer 49.5.
         QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("ASC")), 0.0);
         QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("DESC")), 29.5);
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 3);
-        QTRY_VERIFY(
-            cardOf(QStringLiteral("Ahmed Hassan"))
-            && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))
-            && cardOf(QStringLiteral("Ahmed Hassan"))->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text()
-                == QStringLiteral("دين: 30"));
+        QTRY_COMPARE(badgeOf(QStringLiteral("Ahmed Hassan")), QStringLiteral("دين: 30"));
+    }
+
+    void staleBalanceCannotBeOverpaid()
+    {
+        // 100 is paid elsewhere after the cards were read: the card still offers 149.50.
+        auto paying = DatabaseService::instance().payCustomerDebt(m_ids.owing, 100);
+        awaitResult(std::move(paying));
+        QString refusal;
+        QString remaining;
+        bool stillOpen = false;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+            QTRY_VERIFY(!payment->amountField()->validationMessage().isEmpty());
+            refusal = payment->amountField()->validationMessage();
+            remaining = payment->findChild<QLabel*>(QStringLiteral("remainingLabel"))->text();
+            stillOpen = payment->isVisible();
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        });
+        auto asking = m_screen->payDebt(m_screen->shownCustomers().at(1));
+        QCoro::waitFor(asking);
+        QCOMPARE(refusal, QStringLiteral("المبلغ أكبر من الدين المستحق"));
+        QCOMPARE(remaining, QStringLiteral("المتبقي: 49.50"));
+        QVERIFY(stillOpen);
+        // Nothing of the refused payment was stored.
+        QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 2);
+        QCOMPARE(m_harness->db()
+                     .scalar(QStringLiteral("SELECT SUM(remaining) FROM debts WHERE customer_id = ?"), {m_ids.owing})
+                     .toDouble(),
+                 49.5);
+    }
+
+    void paymentInTheHistoryShowsOnTheCardAfterwards()
+    {
+        Dialogs::setOpenedHook([](QDialog* dialog) {
+            auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
+            payment->amountField()->setText(QStringLiteral("100"));
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+        });
+        QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan")), Qt::LeftButton);
+        QTRY_VERIFY(topPage<CustomerHistoryScreen>() && !topPage<CustomerHistoryScreen>()->isLoading());
+        auto* history = topPage<CustomerHistoryScreen>();
+        QTest::mouseClick(history->findChild<KitButton*>(QStringLiteral("payDebtButton")), Qt::LeftButton);
+        QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
+        history->goBack();
+        QTRY_COMPARE(badgeOf(QStringLiteral("Ahmed Hassan")), QStringLiteral("دين: 50"));
+        QCOMPARE(m_screen->balanceOf(m_screen->shownCustomers().at(1)), 49.5);
     }
 
     void cancelledPaymentStoresNothing()
@@ -215,6 +293,34 @@ private Q_SLOTS:
         QCoro::waitFor(paying);
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 1);
         QCOMPARE(m_harness->message(), QString());
+    }
+
+    void deletionNamesAnOpenDebt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("owing") << QStringLiteral("Ahmed Hassan")
+                               << QStringLiteral("هل أنت متأكد من حذف \"Ahmed Hassan\"؟\nعلى هذا العميل دين بقيمة "
+                                                 "149.50 ج.م. حذفه يخفي هذا الدين نهائيًا.");
+        QTest::newRow("paid off") << QStringLiteral("سارة محمود")
+                                  << QStringLiteral("هل أنت متأكد من حذف \"سارة محمود\"؟");
+    }
+
+    void deletionNamesAnOpenDebt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, question);
+        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("ج.م")));
+        QString asked;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->text().startsWith(QStringLiteral("هل")))
+                    asked = label->text();
+            }
+            QTest::mouseClick(dialog->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        });
+        QTest::mouseClick(cardOf(name)->findChild<IconButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
+        QTRY_COMPARE(asked, question);
     }
 
     void deletionAsksAndKeepsSales()
@@ -231,7 +337,7 @@ private Q_SLOTS:
         });
         QWidget* card = cardOf(QStringLiteral("Ahmed Hassan"));
         QTest::mouseClick(card->findChild<IconButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
-        QTRY_COMPARE(question, QStringLiteral("هل أنت متأكد من حذف \"Ahmed Hassan\"؟"));
+        QTRY_VERIFY(question.startsWith(QStringLiteral("هل أنت متأكد من حذف \"Ahmed Hassan\"؟")));
         QTest::qWait(50);
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 4);
 
@@ -276,6 +382,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!topPage<CustomerFormScreen>());
         QTRY_VERIFY(shownNames().contains(QStringLiteral("Karim Adel")));
+        QVERIFY(cardOf(QStringLiteral("Karim Adel")));
         const auto rows = m_harness->db().rows(
             QStringLiteral("SELECT name, phone, email, notes FROM customers WHERE name = 'Karim Adel'"));
         QCOMPARE(rows.size(), 1);
@@ -331,8 +438,8 @@ private Q_SLOTS:
         auto* form = topPage<CustomerFormScreen>();
         form->nameField()->setText(QStringLiteral("Nour"));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل الحفظ: ")));
-        QVERIFY(m_harness->message().contains(QStringLiteral("injected failure")));
+        // The user reads Arabic; the technical detail goes to standard error.
+        QTRY_COMPARE(m_harness->message(), QStringLiteral("فشل الحفظ: حدث خطأ غير متوقع"));
         QVERIFY(!form->isSaving());
         QVERIFY(form->saveButton()->isEnabled());
         QCOMPARE(form->nameField()->text(), QStringLiteral("Nour"));
@@ -346,14 +453,19 @@ private Q_SLOTS:
     void failedPaymentChangesNothingAndSaysSo()
     {
         m_harness->db().failOnInsert(QStringLiteral("debt_payments"), 2);
-        Dialogs::setOpenedHook([](QDialog* dialog) {
+        QString said;
+        Dialogs::setOpenedHook([&](QDialog* dialog) {
             auto* payment = qobject_cast<DebtPaymentDialog*>(dialog);
             payment->amountField()->setText(QStringLiteral("149.5"));
             QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("confirmPaymentButton")), Qt::LeftButton);
+            // The dialog stays open with the reason under the field.
+            QTRY_VERIFY(!payment->amountField()->validationMessage().isEmpty());
+            said = payment->amountField()->validationMessage();
+            QTest::mouseClick(payment->findChild<KitButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
         });
         QTest::mouseClick(cardOf(QStringLiteral("Ahmed Hassan"))->findChild<KitButton*>(QStringLiteral("payLink")),
                           Qt::LeftButton);
-        QTRY_VERIFY(m_harness->message().contains(QStringLiteral("injected failure")));
+        QTRY_COMPARE(said, QStringLiteral("فشل تسجيل السداد: حدث خطأ غير متوقع"));
         QCOMPARE(m_harness->db()
                      .scalar(QStringLiteral("SELECT SUM(remaining) FROM debts WHERE customer_id = ?"), {m_ids.owing})
                      .toDouble(),
@@ -361,20 +473,64 @@ private Q_SLOTS:
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 1);
     }
 
-    void failedLoadSaysSo()
+    void brokenFileShowsTheProblemAndRetryRecovers()
     {
-        // A database file that cannot be read.
-        const QString broken = m_harness->db().env().path(QStringLiteral("broken.db"));
-        QFile file(broken);
+        const QString garbage = m_harness->db().env().path(QStringLiteral("garbage.db"));
+        QFile file(garbage);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
         file.close();
-        DatabaseService::instance().setDatabasePath(broken);
+        DatabaseService::instance().setDatabasePath(garbage);
         auto* again = new CustomersScreen(ScreenHarness::context());
         m_harness->show(again);
-        QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل تحميل العملاء: ")));
-        QVERIFY(again->isLoading());
+        // A state that says what is wrong instead of an endless spinner.
+        QTRY_VERIFY(again->problemState());
+        QVERIFY(again->problemState()->isVisible());
+        QVERIFY(!again->isLoading());
+        QCOMPARE(again->problemState()->problem(), DataProblem::NotADatabase);
+        QCOMPARE(m_harness->message(), QString());
+
         DatabaseService::instance().setDatabasePath(m_harness->db().path());
+        QTest::mouseClick(again->problemState()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!again->isLoading() && !again->problemState());
+        QCOMPARE(again->shownCustomers().size(), 4);
+        QVERIFY(again->grid()->isVisible());
+    }
+
+    void addedCustomerIsScrolledIntoViewAndMarked()
+    {
+        for (int i = 0; i < 40; ++i)
+            demo::addCustomer(QStringLiteral("Customer %1").arg(i, 2, 10, QLatin1Char('0')));
+        auto reload = m_screen->loadCustomers();
+        QCoro::waitFor(reload);
+        QTest::mouseClick(m_screen->findChild<KitButton*>(QStringLiteral("addCustomerButton")), Qt::LeftButton);
+        QTRY_VERIFY(topPage<CustomerFormScreen>());
+        topPage<CustomerFormScreen>()->nameField()->setText(QStringLiteral("Zeinab"));
+        QTest::mouseClick(topPage<CustomerFormScreen>()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_screen->markedCustomer().has_value());
+        int index = -1;
+        for (int i = 0; i < m_screen->shownCustomers().size(); ++i) {
+            if (m_screen->shownCustomers().at(i).id == m_screen->markedCustomer())
+                index = i;
+        }
+        QCOMPARE(m_screen->shownCustomers().value(index).name, QStringLiteral("Zeinab"));
+        CardGrid* grid = m_screen->grid();
+        QWidget* card = grid->itemWidget(index);
+        QVERIFY(card);
+        QVERIFY(card->property("marked").toBool());
+        // The whole card lies inside the visible part of the grid.
+        const QRect shown(card->mapTo(grid->viewport(), QPoint(0, 0)), card->size());
+        QVERIFY2(grid->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(grid->viewport()->height())));
+        // The mark is brief.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->markedCustomer(), CustomersScreen::kMarkMs + 2000);
+        QWidget* after = grid->itemWidget(index);
+        QVERIFY(after && !after->property("marked").toBool());
     }
 
     void searchStaysAppliedAfterReload()

@@ -9,10 +9,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,6 +108,8 @@ private Q_SLOTS:
 
     void validationMessageShowsAndClears();
     void validatorDecidesTheMessage_data();
+    void typedTextAndMessageStartAtTheLabelEdge_data();
+    void typedTextAndMessageStartAtTheLabelEdge();
     void validatorDecidesTheMessage();
 
     void chipRowKeepsOneSelection();
@@ -389,6 +393,76 @@ void TestKit::validationMessageShowsAndClears()
     field->setValidationMessage(QString());
     QVERIFY(!message->isVisible());
     QCOMPARE(field->sizeHint().height(), idleHeight);
+}
+
+void TestKit::typedTextAndMessageStartAtTheLabelEdge_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one line with icon") << QStringLiteral("person") << 1;
+    QTest::newRow("one line without icon") << QString() << 1;
+    QTest::newRow("several lines with icon") << QStringLiteral("notes") << 3;
+}
+
+void TestKit::typedTextAndMessageStartAtTheLabelEdge()
+{
+    QFETCH(QString, icon);
+    QFETCH(int, lines);
+    QWidget window;
+    window.resize(900, 300);
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new TextField(QStringLiteral("اسم العميل *"), icon);
+    field->setLines(lines);
+    layout->addWidget(field);
+    layout->addStretch(1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Arabic text runs right to left, yet its visual start is the box's left
+    // edge, where the label and the icon are, not the far side of a wide box.
+    const QString arabic = QStringLiteral("محمد علي");
+    field->setText(arabic);
+    int textLeft = 0;
+    int textRight = 0;
+    if (QLineEdit* line = field->lineEdit()) {
+        line->setCursorPosition(arabic.size());
+        textLeft = line->mapTo(field, line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
+        line->setCursorPosition(0);
+        textRight = line->mapTo(field, line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()).x();
+    } else {
+        QPlainTextEdit* plain = field->plainTextEdit();
+        QTextCursor cursor(plain->document());
+        cursor.movePosition(QTextCursor::End);
+        textLeft = plain->viewport()->mapTo(field, plain->cursorRect(cursor).center()).x();
+        cursor.movePosition(QTextCursor::Start);
+        textRight = plain->viewport()->mapTo(field, plain->cursorRect(cursor).center()).x();
+    }
+    const int editorLeft = field->editor()->mapTo(field, QPoint(0, 0)).x();
+    QVERIFY2(textLeft - editorLeft <= 8,
+             qPrintable(QStringLiteral("text starts at %1, editor at %2").arg(textLeft).arg(editorLeft)));
+    QVERIFY(textRight > textLeft);
+    QVERIFY(textRight < field->width() / 2);
+
+    // The message under the box starts under the text too.
+    field->setValidationMessage(QStringLiteral("أدخل اسم العميل"));
+    QApplication::processEvents();
+    auto* message = field->findChild<QLabel*>();
+    QVERIFY(message && message->isVisible());
+    const QImage picture = message->grab().toImage();
+    const QRgb background = picture.pixel(picture.width() - 1, 0);
+    int inkLeft = -1;
+    for (int x = 0; x < picture.width() && inkLeft < 0; ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixel(x, y) != background) {
+                inkLeft = x;
+                break;
+            }
+        }
+    }
+    QVERIFY(inkLeft >= 0);
+    const int messageLeft = message->mapTo(field, QPoint(inkLeft, 0)).x();
+    QVERIFY2(qAbs(messageLeft - textLeft) <= 8,
+             qPrintable(QStringLiteral("message starts at %1, text at %2").arg(messageLeft).arg(textLeft)));
 }
 
 void TestKit::validatorDecidesTheMessage_data()

@@ -14,9 +14,11 @@
 #include "widgets/kit/confirm_dialog.h"
 #include "widgets/kit/dialogs.h"
 #include "widgets/kit/icon_button.h"
+#include "widgets/kit/message_bar.h"
 #include "widgets/kit/switch.h"
 #include "widgets/kit/text_field.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -165,8 +167,14 @@ private Q_SLOTS:
                                               << QStringLiteral("A") << QStringLiteral("ر.س") << 0.0;
         QTest::newRow("comma gives 0") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("2,5")
                                        << QStringLiteral("A") << QStringLiteral("$") << 0.0;
-        QTest::newRow("exponent") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("1e1")
-                                  << QStringLiteral("A") << QStringLiteral("$") << 10.0;
+        QTest::newRow("exponent gives 0") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("1e1")
+                                          << QStringLiteral("A") << QStringLiteral("$") << 0.0;
+        QTest::newRow("arabic-indic digits")
+            << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("\u0661\u0664") << QStringLiteral("A")
+            << QStringLiteral("$") << 14.0;
+        QTest::newRow("extended digits and arabic separator")
+            << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral(" \u06F2\u066B\u06F5 ")
+            << QStringLiteral("A") << QStringLiteral("$") << 2.5;
         QTest::newRow("negative kept") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("-7")
                                        << QStringLiteral("A") << QStringLiteral("$") << -7.0;
         QTest::newRow("empty rate") << QStringLiteral("A") << QStringLiteral("$") << QString() << QStringLiteral("A")
@@ -185,7 +193,11 @@ private Q_SLOTS:
         m_screen->storeNameField()->setText(name);
         m_screen->currencyField()->setText(currency);
         m_screen->taxField()->lineEdit()->clear();
-        QTest::keyClicks(m_screen->taxField()->lineEdit(), tax);
+        // The test keyboard has Latin keys only: other digits are entered at once.
+        if (tax.toLatin1() == tax.toUtf8())
+            QTest::keyClicks(m_screen->taxField()->lineEdit(), tax);
+        else
+            m_screen->taxField()->lineEdit()->insert(tax);
         m_screen->commissionField()->setText(QStringLiteral("abc"));
         m_screen->addressField()->setText(QStringLiteral("  شارع 9  "));
         QSignalSpy finished(m_screen, &Page::finished);
@@ -321,6 +333,8 @@ private Q_SLOTS:
         m_dialogs->answers.push_back(backupPath);
         click("restoreButton");
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم استرجاع البيانات بنجاح، أعد فتح التطبيق"));
+        // An instruction the owner must not miss: it outlasts the usual few seconds.
+        QVERIFY(MessageBar::current(m_screen)->isSticky());
         QCOMPARE(question, QStringLiteral("استرجاع النسخة الاحتياطية"));
         QVERIFY(m_screen->isVisible()); // the page stays open
 
@@ -392,6 +406,64 @@ private Q_SLOTS:
         m_dialogs->answers.push_back(m_harness->db().env().path(QStringLiteral("no/such/folder/b.db")));
         click("backupButton");
         QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("فشل النسخ الاحتياطي: ")));
+    }
+    void keyboardRules()
+    {
+        auto openActive = [this] {
+            openScreen();
+            QApplication::setActiveWindow(m_harness->window());
+            return QTest::qWaitForWindowActive(m_harness->window());
+        };
+        QVERIFY(openActive());
+        // Opens on the first field; Tab runs through what is shown, in reading
+        // order (the logo's remove button is hidden without a logo).
+        QCOMPARE(QApplication::focusWidget(), m_screen->storeNameField()->editor());
+        auto named = [this](const char* name) { return m_screen->findChild<QWidget*>(QString::fromLatin1(name)); };
+        const QList<QWidget*> expected = {m_screen->phoneField()->editor(),
+                                          m_screen->addressField()->editor(),
+                                          named("uploadLogoButton"),
+                                          m_screen->themeSwitch(),
+                                          named("colorButton"),
+                                          m_screen->currencyField()->editor(),
+                                          m_screen->taxField()->editor(),
+                                          m_screen->commissionField()->editor(),
+                                          named("backupButton"),
+                                          named("restoreButton"),
+                                          named("saveSettingsButton"),
+                                          named("page_back"),
+                                          m_screen->storeNameField()->editor()};
+        QList<QWidget*> stops;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QCOMPARE(stops, expected);
+
+        // Escape after a change asks; "no" keeps the page and what was typed.
+        QSignalSpy finished(m_screen, &Page::finished);
+        QTest::keyClicks(m_screen->taxField()->lineEdit(), QStringLiteral("7"));
+        Dialogs::setNextAnswer(ConfirmDialog::Cancelled);
+        QTest::keyClick(m_screen->taxField()->lineEdit(), Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(m_screen->taxField()->text(), QStringLiteral("0.07"));
+
+        // Enter in a one-line field saves and closes.
+        QTest::keyClick(m_screen->taxField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(store().taxRate(), 0.07);
+
+        // Without changes Escape leaves at once, asking nothing.
+        QVERIFY(openActive());
+        bool asked = false;
+        Dialogs::setOpenedHook([&asked](QDialog* dialog) {
+            asked = true;
+            dialog->done(ConfirmDialog::Cancelled);
+        });
+        QSignalSpy left(m_screen, &Page::finished);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(left.size(), 1);
+        QVERIFY(!asked);
     }
 };
 

@@ -1,11 +1,13 @@
 #include "services/data/catalogue.h"
 
 #include "services/data/catalogue_rows.h"
+#include "services/data_errors.h"
 #include "services/sqlite/record_reader.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace catalogue
 {
@@ -41,10 +43,10 @@ void deleteVariantsOf(SqliteConnection& db, qint64 productId)
     remove.execute();
 }
 
-int countOf(SqliteConnection& db, const QString& sql)
+qint64 countOf(SqliteConnection& db, const QString& sql)
 {
     SqliteStatement statement = db.prepare(sql);
-    return statement.step() ? statement.columnInt(0) : 0;
+    return statement.step() ? statement.columnInt64(0) : 0;
 }
 
 int deleteById(SqliteConnection& db, const QString& sql, qint64 id)
@@ -68,6 +70,10 @@ QList<Product> searchProducts(SqliteConnection& db, const QString& query)
     static const QString sql = rows::select(rows::kProductColumns,
                                             "FROM products WHERE name LIKE ? OR category LIKE ? OR barcode LIKE ? "
                                             "ORDER BY name COLLATE NOCASE ASC");
+    if (query.size() > kMaxSearchLength) {
+        throw InvalidInputError("searchProducts: the search text has " + std::to_string(query.size())
+                                + " characters, more than " + std::to_string(kMaxSearchLength));
+    }
     SqliteStatement statement = db.prepare(sql);
     const QString pattern = QLatin1Char('%') + query + QLatin1Char('%');
     statement.bindAll(pattern, pattern, pattern);
@@ -83,14 +89,14 @@ QList<Product> lowStockProducts(SqliteConnection& db)
     return rows::readEach(statement, rows::readProduct);
 }
 
-int lowStockCount(SqliteConnection& db)
+qint64 lowStockCount(SqliteConnection& db)
 {
     SqliteStatement statement = db.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity <= ?"));
     statement.bindAll(kLowStockLimit);
-    return statement.step() ? statement.columnInt(0) : 0;
+    return statement.step() ? statement.columnInt64(0) : 0;
 }
 
-int productCount(SqliteConnection& db)
+qint64 productCount(SqliteConnection& db)
 {
     return countOf(db, QStringLiteral("SELECT COUNT(*) FROM products"));
 }
@@ -104,13 +110,13 @@ QList<ProductVariant> productVariants(SqliteConnection& db, qint64 productId)
     return rows::readEach(statement, rows::readProductVariant);
 }
 
-QHash<qint64, int> variantCounts(SqliteConnection& db)
+QHash<qint64, qint64> variantCounts(SqliteConnection& db)
 {
     SqliteStatement statement =
         db.prepare(QStringLiteral("SELECT product_id, COUNT(*) FROM product_variants GROUP BY product_id"));
-    QHash<qint64, int> counts;
+    QHash<qint64, qint64> counts;
     while (statement.step())
-        counts.insert(statement.columnInt64(0), statement.columnInt(1));
+        counts.insert(statement.columnInt64(0), statement.columnInt64(1));
     return counts;
 }
 
@@ -126,11 +132,13 @@ qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, c
 void updateProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants)
 {
     if (!product.id)
-        throw std::invalid_argument("updateProductWithVariants: the product has no id");
+        throw InvalidInputError("updateProductWithVariants: the product has no id");
     SqliteTransaction transaction(db);
     SqliteStatement update = db.prepare(kUpdateProduct);
     update.bindNamed(product.toMap());
-    update.execute();
+    if (update.execute() == 0) {
+        throw InvalidInputError("updateProductWithVariants: no product with id " + std::to_string(*product.id));
+    }
     deleteVariantsOf(db, *product.id);
     insertVariants(db, *product.id, variants);
     transaction.commit();
@@ -153,7 +161,7 @@ QList<Customer> allCustomers(SqliteConnection& db)
     return rows::readEach(statement, rows::readCustomer);
 }
 
-int customerCount(SqliteConnection& db)
+qint64 customerCount(SqliteConnection& db)
 {
     return countOf(db, QStringLiteral("SELECT COUNT(*) FROM customers"));
 }

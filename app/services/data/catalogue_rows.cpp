@@ -24,7 +24,7 @@ Product readProduct(const SqliteStatement& row)
         .description = textOr(row, 2, "description"),
         .price = requireReal(row, 3, "price"),
         .cost = realOr(row, 4, "cost", 0),
-        .quantity = int(intOr(row, 5, "quantity", 0)),
+        .quantity = intOr(row, 5, "quantity", 0),
         .imagePath = optionalText(row, 6, "image_path"),
         .category = textOr(row, 7, "category"),
         .barcode = textOr(row, 8, "barcode"),
@@ -40,7 +40,7 @@ ProductVariant readProductVariant(const SqliteStatement& row)
         .productId = requireInt(row, 1, "product_id"),
         .size = textOr(row, 2, "size"),
         .color = textOr(row, 3, "color"),
-        .quantity = int(intOr(row, 4, "quantity", 0)),
+        .quantity = intOr(row, 4, "quantity", 0),
     };
 }
 
@@ -96,7 +96,7 @@ PurchaseItem readPurchaseItem(const SqliteStatement& row)
         .productName = textOr(row, 4, "product_name"),
         .size = textOr(row, 5, "size"),
         .color = textOr(row, 6, "color"),
-        .quantity = int(requireInt(row, 7, "quantity")),
+        .quantity = requireInt(row, 7, "quantity"),
         .unitCost = requireReal(row, 8, "unit_cost"),
     };
 }

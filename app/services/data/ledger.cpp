@@ -2,9 +2,12 @@
 
 #include "models/record_support.h"
 #include "services/data/sale_rows.h"
+#include "services/data_errors.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 #include "utils/money.h"
+
+#include <string>
 
 namespace ledger
 {
@@ -62,6 +65,13 @@ void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount)
                    + QLatin1String(kOpenDebt) + QStringLiteral(" ORDER BY created_at ASC, id ASC"));
     select.bindAll(customerId);
     const QList<DebtLeft> open = debtsLeft(select);
+    // The balance is read inside the write transaction: no other payment can
+    // lower it between this check and the payment.
+    money::Cents balance = 0;
+    for (const DebtLeft& debt : open)
+        balance += debt.remaining;
+    if (left > balance)
+        throw OverpaymentError(money::fromCents(left), money::fromCents(balance));
 
     const QString paidAt = now();
     for (const DebtLeft& debt : open) {
@@ -83,7 +93,9 @@ void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount)
 void reduceDebtForSale(SqliteConnection& db, qint64 saleId, double amount)
 {
     const money::Cents lowering = money::toCents(amount);
-    if (lowering <= 0)
+    if (lowering < 0)
+        throw InvalidInputError("reduceDebtForSale: the amount " + std::to_string(amount) + " is negative");
+    if (lowering == 0)
         return;
     SqliteTransaction transaction(db);
     SqliteStatement select = db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE sale_id = ?"));

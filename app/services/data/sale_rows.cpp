@@ -37,7 +37,7 @@ SaleItem readSaleItem(const SqliteStatement& row)
     columns::checkOptionalInt(row, 1, "sale_id");
     item.productId = columns::requireInt(row, 2, "product_id");
     item.productName = columns::textOr(row, 3, "product_name");
-    item.quantity = int(columns::requireInt(row, 4, "quantity"));
+    item.quantity = columns::requireInt(row, 4, "quantity");
     item.unitPrice = columns::requireReal(row, 5, "unit_price");
     item.variantId = columns::optionalInt(row, 6, "variant_id");
     item.size = columns::textOr(row, 7, "size");

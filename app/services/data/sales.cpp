@@ -95,21 +95,22 @@ qint64 insertReturn(SqliteConnection& db, const ReturnModel& returnModel, const 
         stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity));
     }
 
-    ledger::reduceDebtForSale(db, returnModel.saleId, refundToDebt);
+    if (refundToDebt > 0)
+        ledger::reduceDebtForSale(db, returnModel.saleId, refundToDebt);
 
     transaction.commit();
     return returnId;
 }
 
-QMap<qint64, int> getReturnedQuantities(SqliteConnection& db, qint64 saleId)
+QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId)
 {
     SqliteStatement select = db.prepare(
         QStringLiteral("SELECT ri.sale_item_id, SUM(ri.quantity) AS returned FROM return_items ri "
                        "JOIN returns r ON ri.return_id = r.id WHERE r.sale_id = ? GROUP BY ri.sale_item_id"));
     select.bindAll(saleId);
-    QMap<qint64, int> returned;
+    QMap<qint64, qint64> returned;
     while (select.step())
-        returned.insert(select.columnInt64(0), int(select.columnInt64(1)));
+        returned.insert(select.columnInt64(0), select.columnInt64(1));
     return returned;
 }
 

@@ -32,7 +32,7 @@ QList<SaleItem> getSaleItems(SqliteConnection& db, qint64 saleId);
 qint64 insertReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items,
                     double refundToDebt = 0);
 // Sale line id -> pieces returned so far; lines never returned are absent.
-QMap<qint64, int> getReturnedQuantities(SqliteConnection& db, qint64 saleId);
+QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId);
 double getReturnedAmountForSale(SqliteConnection& db, qint64 saleId);
 // Sale id -> total refunded on it; sales without returns are absent.
 QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db);

@@ -117,6 +117,16 @@ QColor KitButton::baseColor() const
     return theme.scheme().primary;
 }
 
+QColor KitButton::contentColor() const
+{
+    const auto& theme = Kit::theme();
+    if (!isEnabled() && !m_busy)
+        return theme.palette().textMuted;
+    if (m_variant == Variant::Filled || m_variant == Variant::Danger)
+        return theme.onFill(baseColor());
+    return baseColor();
+}
+
 QSize KitButton::sizeHint() const
 {
     const QFontMetrics fm(font());
@@ -150,7 +160,7 @@ void KitButton::paintEvent(QPaintEvent*)
     case Variant::Filled:
     case Variant::Danger: {
         QColor bg = base;
-        fg = Qt::white;
+        fg = theme.onFill(base);
         if (!enabled && !m_busy) {
             bg = Kit::withAlpha(pal.textMuted, 0.25);
             fg = pal.textMuted;

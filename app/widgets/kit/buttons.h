@@ -1,5 +1,5 @@
 #pragma once
-// The kit's push buttons: filled (scheme primary, white text), outlined
+// The kit's push buttons: filled (scheme primary, on-primary text), outlined
 // (border colour, primary text), text (scheme primary text) and danger (red,
 // for confirming destructive actions). Radius 12, padding 20 x 14, text 15 at
 // weight 600. A busy button is disabled and shows a small spinning indicator
@@ -35,6 +35,9 @@ public:
     // restores the theme's.
     void setColor(const QColor& color);
     QColor color() const;
+    // The colour of the text and icon under the look in force (on a fill:
+    // the colour that reads on it).
+    QColor contentColor() const;
     // Smaller padding for dense rows (12 x 8, text 13).
     void setDense(bool dense);
 

@@ -114,6 +114,11 @@ QColor Chip::selectedColor() const
     return m_selectedColor.isValid() ? m_selectedColor : Kit::theme().scheme().primary;
 }
 
+QColor Chip::selectedLabelColor() const
+{
+    return Kit::theme().onFill(selectedColor());
+}
+
 void Chip::setIconName(const QString& name)
 {
     m_iconName = name;
@@ -148,7 +153,7 @@ void Chip::paintEvent(QPaintEvent*)
     if (isChecked()) {
         bg = selectedColor();
         border = bg;
-        fg = Qt::white;
+        fg = Kit::theme().onFill(bg);
     }
     if (hasFocus() && !isChecked()) {
         border = selectedColor();

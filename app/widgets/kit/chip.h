@@ -20,6 +20,8 @@ public:
     // Colour of the selected chip; invalid means the theme's scheme primary.
     void setSelectedColor(const QColor& color);
     QColor selectedColor() const;
+    // The label colour when selected: the colour that reads on the selected fill.
+    QColor selectedLabelColor() const;
     // Leading Material icon by name; empty for none.
     void setIconName(const QString& name);
 

@@ -96,10 +96,11 @@ private:
         m_calendar->setFont(Kit::font(TextStyle::BodyMedium));
         m_calendar->setStyleSheet(
             QStringLiteral("QCalendarWidget QAbstractItemView { background: %1; color: %2; border: none;"
-                           " selection-background-color: %3; selection-color: white; outline: none;"
+                           " selection-background-color: %3; selection-color: %5; outline: none;"
                            " font-family: Cairo; font-size: 14px; }"
                            "QCalendarWidget QAbstractItemView:disabled { color: %4; }")
-                .arg(pal.surface.name(), pal.textPrimary.name(), theme.scheme().primary.name(), pal.textMuted.name()));
+                .arg(pal.surface.name(), pal.textPrimary.name(), theme.scheme().primary.name(), pal.textMuted.name(),
+                     theme.scheme().onPrimary.name()));
         QTextCharFormat header;
         header.setForeground(pal.textMuted);
         header.setBackground(pal.surface);

@@ -72,6 +72,11 @@ bool FloatingActionButton::eventFilter(QObject* watched, QEvent* event)
     return QPushButton::eventFilter(watched, event);
 }
 
+QColor FloatingActionButton::contentColor() const
+{
+    return Kit::theme().onFill(Kit::theme().palette().accent);
+}
+
 void FloatingActionButton::paintEvent(QPaintEvent*)
 {
     const QColor accent = Kit::theme().palette().accent;
@@ -91,12 +96,12 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r, 16, 16);
     if (text().isEmpty()) {
         Icons::paint(p, QRectF((width() - IconSize) / 2.0, (height() - IconSize) / 2.0, IconSize, IconSize), m_iconName,
-                     IconStyle::Round, Qt::white);
+                     IconStyle::Round, contentColor());
         return;
     }
     Icons::paint(p, QRectF(20, (height() - IconSize) / 2.0, IconSize, IconSize), m_iconName, IconStyle::Round,
-                 Qt::white);
-    p.setPen(Qt::white);
+                 contentColor());
+    p.setPen(contentColor());
     p.setFont(font());
     p.drawText(QRect(20 + IconSize + 10, 0, width() - 20 - IconSize - 10, height()), Qt::AlignVCenter | Qt::AlignLeft,
                text());

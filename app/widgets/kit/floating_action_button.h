@@ -14,6 +14,8 @@ public:
     void attachTo(QWidget* host, int margin = 24);
 
     QSize sizeHint() const override;
+    // Icon and text colour: the colour that reads on the fixed accent.
+    QColor contentColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

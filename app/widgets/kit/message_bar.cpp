@@ -2,7 +2,9 @@
 
 #include "widgets/kit/text_label.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "widgets/kit/buttons.h"
 #include "widgets/kit/kit_style.h"
 
 namespace
@@ -29,15 +32,17 @@ MessageBar::MessageBar(QWidget* window, const QString& text)
     row->setContentsMargins(20, 14, 20, 14);
     m_label = new TextLabel(text, TextStyle::BodyMedium, TextColor::Role::OnInverseSurface, this);
     m_label->setWordWrap(true);
-    row->addWidget(m_label);
+    row->addWidget(m_label, 1);
+    m_dismiss = new KitButton(QStringLiteral("حسناً"), KitButton::Variant::Text, this);
+    m_dismiss->setObjectName(QStringLiteral("dismissButton"));
+    m_dismiss->setDense(true);
+    m_dismiss->hide();
+    connect(m_dismiss, &QAbstractButton::clicked, this, &MessageBar::dismiss);
+    row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(DurationMs);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        hide();
-        setParent(nullptr);
-        deleteLater();
-    });
+    connect(m_timer, &QTimer::timeout, this, &MessageBar::dismiss);
     window->installEventFilter(this);
     applyTheme();
     Kit::onThemeChanged(this, [this] { applyTheme(); });
@@ -56,8 +61,39 @@ QString MessageBar::text() const
     return m_label->text();
 }
 
+bool MessageBar::isSticky() const
+{
+    return !m_dismiss->isHidden();
+}
+
+KitButton* MessageBar::dismissButton() const
+{
+    return isSticky() ? m_dismiss : nullptr;
+}
+
+void MessageBar::dismiss()
+{
+    m_timer->stop();
+    hide();
+    setParent(nullptr);
+    deleteLater();
+}
+
+void MessageBar::setLife(MessageLife life)
+{
+    const bool sticky = life == MessageLife::UntilDismissed;
+    m_dismiss->setVisible(sticky);
+    if (sticky) {
+        m_timer->stop();
+    } else {
+        m_timer->start();
+    }
+}
+
 void MessageBar::applyTheme()
 {
+    // The dismiss button reads on the inverse surface.
+    m_dismiss->setColor(Kit::theme().scheme().inversePrimary);
     update();
 }
 
@@ -69,10 +105,26 @@ void MessageBar::reposition()
     }
     const int available = qMax(120, window->width() - 2 * Margin);
     const QFontMetrics fm(m_label->font());
-    const int wanted = fm.horizontalAdvance(m_label->text()) + 40 + 2;
+    const int dismissWidth = isSticky() ? m_dismiss->sizeHint().width() + layout()->spacing() : 0;
+    const int wanted = fm.horizontalAdvance(m_label->text()) + 40 + 2 + dismissWidth;
     const int w = qMin(available, qBound(MinWidth, wanted, MaxWidth));
     const int h = layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : sizeHint().height();
-    setGeometry((window->width() - w) / 2, window->height() - h - Margin, w, h);
+    QRect bar((window->width() - w) / 2, window->height() - h - Margin, w, h);
+    // Never over the control the user is on (the button just pressed): above
+    // it, or below it when there is no room above.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window || !focus->isVisible())
+        focus = m_avoid;
+    if (focus && focus != this && !isAncestorOf(focus) && focus->window() == window && focus->isVisible()) {
+        const QRect control(focus->mapTo(window, QPoint(0, 0)), focus->size());
+        if (bar.intersects(control.adjusted(-8, -8, 8, 8))) {
+            if (control.top() - 8 - h >= Margin)
+                bar.moveBottom(control.top() - 9);
+            else
+                bar.moveTop(qMin(control.bottom() + 9, window->height() - h));
+        }
+    }
+    setGeometry(bar);
 }
 
 void MessageBar::paintEvent(QPaintEvent*)
@@ -97,7 +149,7 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void showMessage(QWidget* anyWidgetInWindow, const QString& text)
+void showMessage(QWidget* anyWidgetInWindow, const QString& text, MessageLife life)
 {
     if (!anyWidgetInWindow) {
         return;
@@ -109,10 +161,11 @@ void showMessage(QWidget* anyWidgetInWindow, const QString& text)
     } else {
         bar = new MessageBar(window, text);
     }
+    bar->m_avoid = qobject_cast<QAbstractButton*>(anyWidgetInWindow);
+    bar->setLife(life);
     bar->reposition();
     bar->raise();
     bar->show();
-    bar->m_timer->start();
     QAccessibleEvent alert(bar, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }

@@ -2,11 +2,23 @@
 // Short messages at the bottom of the window: a floating rounded bar above
 // everything in the window (pages included) for four seconds. A new message
 // replaces the one shown.
+// showMessage(w, text, MessageLife::UntilDismissed) keeps the bar, with a
+// dismiss button, until the user closes it (or another message replaces it).
+// The bar never covers the focused control (the button just pressed): it
+// moves above it, or below when there is no room above.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class TextLabel;
+class KitButton;
 class QTimer;
+
+enum class MessageLife
+{
+    Timed, // gone after DurationMs
+    UntilDismissed, // stays until its dismiss button is pressed
+};
 
 class MessageBar : public QWidget
 {
@@ -18,6 +30,11 @@ public:
     static MessageBar* current(QWidget* anyWidgetInWindow);
 
     QString text() const;
+    bool isSticky() const;
+    // The dismiss button of a message that stays; nullptr for a timed one.
+    KitButton* dismissButton() const;
+    // Closes the bar now.
+    void dismiss();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,10 +45,14 @@ private:
     void reposition();
     void applyTheme();
 
+    void setLife(MessageLife life);
+
     TextLabel* m_label = nullptr;
+    KitButton* m_dismiss = nullptr;
+    QPointer<QWidget> m_avoid; // the control the message answers, kept uncovered
     QTimer* m_timer = nullptr;
-    friend void showMessage(QWidget* anyWidgetInWindow, const QString& text);
+    friend void showMessage(QWidget* anyWidgetInWindow, const QString& text, MessageLife life);
 };
 
 // Shows `text` in the window of `anyWidgetInWindow`; does nothing when null.
-void showMessage(QWidget* anyWidgetInWindow, const QString& text);
+void showMessage(QWidget* anyWidgetInWindow, const QString& text, MessageLife life = MessageLife::Timed);

@@ -39,6 +39,11 @@ QColor Switch::trackColor() const
     return m_trackColor.isValid() ? m_trackColor : Kit::theme().scheme().primary;
 }
 
+QColor Switch::thumbColor() const
+{
+    return Kit::theme().onFill(trackColor());
+}
+
 QSize Switch::sizeHint() const
 {
     return {TrackWidth + 4, TrackHeight + 4};
@@ -91,7 +96,7 @@ void Switch::paintEvent(QPaintEvent*)
     const qreal cx = leftX + (rightX - leftX) * m_position;
     const QPointF centre(cx, track.center().y());
     p.setPen(Qt::NoPen);
-    p.setBrush(m_position >= 0.5 ? QColor(Qt::white) : pal.textMuted);
+    p.setBrush(m_position >= 0.5 ? thumbColor() : pal.textMuted);
     p.drawEllipse(centre, d / 2.0, d / 2.0);
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);

@@ -16,6 +16,8 @@ public:
     // Track colour when on; invalid means the theme's scheme primary.
     void setTrackColor(const QColor& color);
     QColor trackColor() const;
+    // The thumb colour when on: the colour that reads on the track.
+    QColor thumbColor() const;
 
     QSize sizeHint() const override;
 

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "utils/icons.h"
@@ -25,6 +27,11 @@ constexpr int FloatingLabelTop = 6;
 constexpr int FloatingLabelSize = 12;
 constexpr int EditorTopWithLabel = 24;
 constexpr int SingleLineHeight = 56;
+// The plain text editor's document margin before its first letter.
+constexpr int TextIndent = 4;
+// Typed text starts at the left edge of the box, under the label and after
+// the icon, whatever the direction of its own letters.
+constexpr Qt::Alignment LeadingEdge = Qt::AlignLeft | Qt::AlignAbsolute;
 } // namespace
 
 // The filled, rounded box that holds the editor and paints the icon and the label.
@@ -64,6 +71,8 @@ public:
             h = (hasLabel ? EditorTopWithLabel : 10) + m_field->m_lines * fm.lineSpacing() + 18;
         }
         setFixedHeight(h);
+        // The validation message starts where the typed text does.
+        m_field->m_message->setContentsMargins(m_field->m_lines > 1 ? left - 4 + TextIndent : left, 0, PadX, 0);
         update();
     }
 
@@ -142,6 +151,7 @@ TextField::TextField(const QString& label, const QString& iconName, QWidget* par
     column->addWidget(m_box);
     m_message = new TextLabel(TextStyle::BodySmall, TextColor::Role::Danger, this);
     m_message->setWordWrap(true);
+    m_message->setAlignment(LeadingEdge | Qt::AlignTop);
     m_message->setContentsMargins(PadX, 0, PadX, 0);
     m_message->hide();
     column->addWidget(m_message);
@@ -256,6 +266,7 @@ void TextField::setLines(int lines)
     if (lines == 1) {
         m_line = new QLineEdit(m_box);
         m_line->setFrame(false);
+        m_line->setAlignment(LeadingEdge | Qt::AlignVCenter);
         connect(m_line, &QLineEdit::textChanged, this, [this] { emitTextChanged(); });
         connect(m_line, &QLineEdit::returnPressed, this, &TextField::returnPressed);
         row->insertWidget(0, m_line, 1);
@@ -263,6 +274,9 @@ void TextField::setLines(int lines)
         m_plain = new QPlainTextEdit(m_box);
         m_plain->setFrameShape(QFrame::NoFrame);
         m_plain->setTabChangesFocus(true);
+        QTextOption option = m_plain->document()->defaultTextOption();
+        option.setAlignment(LeadingEdge);
+        m_plain->document()->setDefaultTextOption(option);
         m_plain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         connect(m_plain, &QPlainTextEdit::textChanged, this, [this] { emitTextChanged(); });
         row->insertWidget(0, m_plain, 1);
@@ -357,10 +371,11 @@ void TextField::applyTheme()
 {
     const auto& theme = Kit::theme();
     const auto& pal = theme.palette();
-    const QString css = QStringLiteral("background: transparent; border: none; padding: 0px; color: %1;"
-                                       " font-family: Cairo; font-size: 16px; font-weight: 400;"
-                                       " selection-background-color: %2; selection-color: white;")
-                            .arg(pal.textPrimary.name(), theme.scheme().primary.name());
+    const QString css =
+        QStringLiteral("background: transparent; border: none; padding: 0px; color: %1;"
+                       " font-family: Cairo; font-size: 16px; font-weight: 400;"
+                       " selection-background-color: %2; selection-color: %3;")
+            .arg(pal.textPrimary.name(), theme.scheme().primary.name(), theme.scheme().onPrimary.name());
     if (QWidget* e = editor()) {
         e->setFont(Kit::font(TextStyle::BodyLarge));
         if (m_line) {

@@ -1,7 +1,9 @@
 #pragma once
 // A filled text field: floating label, leading icon, hint, an optional
 // trailing clear button, and a validation message shown under the box in the
-// danger colour. One line by default; several lines with setLines().
+// danger colour. One line by default; several lines with setLines(). The
+// typed text and the message start at the left edge, where the label and the
+// icon are, whatever the direction of their own letters.
 #include <QString>
 #include <QWidget>
 

@@ -112,7 +112,15 @@ void TextLabel::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(m_shownColor);
     painter.setFont(font());
-    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+    // Drawn in the text's own direction, so a cut Arabic text shows its
+    // ellipsis on the left, where it ends, not beside its first word.
+    const int direction = textDirection() == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignAbsolute | Qt::TextSingleLine | direction, shownText());
+}
+
+Qt::LayoutDirection TextLabel::textDirection() const
+{
+    return text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 void TextLabel::restyle()

@@ -85,8 +85,12 @@ public:
     // text.
     void setElided(bool elided);
     bool isElided() const { return m_elided; }
-    // The text as drawn (cut when elided).
+    // The text as drawn (cut when elided): the logical end is cut, so the
+    // ellipsis follows the last kept word in the text's own direction (on
+    // the left of Arabic text).
     QString shownText() const;
+    // The direction the text runs in: its own, from its first strong letter.
+    Qt::LayoutDirection textDirection() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,0 +1,33 @@
+#include "screens/failure_reason.h"
+
+#include "services/data_problem.h"
+#include "widgets/kit/problem_state.h"
+
+#include <cstdio>
+
+namespace screens
+{
+
+void logFailure(const std::exception& error, const char* context)
+{
+    std::fprintf(stderr, "sorvan: %s failed: %s\n", context, error.what());
+    std::fflush(stderr);
+}
+
+QString reasonInArabic(const std::exception& error, const char* context)
+{
+    logFailure(error, context);
+    const DataProblem problem = classifyDataProblem(error);
+    switch (problem) {
+    case DataProblem::ReadOnly:
+        return ProblemState::readOnlyNotice();
+    case DataProblem::Other:
+        // Not a trouble of the file the user can act on (a refused input, a
+        // failed statement): the detail is on standard error.
+        return QStringLiteral("حدث خطأ غير متوقع");
+    default:
+        return ProblemState::titleFor(problem);
+    }
+}
+
+} // namespace screens

@@ -1,0 +1,69 @@
+#pragma once
+// Refusals of the data layer that are not SQLite's own errors: the shop's
+// file held by another copy of the program, a file of another program, an
+// overpayment and inputs the data layer does not store. Each carries an
+// English technical detail in what(); the screens choose the words.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// Another process holds the lock beside the shop's file.
+class DatabaseInUseError : public std::runtime_error
+{
+public:
+    DatabaseInUseError(const std::string& path, std::int64_t holderPid)
+        : std::runtime_error(path + " is open in another process"
+                             + (holderPid > 0 ? " (pid " + std::to_string(holderPid) + ")" : std::string()))
+        , m_path(path)
+    { }
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A database that holds tables, none of them the shop's: another program's
+// file. It is left exactly as it was.
+class ForeignDatabaseError : public std::runtime_error
+{
+public:
+    explicit ForeignDatabaseError(const std::string& path)
+        : std::runtime_error(path + " is a database of another program (none of the shop's tables)")
+        , m_path(path)
+    { }
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// A payment larger than what the customer owes at the moment it is paid.
+// Nothing is stored.
+class OverpaymentError : public std::runtime_error
+{
+public:
+    OverpaymentError(double amount, double balance)
+        : std::runtime_error("payment of " + std::to_string(amount) + " is more than the balance of "
+                             + std::to_string(balance))
+        , m_balance(balance)
+    { }
+
+    // The customer's balance when the payment was refused.
+    double balance() const { return m_balance; }
+
+private:
+    double m_balance;
+};
+
+// An input the data layer refuses before touching the file: a negative
+// amount, a record that does not exist, an invalid date-time, an overlong
+// search text.
+class InvalidInputError : public std::invalid_argument
+{
+public:
+    explicit InvalidInputError(const std::string& detail)
+        : std::invalid_argument(detail)
+    { }
+};
