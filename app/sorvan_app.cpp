@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QToolTip>
 
 SorvanApp::SorvanApp(const AppContext& context, QWidget* parent)
     : QWidget(parent)
@@ -69,7 +70,11 @@ void SorvanApp::applyTheme()
     font.setPixelSize(14);
     QApplication::setFont(font);
     QApplication::setPalette(chosen.qpalette());
-    qApp->setStyleSheet(chosen.styleSheet());
+    QToolTip::setPalette(chosen.qpalette());
+    // The sheet dresses the window that holds the application and all it owns
+    // (pages, the message bar, menus, tool tips). Set on the application it
+    // would also reach Qt's own dialogs, which keep the platform look.
+    window()->setStyleSheet(chosen.styleSheet());
     setCurrentTheme(chosen);
 }
 

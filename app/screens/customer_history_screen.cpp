@@ -97,22 +97,12 @@ public:
 
 InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleItem>& items, const QString& currency,
                                            QWidget* parent)
-    : KitDialog(QString(), parent)
+    : KitDialog(QStringLiteral("تفاصيل الفاتورة"), parent)
 {
+    // The kit's dialog layout, as the payment and confirm dialogs: its title,
+    // the content, and the closing button in the button row.
     setObjectName(QStringLiteral("invoiceDetailsDialog"));
-    const QString title = QStringLiteral("تفاصيل الفاتورة");
-    setWindowTitle(title);
-    setAccessibleName(title);
     setContentWidth(440);
-
-    auto* header = new QHBoxLayout;
-    TextLabel* titleLabel = leadingText(title, TextStyle::TitleLarge, this);
-    header->addWidget(titleLabel, 1);
-    auto* close = new IconButton(QStringLiteral("close"), QStringLiteral("إغلاق"), this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-    header->addWidget(close);
-    contentLayout()->addLayout(header);
 
     TextLabel* subtitle =
         leadingText(invoiceTitle(sale) + QStringLiteral(" - ") + helpers::formatDateTime(sale.createdAt),
@@ -153,7 +143,7 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleIte
                         TextStyle::TitleSmall, lines);
         amount->setObjectName(QStringLiteral("lineAmount"));
         amount->setMinimumWidth(100);
-        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         row->addWidget(amount);
         linesLayout->addLayout(row);
     }
@@ -173,8 +163,14 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleIte
     TextLabel* total = leadingText(helpers::formatCurrency(sale.totalAmount, word), TextStyle::TitleMedium, this,
                                    TextColor::Role::Primary);
     total->setObjectName(QStringLiteral("invoiceTotal"));
+    // The total ends where the line amounts end.
+    total->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    total->setMinimumWidth(100);
     totalRow->addWidget(total);
     contentLayout()->addLayout(totalRow);
+
+    addButton(QStringLiteral("إغلاق"), KitButton::Variant::Text, QDialog::Rejected)
+        ->setObjectName(QStringLiteral("closeButton"));
 }
 
 CustomerHistoryScreen::CustomerHistoryScreen(const AppContext& context, Customer customer, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "services/settings_service.h"
 #include "widgets/kit/dialogs.h"
 #include "widgets/kit/file_dialogs.h"
+#include "widgets/kit/kit_style.h"
 
 #include <QDir>
 #include <QPageLayout>
@@ -49,6 +50,7 @@ QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, Q
     // The dialog belongs to `parent` and goes with it when the page is
     // closed meanwhile; the guard tells whether it is still there to delete.
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
+    Kit::keepPlatformLook(dialog, parent);
     auto answer = Dialogs::run(dialog);
     const int result = co_await answer;
     delete dialog.data();

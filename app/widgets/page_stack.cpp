@@ -334,7 +334,9 @@ QCoro::Task<std::optional<bool>> push(QWidget* from, Page* page)
         co_return std::nullopt;
     }
     PageHost::of(window, true)->push(page);
-    const std::optional<bool> result = co_await PageResult(page);
+    // Named first: g++ 12 destroys a temporary of a co_await expression twice.
+    PageResult closing(page);
+    const std::optional<bool> result = co_await closing;
     co_return result;
 }
 

@@ -1,6 +1,8 @@
 // The shell: sections built afresh when chosen, hover on the entry under the
 // pointer alone, the collapsed sidebar, the logo block following the settings,
-// the settings page, and every entry pressed through accessibility.
+// the settings page, every entry pressed through accessibility and the
+// keyboard, and the root's look: themed tool tips, Qt's own dialogs left in
+// the platform look.
 #include "screens/screen_registry.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
@@ -9,17 +11,24 @@
 #include "utils/fonts.h"
 #include "utils/theme.h"
 #include "widgets/app_shell.h"
+#include "widgets/kit/file_dialogs.h"
+#include "widgets/kit/kit_style.h"
 #include "widgets/page_stack.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QColorDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <QToolTip>
 
 #include <QCoro/QCoroTask>
 
@@ -80,6 +89,56 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// The root of a started application showing the stored look.
+std::unique_ptr<SorvanApp> startRoot(SettingsService& settings, bool dark)
+{
+    QCoro::waitFor(settings.setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    auto root = std::make_unique<SorvanApp>(ScreenHarness::context(&settings));
+    QSignalSpy started(root.get(), &SorvanApp::started);
+    root->resize(1000, 700);
+    root->show();
+    if (!started.wait())
+        return nullptr;
+    return root;
+}
+
+// What a style sheet changes on push buttons: the style drawing them, their
+// size and font.
+QStringList buttonLooks(QWidget* widget)
+{
+    QStringList looks;
+    const auto buttons = widget->findChildren<QPushButton*>();
+    for (const QPushButton* button : buttons) {
+        looks << QStringLiteral("%1 %2x%3 %4")
+                     .arg(QString::fromLatin1(button->style()->metaObject()->className()))
+                     .arg(button->sizeHint().width())
+                     .arg(button->sizeHint().height())
+                     .arg(button->font().toString());
+    }
+    return looks;
+}
+
+template <typename T>
+T* shownTopLevel()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* found = qobject_cast<T*>(window); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+QWidget* shownToolTip()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestShell : public QObject
@@ -117,6 +176,7 @@ private Q_SLOTS:
         delete m_settings;
         m_settings = nullptr;
         QSettings().clear();
+        qApp->setStyleSheet(QString());
     }
 
     void choosingASectionBuildsItAfresh()
@@ -333,6 +393,130 @@ private Q_SLOTS:
         QVERIFY(collapse);
         collapse->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(m_shell->isCollapsed(), !collapsed);
+    }
+
+    void enterAndReturnOpenTheFocusedSection_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+
+    void enterAndReturnOpenTheFocusedSection()
+    {
+        QFETCH(int, key);
+        QAbstractButton* sales = entry(m_shell, QStringLiteral("nav_5"));
+        sales->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(sales->hasFocus());
+        QTest::keyClick(sales, Qt::Key(key));
+        QTRY_COMPARE(m_shell->currentIndex(), 5);
+
+        QAbstractButton* settings = entry(m_shell, QStringLiteral("nav_settings"));
+        settings->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(settings->hasFocus());
+        QTest::keyClick(settings, Qt::Key(key));
+        QTRY_VERIFY(PageStack::topPage(m_shell));
+        qobject_cast<Page*>(PageStack::topPage(m_shell))->goBack();
+        QTRY_COMPARE(PageStack::topPage(m_shell), nullptr);
+    }
+
+    void focusRingShowsInBothLooks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void focusRingShowsInBothLooks()
+    {
+        QFETCH(bool, dark);
+        ScreenHarness::applyLook(dark);
+        // An idle entry and the selected one: the ring shows on either fill.
+        for (const QString& name : {QStringLiteral("nav_3"), QStringLiteral("nav_0")}) {
+            QAbstractButton* item = entry(m_shell, name);
+            m_shell->setFocus();
+            QTRY_VERIFY(!item->hasFocus());
+            const QImage unfocused = item->grab().toImage();
+            item->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(item->hasFocus());
+            const QImage focused = item->grab().toImage();
+            // The ring runs along the edge, clear of the icon and label.
+            const QPoint edge(item->width() / 2, 1);
+            QVERIFY2(!near(focused.pixelColor(edge), unfocused.pixelColor(edge), 40),
+                     qPrintable(name + QLatin1Char(' ') + focused.pixelColor(edge).name()));
+        }
+    }
+
+    void rootKeepsItsSheetFromQtsDialogs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file dialog") << QStringLiteral("file");
+        QTest::newRow("colour dialog") << QStringLiteral("colour");
+    }
+
+    void rootKeepsItsSheetFromQtsDialogs()
+    {
+        QFETCH(QString, kind);
+        SettingsService settings;
+        settings.load();
+        std::unique_ptr<SorvanApp> root = startRoot(settings, true);
+        QVERIFY(root);
+
+        // The application's own widgets wear the sheet.
+        auto* inside = new QPushButton(QStringLiteral("OK"), root->shell());
+        QPushButton plain(QStringLiteral("OK"));
+        QCOMPARE_NE(inside->sizeHint(), plain.sizeHint());
+
+        // Qt's dialogs look like ones opened outside the application.
+        if (kind == QStringLiteral("file")) {
+            QFileDialog reference(nullptr, QStringLiteral("t"), QString(), QStringLiteral("Files (*.db)"));
+            reference.setFileMode(QFileDialog::ExistingFile);
+            auto opening = FileDialogs::openFile(root->shell(), QStringLiteral("t"), QStringLiteral("Files (*.db)"));
+            QFileDialog* shown = nullptr;
+            QTRY_VERIFY((shown = shownTopLevel<QFileDialog>()));
+            QVERIFY(shown->isModal());
+            QCOMPARE(buttonLooks(shown), buttonLooks(&reference));
+            shown->reject();
+            QCOMPARE(QCoro::waitFor(opening), QString());
+        } else {
+            QColorDialog reference;
+            reference.setOption(QColorDialog::DontUseNativeDialog);
+            auto* dialog = new QColorDialog(root->shell());
+            dialog->setOption(QColorDialog::DontUseNativeDialog);
+            QVERIFY(buttonLooks(dialog) != buttonLooks(&reference)); // the fault this guards
+            Kit::keepPlatformLook(dialog, root->shell());
+            QCOMPARE(buttonLooks(dialog), buttonLooks(&reference));
+            // It still goes with the widget it was opened over.
+            QPointer<QColorDialog> guard = dialog;
+            delete root->shell();
+            QVERIFY(guard.isNull());
+        }
+    }
+
+    void rootThemesToolTipsLive()
+    {
+        SettingsService settings;
+        settings.load();
+        std::unique_ptr<SorvanApp> root = startRoot(settings, false);
+        QVERIFY(root);
+        QWidget* target = entry(root->shell(), QStringLiteral("nav_2"));
+
+        for (const bool dark : {false, true, false}) {
+            QCoro::waitFor(settings.setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            QCOMPARE(isDark(), dark);
+            QToolTip::showText(target->mapToGlobal(target->rect().center()), QStringLiteral("مبيعات"), target);
+            QWidget* tip = nullptr;
+            QTRY_VERIFY((tip = shownToolTip()));
+            const QColor background = tip->grab().toImage().pixelColor(2, tip->height() / 2);
+            const QColor text = tip->palette().color(QPalette::WindowText);
+            const ColorScheme& scheme = currentTheme().scheme();
+            QVERIFY2(near(background, scheme.inverseSurface, 2), qPrintable(background.name()));
+            QCOMPARE(text.rgb(), scheme.onInverseSurface.rgb());
+            QVERIFY(contrastRatio(background, text) >= 4.5);
+            QToolTip::hideText();
+            QTRY_VERIFY(!shownToolTip());
+        }
     }
 
     void rootAppliesTheStoredLook_data()

@@ -21,7 +21,8 @@ QCoro::Task<bool> confirm(QWidget* parent, QString title, QString text, QString 
         ->setObjectName(QStringLiteral("cancelButton"));
     dialog->addButton(confirmLabel, KitButton::Variant::Danger, ConfirmDialog::Confirmed)
         ->setObjectName(QStringLiteral("confirmButton"));
-    const int result = co_await Dialogs::run(dialog);
+    auto running = Dialogs::run(dialog);
+    const int result = co_await running;
     if (dialog) {
         dialog->hide();
         dialog->deleteLater();

@@ -151,7 +151,8 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QString title, QDate
     }
     initial = qBound(first, initial, last);
     QPointer<DatePickerDialog> dialog = new DatePickerDialog(title, initial, first, last, parent);
-    const int result = co_await Dialogs::run(dialog.data());
+    auto running = Dialogs::run(dialog.data());
+    const int result = co_await running;
     std::optional<QDate> picked;
     if (result == QDialog::Accepted) {
         picked = dialog ? dialog->selectedDate() : initial;

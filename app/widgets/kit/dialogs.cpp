@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/scrim.h"
 
 namespace
 {
@@ -70,11 +71,17 @@ QCoro::Task<int> openAndWait(QDialog* dialog, bool hooked)
     const auto finishedConnection = QObject::connect(dialog, &QDialog::finished, qApp, finish);
     const auto destroyedConnection =
         QObject::connect(dialog, &QObject::destroyed, qApp, [finish] { finish(QDialog::Rejected); });
-    dialog->open();
+    // A kit dialog stands inside its window on a scrim; any other dialog
+    // (the toolkit's own) is a window of its own.
+    if (!qobject_cast<KitDialog*>(dialog) || !Scrim::present(dialog)) {
+        dialog->open();
+    }
     if (hooked && openedHook()) {
         openedHook()(dialog);
     }
-    const int result = co_await DialogAwaiter{state};
+    // Named, not a temporary of the co_await (g++ 12 would destroy it twice).
+    DialogAwaiter awaiter{state};
+    const int result = co_await awaiter;
     QObject::disconnect(finishedConnection);
     QObject::disconnect(destroyedConnection);
     co_return result;
@@ -83,10 +90,9 @@ QCoro::Task<int> openAndWait(QDialog* dialog, bool hooked)
 } // namespace
 
 KitDialog::KitDialog(const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    // The surface is painted rounded; the square window behind it stays clear.
+    // The surface is painted rounded over the scrim; the square around it stays clear.
     setStyleSheet(QStringLiteral("KitDialog { background: transparent; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(Shadow + Padding, Shadow + Padding, Shadow + Padding, Shadow + 20);
@@ -157,6 +163,12 @@ void KitDialog::paintEvent(QPaintEvent*)
     const auto& pal = Kit::theme().palette();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (isWindow()) {
+        // Shown as a window of its own (no window to stand in): a plain
+        // opaque surface, so no corner is left to the window system.
+        p.fillRect(rect(), pal.surface);
+        return;
+    }
     const QRectF surface = QRectF(rect()).adjusted(Shadow, Shadow, -Shadow, -Shadow);
     // A soft shadow: a few widening, fading outlines.
     p.setBrush(Qt::NoBrush);
@@ -173,6 +185,18 @@ void KitDialog::paintEvent(QPaintEvent*)
 void KitDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!isWindow()) {
+        // On a scrim, which places it; the keyboard moves into the dialog.
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !isAncestorOf(focused)) {
+            const QList<QWidget*> chain = focusChain();
+            if (chain.isEmpty())
+                setFocus(Qt::PopupFocusReason);
+            else
+                chain.first()->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    }
     adjustSize();
     // Centre over the window that opened the dialog (or the screen).
     QRect area;
@@ -187,6 +211,39 @@ void KitDialog::showEvent(QShowEvent* event)
     }
 }
 
+QList<QWidget*> KitDialog::focusChain() const
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            chain.append(w);
+        }
+    }
+    return chain;
+}
+
+bool KitDialog::focusNextPrevChild(bool next)
+{
+    if (isWindow()) {
+        return QDialog::focusNextPrevChild(next);
+    }
+    // Inside the window Tab would walk on into the page below the scrim:
+    // it goes round the dialog's own fields and buttons instead.
+    const QList<QWidget*> chain = focusChain();
+    if (chain.isEmpty()) {
+        return true;
+    }
+    QWidget* current = focusWidget();
+    while (current && !chain.contains(current) && current != this) {
+        current = current->parentWidget();
+    }
+    const int at = chain.indexOf(current);
+    const int count = int(chain.size());
+    const int to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 namespace Dialogs
 {
 
@@ -195,12 +252,14 @@ QCoro::Task<int> run(QDialog* dialog)
     if (!nextAnswers().isEmpty()) {
         co_return nextAnswers().takeFirst();
     }
-    co_return co_await openAndWait(dialog, true);
+    auto opened = openAndWait(dialog, true);
+    co_return co_await opened;
 }
 
 QCoro::Task<int> runUnhooked(QDialog* dialog)
 {
-    co_return co_await openAndWait(dialog, false);
+    auto opened = openAndWait(dialog, false);
+    co_return co_await opened;
 }
 
 void setOpenedHook(std::function<void(QDialog*)> hook)

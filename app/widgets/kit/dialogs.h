@@ -15,8 +15,10 @@ class TextLabel;
 class QVBoxLayout;
 class QHBoxLayout;
 
-// The kit's dialog window: a frameless surface with corners of radius 20, a
-// title in the title-large style, a content area and a row of buttons at the end.
+// The kit's dialog: a surface with corners of radius 20, a title in the
+// title-large style, a content area and a row of buttons at the end. Run
+// through Dialogs::run it stands inside its opener's window on a scrim; Tab
+// then goes round its own fields and buttons only.
 class KitDialog : public QDialog
 {
     Q_OBJECT
@@ -36,8 +38,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The dialog's own widgets that Tab reaches, in focus order.
+    QList<QWidget*> focusChain() const;
     void applyTheme();
 
     TextLabel* m_title = nullptr;
@@ -48,9 +53,11 @@ private:
 namespace Dialogs
 {
 
-// Opens `dialog` modal to its window with open() and completes with its result
-// code once it is finished (QDialog::Rejected when it is closed or destroyed
-// without one). The dialog is not deleted; callers usually own it through a
+// Opens `dialog` and completes with its result code once it is finished. A
+// KitDialog with a parent stands on a scrim inside the parent's window (see
+// scrim.h); other dialogs are opened modal to their window with open(). The
+// result is QDialog::Rejected when the dialog is closed or destroyed without
+// one. The dialog is not deleted; callers usually own it through a
 // unique_ptr or give it WA_DeleteOnClose.
 QCoro::Task<int> run(QDialog* dialog);
 

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "widgets/kit/dialogs.h"
+#include "widgets/kit/kit_style.h"
 
 namespace
 {
@@ -32,7 +33,8 @@ QString startFolder()
 QCoro::Task<QString> runFileDialog(QFileDialog* raw)
 {
     QPointer<QFileDialog> dialog = raw;
-    const int result = co_await Dialogs::runUnhooked(raw);
+    auto running = Dialogs::runUnhooked(raw);
+    const int result = co_await running;
     QString path;
     if (dialog && result == QDialog::Accepted) {
         path = dialog->selectedFiles().value(0);
@@ -54,9 +56,11 @@ QCoro::Task<QString> openFile(QWidget* parent, QString title, QString filter)
         co_return nextAnswers().takeFirst();
     }
     auto* dialog = new QFileDialog(parent, title, startFolder(), filter);
+    Kit::keepPlatformLook(dialog, parent);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    co_return co_await runFileDialog(dialog);
+    auto choosing = runFileDialog(dialog);
+    co_return co_await choosing;
 }
 
 QCoro::Task<QString> saveFile(QWidget* parent, QString title, QString suggestedName, QString filter)
@@ -65,11 +69,13 @@ QCoro::Task<QString> saveFile(QWidget* parent, QString title, QString suggestedN
         co_return nextAnswers().takeFirst();
     }
     auto* dialog = new QFileDialog(parent, title, startFolder(), filter);
+    Kit::keepPlatformLook(dialog, parent);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(firstSuffix(filter));
     dialog->selectFile(suggestedName);
-    co_return co_await runFileDialog(dialog);
+    auto choosing = runFileDialog(dialog);
+    co_return co_await choosing;
 }
 
 void setNextAnswer(const QString& path)

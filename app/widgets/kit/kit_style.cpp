@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDialog>
 #include <QLabel>
 #include <QWidget>
+#include <QWindow>
 
 #include "widgets/kit/card.h"
 #include "widgets/kit/icon_view.h"
@@ -147,6 +149,24 @@ void ensureAccessibility()
         installed = true;
         QAccessible::installFactory(kitFactory);
     }
+}
+
+void keepPlatformLook(QDialog* dialog, QWidget* over)
+{
+    QWidget* window = over ? over->window() : nullptr;
+    // Without a parent inside the application no style sheet reaches the
+    // dialog or its children.
+    dialog->setParent(nullptr, dialog->windowFlags() | Qt::Dialog);
+    if (!window)
+        return;
+    QObject::connect(over, &QObject::destroyed, dialog, [dialog] { delete dialog; });
+    // open() makes the dialog window-modal, which blocks the windows it is
+    // transient for.
+    dialog->winId();
+    if (QWindow* handle = dialog->windowHandle())
+        handle->setTransientParent(window->windowHandle());
+    const QSize size = dialog->sizeHint();
+    dialog->move(window->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 } // namespace Kit

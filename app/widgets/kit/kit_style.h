@@ -8,6 +8,7 @@
 
 #include "utils/theme.h"
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -23,5 +24,11 @@ QColor withAlpha(QColor color, qreal alpha);
 void onThemeChanged(QObject* owner, std::function<void()> restyle);
 // Registers the kit's accessibility interfaces for painted widgets (idempotent).
 void ensureAccessibility();
+// Keeps one of Qt's own dialogs (file, print, colour, message box) in the
+// platform look: the generated style sheet dresses the application's window
+// and everything it owns, so the dialog becomes a window of its own, modal
+// over the window of `over`, centred on it and deleted with `over`. Call
+// before showing it.
+void keepPlatformLook(QDialog* dialog, QWidget* over);
 
 } // namespace Kit
