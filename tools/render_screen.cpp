@@ -8,6 +8,7 @@
 #include "app_entry.h"
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
+#include "widgets/kit/scrim.h"
 #include "screens/screen_registry.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
@@ -88,7 +89,7 @@ QWidget* debtPaymentPreview(const AppContext& context, QWidget* parent)
             return;
         poll->stop();
         auto* dialog = new DebtPaymentDialog(QStringLiteral("سداد الدين"), page->debtBalance(), page);
-        dialog->open();
+        Scrim::present(dialog);
     });
     poll->start();
     return page;
