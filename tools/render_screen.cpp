@@ -8,12 +8,12 @@
 #include "app_entry.h"
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
-#include "widgets/kit/scrim.h"
 #include "screens/screen_registry.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "widgets/app_shell.h"
+#include "widgets/kit/scrim.h"
 #include "widgets/page_stack.h"
 #include "widgets/splash_screen.h"
 

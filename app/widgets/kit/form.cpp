@@ -13,6 +13,7 @@
 KitForm::KitForm(Page* page, QWidget* parent)
     : QWidget(parent)
     , m_page(page)
+    , m_pageObject(page)
 {
     setObjectName(QStringLiteral("kitForm"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -117,7 +118,7 @@ QCoro::Task<void> KitForm::leave()
 
 bool KitForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_page) {
+    if (watched == m_pageObject) {
         if (event->type() == QEvent::Show && !m_opened) {
             opened();
         } else if (event->type() == QEvent::KeyPress) {

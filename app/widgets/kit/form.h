@@ -63,6 +63,9 @@ private:
     void opened();
 
     QPointer<Page> m_page;
+    // The page as an object, for telling its events apart: a QPointer would
+    // cast an object that is being destroyed.
+    const QObject* m_pageObject = nullptr;
     QWidget* m_columnWidget = nullptr;
     QVBoxLayout* m_column = nullptr;
     QList<QPointer<TextField>> m_fields;

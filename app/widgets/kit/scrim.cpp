@@ -23,6 +23,8 @@ Scrim::Scrim(QWidget* window, QWidget* opener, QDialog* dialog)
     , m_window(window)
     , m_opener(opener)
     , m_dialog(dialog)
+    , m_windowObject(window)
+    , m_dialogObject(dialog)
 {
     setObjectName(QStringLiteral("dialogScrim"));
     setFocusPolicy(Qt::NoFocus);
@@ -103,14 +105,14 @@ void Scrim::dialogFinished()
 
 bool Scrim::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window) {
+    if (watched == m_windowObject) {
         if (event->type() == QEvent::Resize) {
             cover();
             placeDialog();
         }
-    } else if (watched == m_dialog && m_dialog) {
+    } else if (watched == m_dialogObject) {
         // The dialog's content changed size (a message under a field, say).
-        if (event->type() == QEvent::LayoutRequest && m_dialog->isVisible())
+        if (event->type() == QEvent::LayoutRequest && m_dialog && m_dialog->isVisible())
             placeDialog();
     }
     return QWidget::eventFilter(watched, event);

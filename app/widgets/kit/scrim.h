@@ -37,5 +37,9 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_opener;
     QPointer<QDialog> m_dialog;
+    // The window and the dialog as objects, for telling their events apart: a
+    // QPointer would cast an object that is being destroyed.
+    const QObject* m_windowObject = nullptr;
+    const QObject* m_dialogObject = nullptr;
     QPointer<QWidget> m_pageFocus;
 };
