@@ -12,6 +12,7 @@
 // printed, in CPU time of the process (worker thread included); with
 // --benchmark_repetitions the fastest repetition is used.
 #include "models/record_support.h"
+#include "services/database_lock.h"
 #include "services/database_service.h"
 #include "support/bare_sqlite.h"
 
@@ -19,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -650,8 +652,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<std::unique_ptr<Scale>> scales;
+    // The files are copied and read while the run lasts: no copy of the
+    // program may change them meanwhile.
+    std::vector<std::unique_ptr<QLockFile>> locks;
     try {
         for (const auto& [name, path] : files) {
+            locks.push_back(lockDatabaseFile(QString::fromStdString(path)));
             auto scale = std::make_unique<Scale>();
             scale->name = name;
             scale->source = path;
