@@ -251,19 +251,3 @@ QVariantMap SqliteStatement::rowMap() const
     return row;
 }
 
-void SqliteStatement::fillRowMap(QVariantMap& row) const
-{
-    const int count = columnCount();
-    if (row.size() != count || m_columnNames.size() != count) {
-        row = rowMap();
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        auto slot = row.find(m_columnNames.at(i));
-        if (slot == row.end()) {
-            row = rowMap();
-            return;
-        }
-        *slot = columnValue(i);
-    }
-}

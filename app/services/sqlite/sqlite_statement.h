@@ -81,9 +81,6 @@ public:
     QVariant columnValue(int column) const;
     // The current row keyed by column name (the alias where one is given).
     QVariantMap rowMap() const;
-    // Fills `row` with the current row. A map filled by this statement before
-    // keeps its keys and only takes the new values.
-    void fillRowMap(QVariantMap& row) const;
 
     sqlite3_stmt* handle() const { return m_stmt; }
     bool isValid() const { return m_stmt != nullptr; }
