@@ -108,6 +108,11 @@ struct Scale
     QList<ReturnItem> returnLines;
     qint64 debtCustomerId = 0;
 
+    // The till.
+    QString category; // the first category of the chips
+    QString scanCode; // the barcode of a product in the middle of the list
+    QList<qint64> cartIds; // the products of the five-line cart
+
     std::string copyFor(const std::string& label)
     {
         const std::string path = workDir + "/" + label + ".db";
@@ -175,6 +180,17 @@ void prepareScale(Scale& scale)
         }
     }
 
+    // The till: a category, a barcode to scan and the products of a cart.
+    for (const auto& row :
+         db.rows("SELECT category FROM products WHERE category <> '' ORDER BY name COLLATE NOCASE, id "
+                 "LIMIT 1"))
+        scale.category = QString::fromStdString(asText(row[0]));
+    for (const auto& row : db.rows("SELECT barcode FROM products WHERE barcode <> '' ORDER BY id LIMIT 1 OFFSET "
+                                   "(SELECT COUNT(*) / 2 FROM products)"))
+        scale.scanCode = QString::fromStdString(asText(row[0]));
+    for (const SaleItem& item : scale.saleLines)
+        scale.cartIds.append(item.productId);
+
     // The customer with the most open debts: a payment walks them oldest first.
     scale.debtCustomerId = db.scalar("SELECT customer_id FROM debts WHERE remaining > 0 GROUP BY customer_id "
                                      "ORDER BY COUNT(*) DESC LIMIT 1");
@@ -234,6 +250,34 @@ constexpr const char* kSearchProducts = "SELECT * FROM products WHERE name LIKE 
                                         "LIKE ? ORDER BY name COLLATE NOCASE ASC";
 
 const std::string kSearchText = "قميص";
+
+// The till. The grid's name match folds case with the program's own SQL
+// function, which a bare connection lacks: its bare form uses SQLite's
+// lower(), the nearest built-in (ASCII only).
+constexpr const char* kGridFirstPage = "SELECT * FROM products ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kGridSearch = "SELECT * FROM products WHERE instr(lower(name), ?) > 0 OR instr(barcode, ?) > 0 "
+                                    "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kGridCategory =
+    "SELECT * FROM products WHERE category = ? ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kCategories =
+    "WITH RECURSIVE cats(category) AS ("
+    " SELECT min(category) FROM products WHERE category > ''"
+    " UNION ALL"
+    " SELECT (SELECT min(category) FROM products WHERE category > cats.category) FROM cats"
+    " WHERE cats.category IS NOT NULL) "
+    "SELECT c.category FROM cats c JOIN products p ON p.id = (SELECT id FROM products"
+    " WHERE category = c.category ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 1) "
+    "ORDER BY p.name COLLATE NOCASE ASC, p.id ASC";
+constexpr const char* kScan =
+    "SELECT * FROM products WHERE barcode = ? ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 1";
+constexpr const char* kProductsByIds = "SELECT * FROM products WHERE id IN (?, ?, ?, ?, ?)";
+constexpr const char* kFirstCustomers = "SELECT * FROM customers ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 50";
+constexpr const char* kCustomerSearch =
+    "SELECT * FROM customers WHERE instr(lower(name), ?) > 0 OR instr(phone, ?) > 0 "
+    "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 50";
+const std::string kTypedText = "قطن"; // three letters, about one product in thirteen
+const std::string kRareText = "zqx"; // matches nothing: every row is read
+const std::string kCustomerText = "أحم";
 
 std::vector<Operation> operations()
 {
@@ -333,6 +377,57 @@ std::vector<Operation> operations()
         [](Scale&, BareDb& db) {
             const BareValue pattern = text("%" + kSearchText + "%");
             db.query(kSearchProducts, {pattern, pattern, pattern});
+        });
+
+    // The till: the screen opens on the categories and the first cards;
+    // typing, a chip and a scan each read one page or one product; after a
+    // sale the sold products are read again; checkout opens on the first
+    // customers and narrows them as a name is typed.
+    read(
+        "till.categories", [](Scale&) { await(service().getProductCategories()); },
+        [](Scale&, BareDb& db) { db.query(kCategories); });
+    read(
+        "till.firstPage", [](Scale&) { await(service().getProductPage({}, std::nullopt, 60)); },
+        [](Scale&, BareDb& db) { db.query(kGridFirstPage); });
+    read(
+        "till.searchTyped",
+        [](Scale&) {
+            await(service().getProductPage({QString::fromStdString(kTypedText), {}}, std::nullopt, 60));
+        },
+        [](Scale&, BareDb& db) {
+            db.query(kGridSearch, {text(kTypedText), text(kTypedText)});
+        });
+    read(
+        "till.searchNoMatch",
+        [](Scale&) {
+            await(service().getProductPage({QString::fromStdString(kRareText), {}}, std::nullopt, 60));
+        },
+        [](Scale&, BareDb& db) {
+            db.query(kGridSearch, {text(kRareText), text(kRareText)});
+        });
+    read(
+        "till.categoryPage",
+        [](Scale& s) {
+            await(service().getProductPage({{}, s.category}, std::nullopt, 60));
+        },
+        [](Scale& s, BareDb& db) { db.query(kGridCategory, {text(utf8(s.category))}); });
+    read(
+        "till.scan", [](Scale& s) { await(service().findProductForScan(s.scanCode)); },
+        [](Scale& s, BareDb& db) { db.query(kScan, {text(utf8(s.scanCode))}); });
+    read(
+        "till.productsByIds5", [](Scale& s) { await(service().getProductsByIds(s.cartIds)); },
+        [](Scale& s, BareDb& db) {
+            const auto id = [&s](int i) { return integer(s.cartIds.value(i)); };
+            db.query(kProductsByIds, {id(0), id(1), id(2), id(3), id(4)});
+        });
+    read(
+        "checkout.customers50", [](Scale&) { await(service().searchCustomers(QString(), 50)); },
+        [](Scale&, BareDb& db) { db.query(kFirstCustomers); });
+    read(
+        "checkout.customerSearch",
+        [](Scale&) { await(service().searchCustomers(QString::fromStdString(kCustomerText), 50)); },
+        [](Scale&, BareDb& db) {
+            db.query(kCustomerSearch, {text(kCustomerText), text(kCustomerText)});
         });
 
     // Transactions.
@@ -559,6 +654,7 @@ public:
               "month.dailySales"}},
             {"history.load", {"history.allSales", "history.customers", "history.refunds"}},
             {"catalogue.load", {"catalogue.allProducts", "catalogue.variantCounts"}},
+            {"till.open", {"till.categories", "till.firstPage"}},
         };
         for (const auto& [load, parts] : loads) {
             for (const std::string& scale : scales) {

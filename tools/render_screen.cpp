@@ -6,8 +6,10 @@
 //                 [--section N] [--db PATH] [--settings INI] [--size 1400x900]
 //                 [--wait MS] --out FILE.png
 #include "app_entry.h"
+#include "screens/checkout_screen.h"
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
+#include "screens/receipt_screen.h"
 #include "screens/screen_registry.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
@@ -39,6 +41,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -95,6 +98,45 @@ QWidget* debtPaymentPreview(const AppContext& context, QWidget* parent)
     return page;
 }
 
+// The newest stored sale with its lines; none in an empty database.
+std::optional<std::pair<Sale, QList<SaleItem>>> newestSale(const AppContext& context)
+{
+    try {
+        auto readingSales = context.db.getRecentSales(1);
+        const QList<Sale> sales = QCoro::waitFor(readingSales);
+        if (sales.isEmpty() || !sales.first().id)
+            return std::nullopt;
+        auto readingItems = context.db.getSaleItems(*sales.first().id);
+        const QList<SaleItem> items = QCoro::waitFor(readingItems);
+        return std::make_pair(sales.first(), items);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read the newest sale: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+// Checkout over the lines of the newest sale, as if they were in the cart.
+QWidget* checkoutPreview(const AppContext& context, QWidget* parent)
+{
+    QList<SaleItem> lines;
+    if (const auto newest = newestSale(context)) {
+        for (SaleItem line : newest->second) {
+            line.id.reset();
+            lines.append(line);
+        }
+    }
+    return new CheckoutScreen(context, lines, parent);
+}
+
+// The receipt of the newest sale.
+QWidget* receiptPreview(const AppContext& context, QWidget* parent)
+{
+    const auto newest = newestSale(context);
+    if (!newest)
+        return new ReceiptScreen(context, Sale{}, {}, parent);
+    return new ReceiptScreen(context, newest->first, newest->second, parent);
+}
+
 struct Preview
 {
     QString name;
@@ -107,6 +149,8 @@ const std::vector<Preview>& previews()
     static const std::vector<Preview> list = {
         {QStringLiteral("customer_history"), customerHistoryPreview},
         {QStringLiteral("debt_payment"), debtPaymentPreview},
+        {QStringLiteral("checkout"), checkoutPreview},
+        {QStringLiteral("receipt"), receiptPreview},
     };
     return list;
 }

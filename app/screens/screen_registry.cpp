@@ -2,6 +2,7 @@
 
 #include "screens/customer_form_screen.h"
 #include "screens/customers_screen.h"
+#include "screens/pos_screen.h"
 #include "screens/settings_screen.h"
 
 #include "widgets/app_shell.h"
@@ -50,7 +51,8 @@ const std::vector<Entry>& entries()
 {
     static const std::vector<Entry> table = {
         placeholder(QStringLiteral("dashboard"), QStringLiteral("لوحة التحكم"), QStringLiteral("space_dashboard")),
-        placeholder(QStringLiteral("pos"), QStringLiteral("نقطة البيع"), QStringLiteral("point_of_sale")),
+        {QStringLiteral("pos"), QStringLiteral("نقطة البيع"), QStringLiteral("point_of_sale"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new PosScreen(context, parent); }},
         placeholder(QStringLiteral("inventory"), QStringLiteral("المخزون"), QStringLiteral("inventory_2")),
         {QStringLiteral("customers"), QStringLiteral("العملاء"), QStringLiteral("people"),
          [](const AppContext& context, QWidget* parent) -> QWidget* { return new CustomersScreen(context, parent); }},

@@ -204,6 +204,12 @@ const IndexDefinition kIndexes[] = {
     {"purchase_items", "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase_id ON purchase_items(purchase_id)"},
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_name_nocase ON products(name COLLATE NOCASE)"},
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_quantity ON products(quantity)"},
+    // The till: a scan looks the code up; a category's page and the list of
+    // categories walk (category, name).
+    {"products", "CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)"},
+    {"products", "CREATE INDEX IF NOT EXISTS idx_products_category_name ON products(category, name COLLATE NOCASE)"},
+    // The checkout's customer choice reads the first matches by name.
+    {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_name_nocase ON customers(name COLLATE NOCASE)"},
 };
 
 // "products" from "CREATE TABLE products (".

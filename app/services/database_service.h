@@ -11,6 +11,7 @@
 #include "models/customer.h"
 #include "models/debt_model.h"
 #include "models/product.h"
+#include "models/product_filter.h"
 #include "models/product_variant.h"
 #include "models/purchase.h"
 #include "models/purchase_item.h"
@@ -27,6 +28,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
@@ -88,6 +90,24 @@ public:
     QCoro::Task<qint64> insertProductWithVariants(Product product, QList<ProductVariant> variants);
     QCoro::Task<void> updateProductWithVariants(Product product, QList<ProductVariant> variants);
     QCoro::Task<int> deleteProduct(qint64 productId);
+
+    // The till
+    // The non-empty categories, each once, in the order in which they first
+    // occur among the products ordered by name.
+    QCoro::Task<QStringList> getProductCategories();
+    // Up to `limit` products that pass `filter`, by name (Latin letters
+    // without regard to case) then id, starting after `after` when given.
+    QCoro::Task<QList<Product>> getProductPage(ProductFilter filter, std::optional<ProductPageKey> after, int limit);
+    // The product a scanned code stands for: the first by name whose barcode
+    // is exactly `code`; else the first by name whose name, category or
+    // barcode contains it (wildcards taken literally); none when nothing does.
+    QCoro::Task<std::optional<Product>> findProductForScan(QString code);
+    // The products with these ids as they are now, in the order of the ids;
+    // ids of products that no longer exist are left out.
+    QCoro::Task<QList<Product>> getProductsByIds(QList<qint64> ids);
+    // Up to `limit` customers whose name or phone contains `text` (all
+    // customers for an empty text), in the order of getAllCustomers.
+    QCoro::Task<QList<Customer>> searchCustomers(QString text, int limit);
 
     // Customers and suppliers
     QCoro::Task<QList<Customer>> getAllCustomers();

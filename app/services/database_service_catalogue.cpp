@@ -15,6 +15,33 @@ QCoro::Task<QList<Product>> DatabaseService::searchProducts(QString query)
     return run([query](SqliteConnection& db) { return catalogue::searchProducts(db, query); });
 }
 
+QCoro::Task<QStringList> DatabaseService::getProductCategories()
+{
+    return run([](SqliteConnection& db) { return catalogue::productCategories(db); });
+}
+
+QCoro::Task<QList<Product>> DatabaseService::getProductPage(ProductFilter filter, std::optional<ProductPageKey> after,
+                                                            int limit)
+{
+    return run(
+        [filter, after, limit](SqliteConnection& db) { return catalogue::productPage(db, filter, after, limit); });
+}
+
+QCoro::Task<std::optional<Product>> DatabaseService::findProductForScan(QString code)
+{
+    return run([code](SqliteConnection& db) { return catalogue::productForScan(db, code); });
+}
+
+QCoro::Task<QList<Product>> DatabaseService::getProductsByIds(QList<qint64> ids)
+{
+    return run([ids](SqliteConnection& db) { return catalogue::productsByIds(db, ids); });
+}
+
+QCoro::Task<QList<Customer>> DatabaseService::searchCustomers(QString text, int limit)
+{
+    return run([text, limit](SqliteConnection& db) { return catalogue::searchCustomers(db, text, limit); });
+}
+
 QCoro::Task<QList<Product>> DatabaseService::getLowStockProducts()
 {
     return run([](SqliteConnection& db) { return catalogue::lowStockProducts(db); });

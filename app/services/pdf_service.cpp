@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -43,6 +45,9 @@ constexpr double kBaseFontSize = 12.0;
 constexpr double kLogoSize = 90.0;
 constexpr double kTotalsWidth = 200.0;
 constexpr double kRuleWidth = 1.0;
+constexpr double kCellPadding = 5.0;
+constexpr double kBoxPaddingAcross = 12.0;
+constexpr double kBoxPaddingDown = 8.0;
 // A logo is kept at about 300 dpi of its printed size; larger pictures only
 // make the file heavier.
 constexpr int kLogoMaxPixels = 375;
@@ -106,12 +111,19 @@ constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
 // The receipt laid out for one paged device. Lengths are given in points and
 // converted to the device's pixels; the rules and the rounded total box are
 // painted under the text after layout.
+//
+// The items table is laid out in parts, each starting on a new page under its
+// own header row, so that no line is cut by a page break: the text layout
+// would otherwise move the lower lines of a cell to the next page and draw
+// them, and the cells centred beside them, over the repeated header.
 class ReceiptDocument
 {
 public:
-    ReceiptDocument(QPagedPaintDevice& device, QString family)
+    // An unpaged document is one tall page, for measuring the rows.
+    ReceiptDocument(QPagedPaintDevice& device, QString family, bool paged = true)
         : m_device(device)
         , m_family(std::move(family))
+        , m_pageHeight(device.height())
     {
         m_doc.documentLayout()->setPaintDevice(&device);
         m_scale = device.logicalDpiY() / 72.0 / layoutScale(m_doc);
@@ -122,11 +134,14 @@ public:
         option.setTextDirection(Qt::RightToLeft);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_doc.setDefaultTextOption(option);
-        m_doc.setPageSize(QSizeF(device.width(), device.height()));
+        // A thousand pages: far more than a sale fills, and within the
+        // layout's fixed-point range at printer resolutions.
+        m_doc.setPageSize(QSizeF(device.width(), paged ? m_pageHeight : m_pageHeight * 1000));
     }
 
+    // `pageStarts` are the indices of the lines that begin a new page.
     void build(const Sale& sale, const QList<SaleItem>& items, const ReceiptShop& shop,
-               const std::optional<QImage>& logo)
+               const std::optional<QImage>& logo, const QList<qsizetype>& pageStarts)
     {
         QTextCursor cursor(&m_doc);
         // One edit block: the layout runs once at the end instead of after
@@ -135,11 +150,58 @@ public:
         addHeading(cursor, shop, logo);
         addRule(cursor, 16, 10);
         addRule(cursor, 14, 10, addSaleInfo(cursor, sale));
-        addItems(cursor, items, shop.currency);
+        addItems(cursor, items, shop.currency, pageStarts);
         addRule(cursor, 24, 12, addTotals(cursor, sale, shop.currency));
         setBlock(cursor, kCentre);
         cursor.insertText(QStringLiteral("شكراً لتسوقكم معنا!"), text(kBaseFontSize, true, kSecondaryText));
         cursor.endEditBlock();
+    }
+
+    // The lines that begin a new page, planned on an unpaged document: a
+    // row's height does not depend on where it stands, so the rows are placed
+    // page by page and each one that would cross a page's foot starts the
+    // next page under the repeated header.
+    QList<qsizetype> plannedPageStarts() const
+    {
+        QList<qsizetype> starts;
+        if (m_itemRows.isEmpty()) {
+            return starts;
+        }
+        const auto [headerTop, headerBottom] = rowExtent(m_itemRows.first().table, 0);
+        double y = rowExtent(m_itemRows.first().table, m_itemRows.first().row).first;
+        for (const ItemRow& row : m_itemRows) {
+            const auto [top, bottom] = rowExtent(row.table, row.row);
+            const double page = std::floor(y / m_pageHeight);
+            if (page != std::floor((y + (bottom - top) - kEpsilon) / m_pageHeight)) {
+                starts.append(row.line);
+                y = (page + 1) * m_pageHeight + (headerBottom - headerTop);
+            }
+            y += bottom - top;
+        }
+        return starts;
+    }
+
+    // The first line that must begin a new page: one that does not stand
+    // whole on one page, or one that the layout moved to the next page by
+    // itself (it then stretches the row above it to the foot of the page and
+    // repeats the header in its own way). Lines already listed in
+    // `pageStarts` are taken as they are.
+    std::optional<qsizetype> firstLineToMove(const QList<qsizetype>& pageStarts) const
+    {
+        const QTextTable* previousTable = nullptr;
+        double previousPage = 0;
+        for (const ItemRow& row : m_itemRows) {
+            const auto [top, bottom] = rowExtent(row.table, row.row);
+            const double page = std::floor(top / m_pageHeight);
+            const bool cut = page != std::floor((bottom - kEpsilon) / m_pageHeight);
+            const bool movedAlone = row.table == previousTable && page != previousPage;
+            if ((cut || movedAlone) && !pageStarts.contains(row.line)) {
+                return row.line;
+            }
+            previousTable = row.table;
+            previousPage = page;
+        }
+        return std::nullopt;
     }
 
     void paint()
@@ -376,7 +438,25 @@ private:
         return table;
     }
 
-    void addItems(QTextCursor& cursor, const QList<SaleItem>& items, const QString& currency)
+    // The items as one table, or one table per part when `pageStarts` cuts
+    // them; a part that starts at a listed line begins a new page.
+    void addItems(QTextCursor& cursor, const QList<SaleItem>& items, const QString& currency,
+                  QList<qsizetype> pageStarts)
+    {
+        std::sort(pageStarts.begin(), pageStarts.end());
+        qsizetype from = 0;
+        for (const qsizetype start : pageStarts) {
+            if (start > from && start < items.size()) {
+                addItemsPart(cursor, items, from, start, currency, pageStarts.contains(from));
+                from = start;
+            }
+        }
+        addItemsPart(cursor, items, from, items.size(), currency, pageStarts.contains(from));
+    }
+
+    // The header row and the lines [from, to) as one table.
+    void addItemsPart(QTextCursor& cursor, const QList<SaleItem>& items, qsizetype from, qsizetype to,
+                      const QString& currency, bool newPage)
     {
         // Left to right on the page: total, price, quantity, product.
         enum Column
@@ -395,10 +475,14 @@ private:
             QTextLength(QTextLength::PercentageLength, 14),
             QTextLength(QTextLength::PercentageLength, 42),
         });
-        QTextTable* table = cursor.insertTable(int(items.size()) + 1, ColumnCount, format);
+        if (newPage) {
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        }
+        QTextTable* table = cursor.insertTable(int(to - from) + 1, ColumnCount, format);
         const Qt::Alignment alignments[ColumnCount] = {kLeft, kLeft, kCentre, kRight};
 
-        const auto header = cellFormat(5, 5, 5, 5, kPurple);
+        const double p = kCellPadding;
+        const auto header = cellFormat(p, p, p, p, kPurple);
         const auto headerText = text(11, true, Qt::white);
         fillCell(table, 0, Product, {QStringLiteral("المنتج")}, headerText, alignments[Product], header);
         fillCell(table, 0, Quantity, {QStringLiteral("الكمية")}, headerText, alignments[Quantity], header);
@@ -406,10 +490,11 @@ private:
         fillCell(table, 0, Total, {QStringLiteral("الإجمالي")}, headerText, alignments[Total], header);
 
         const auto rowText = text(10, false);
-        for (qsizetype i = 0; i < items.size(); ++i) {
+        for (qsizetype i = from; i < to; ++i) {
             const SaleItem& item = items.at(i);
-            const int row = int(i) + 1;
-            const auto cell = cellFormat(5, 5, 5, 5, i % 2 == 1 ? std::optional<QColor>(kRowShade) : std::nullopt);
+            const int row = int(i - from) + 1;
+            m_itemRows.append({table, row, i});
+            const auto cell = cellFormat(p, p, p, p, i % 2 == 1 ? std::optional<QColor>(kRowShade) : std::nullopt);
             QStringList product{item.productName};
             if (const QString label = item.variantLabel(); !label.isEmpty()) {
                 product.append(label);
@@ -454,9 +539,12 @@ private:
             fillCell(table, int(i), 0, {lines.at(i).amount}, lineText, kLeft, cell);
         }
         const int box = int(lines.size());
-        fillCell(table, box, 1, {QStringLiteral("الإجمالي")}, text(14, true), kRight, cellFormat(4 + 8, 12, 8, 0));
+        const double across = kBoxPaddingAcross;
+        const double down = kBoxPaddingDown;
+        fillCell(table, box, 1, {QStringLiteral("الإجمالي")}, text(14, true), kRight,
+                 cellFormat(4 + down, across, down, 0));
         fillCell(table, box, 0, {PdfService::formatMoney(currency, sale.totalAmount)}, text(14, true, kPurple), kLeft,
-                 cellFormat(4 + 8, 0, 8, 12));
+                 cellFormat(4 + down, 0, down, across));
         m_totals = table;
         m_boxRow = box;
         leaveTable(cursor, table);
@@ -478,10 +566,16 @@ private:
             }
         }
         if (m_totals) {
-            const QRectF frame = layout->frameBoundingRect(m_totals);
-            const QTextBlock first = m_totals->cellAt(m_boxRow, 1).firstCursorPosition().block();
-            const QRectF text = layout->blockBoundingRect(first);
-            const QRectF box(frame.left(), text.top() - devicePt(8), frame.width(), text.height() + devicePt(16));
+            // The box spans the two cells of its row, taken from their text
+            // and padding: the table's frame is reported 12 pt off when the
+            // box's row is the table's first.
+            const QRectF label = layout->blockBoundingRect(m_totals->cellAt(m_boxRow, 1).firstCursorPosition().block());
+            const QRectF amount =
+                layout->blockBoundingRect(m_totals->cellAt(m_boxRow, 0).firstCursorPosition().block());
+            const double left = amount.left() - devicePt(kBoxPaddingAcross);
+            const double right = label.right() + devicePt(kBoxPaddingAcross);
+            const QRectF box(left, label.top() - devicePt(kBoxPaddingDown), right - left,
+                             label.height() + 2 * devicePt(kBoxPaddingDown));
             if (box.intersects(clip)) {
                 QPainterPath path;
                 path.addRoundedRect(box, devicePt(6), devicePt(6));
@@ -492,11 +586,47 @@ private:
         painter.restore();
     }
 
+    // Less than a hair of a device pixel: a row that ends exactly at the foot
+    // of a page is still on it.
+    static constexpr double kEpsilon = 0.01;
+
+    // The top and bottom of a table row in the layout, its cells' padding
+    // included.
+    std::pair<double, double> rowExtent(const QTextTable* table, int row) const
+    {
+        QAbstractTextDocumentLayout* layout = m_doc.documentLayout();
+        double top = std::numeric_limits<double>::max();
+        double bottom = std::numeric_limits<double>::lowest();
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            const QTextBlock last = cell.lastCursorPosition().block();
+            for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid(); block = block.next()) {
+                const QRectF rect = layout->blockBoundingRect(block);
+                top = std::min(top, rect.top());
+                bottom = std::max(bottom, rect.bottom());
+                if (block == last) {
+                    break;
+                }
+            }
+        }
+        const double padding = devicePt(kCellPadding);
+        return {top - padding, bottom + padding};
+    }
+
     QPagedPaintDevice& m_device;
     QString m_family;
+    double m_pageHeight;
     double m_scale = 1.0;
     QTextDocument m_doc;
     QList<int> m_rules;
+    // Where each line of the sale stands: its table (part) and row there.
+    struct ItemRow
+    {
+        QTextTable* table;
+        int row;
+        qsizetype line;
+    };
+    QList<ItemRow> m_itemRows;
     QTextTable* m_totals = nullptr;
     int m_boxRow = 0;
 };
@@ -559,9 +689,26 @@ void PdfService::renderReceipt(QPagedPaintDevice& device, const Sale& sale, cons
     const QString family = registerFont(QDir(dir).filePath(QStringLiteral("Cairo-Regular.ttf")));
     registerFont(QDir(dir).filePath(QStringLiteral("Cairo-Bold.ttf")));
 
-    ReceiptDocument document(device, family);
-    document.build(sale, items, shop, loadLogo(shop.logoPath));
-    document.paint();
+    // The page starts are planned once on an unpaged layout, then checked on
+    // the paged one: should a line still be cut or moved there, it gets a new
+    // page of its own and the receipt is laid out again.
+    const std::optional<QImage> logo = loadLogo(shop.logoPath);
+    QList<qsizetype> pageStarts;
+    {
+        ReceiptDocument measure(device, family, false);
+        measure.build(sale, items, shop, logo, {});
+        pageStarts = measure.plannedPageStarts();
+    }
+    for (;;) {
+        ReceiptDocument document(device, family);
+        document.build(sale, items, shop, logo, pageStarts);
+        if (const std::optional<qsizetype> cut = document.firstLineToMove(pageStarts)) {
+            pageStarts.append(*cut);
+            continue;
+        }
+        document.paint();
+        return;
+    }
 }
 
 QString PdfService::receiptFileName(const Sale& sale)

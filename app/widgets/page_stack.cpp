@@ -238,7 +238,7 @@ Page::~Page()
 {
     if (!m_finished) {
         m_finished = true;
-        Q_EMIT finished(std::nullopt);
+        Q_EMIT finished(m_backResult);
     }
 }
 
@@ -288,7 +288,24 @@ void Page::finish(bool result)
 
 void Page::goBack()
 {
-    end(std::nullopt);
+    if (m_backEnabled)
+        end(m_backResult);
+}
+
+void Page::setBackEnabled(bool enabled)
+{
+    m_backEnabled = enabled;
+    m_backButton->setEnabled(enabled);
+}
+
+bool Page::isBackEnabled() const
+{
+    return m_backEnabled;
+}
+
+void Page::setBackResult(std::optional<bool> result)
+{
+    m_backResult = result;
 }
 
 bool Page::isFinished() const

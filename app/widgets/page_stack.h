@@ -31,13 +31,23 @@ public:
     QString title() const;
     // Closes the page with `result`. Only the first call counts.
     void finish(bool result = true);
-    // Closes the page without a result, as the back control does.
+    // Closes the page as the back control and Escape do: without a result
+    // unless setBackResult() chose one. Does nothing while going back is
+    // blocked.
     void goBack();
     bool isFinished() const;
+    // Blocks (false) or allows the back control and Escape, for example while
+    // the page stores something that must not be left half done.
+    void setBackEnabled(bool enabled);
+    bool isBackEnabled() const;
+    // What going back ends the page with (nullopt by default); a page whose
+    // work is already stored makes every way out report it.
+    void setBackResult(std::optional<bool> result);
 
 Q_SIGNALS:
-    // Emitted once: with the result of finish(), or nullopt when the page was
-    // left by the back control, Escape, or destroyed before it finished.
+    // Emitted once: with the result of finish(), or the back result (nullopt
+    // unless set) when the page was left by the back control, Escape, or
+    // destroyed before it finished.
     void finished(std::optional<bool> result);
 
 protected:
@@ -54,6 +64,8 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_body = nullptr;
     bool m_finished = false;
+    bool m_backEnabled = true;
+    std::optional<bool> m_backResult;
 };
 
 namespace PageStack

@@ -3,6 +3,7 @@
 // all of a product or none of it.
 #include "support/db_fixture.h"
 
+#include "services/data_errors.h"
 #include "services/database_service.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +61,14 @@ QStringList labels(const QList<ProductVariant>& variants)
 
 } // namespace
 
-TEST(Catalogue, SearchMatchesNameCategoryOrBarcodeAsSqliteLikeDoes)
+TEST(Catalogue, SearchMatchesNameCategoryOrBarcodeWithWildcardsTakenLiterally)
 {
     TempDatabase db;
     store(product(QStringLiteral("قميص أبيض"), 3, QStringLiteral("رجالي")));
     store(product(QStringLiteral("بنطال"), 3, QStringLiteral("قميص وبنطال")));
     store(product(QStringLiteral("Cap"), 3, QStringLiteral("accessories"), QStringLiteral("ABC-1")));
     store(product(QStringLiteral("scarf 100%"), 3, QString(), QStringLiteral("77_1")));
+    store(product(QStringLiteral("belt"), 3, QString(), QStringLiteral("771\\9")));
 
     struct Case
     {
@@ -80,17 +82,22 @@ TEST(Catalogue, SearchMatchesNameCategoryOrBarcodeAsSqliteLikeDoes)
         {"abc", {QStringLiteral("Cap")}}, // barcode ABC-1, other letter case
         {"cAP", {QStringLiteral("Cap")}},
         {"",
-         {QStringLiteral("Cap"), QStringLiteral("scarf 100%"), QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
-        {"%",
-         {QStringLiteral("Cap"), QStringLiteral("scarf 100%"), QStringLiteral("بنطال"), QStringLiteral("قميص أبيض")}},
+         {QStringLiteral("belt"), QStringLiteral("Cap"), QStringLiteral("scarf 100%"), QStringLiteral("بنطال"),
+          QStringLiteral("قميص أبيض")}},
+        // %, _ and \ are the characters themselves, not wildcards or escapes.
+        {"%", {QStringLiteral("scarf 100%")}},
+        {"0%", {QStringLiteral("scarf 100%")}},
         {"7_1", {QStringLiteral("scarf 100%")}},
+        {"c_p", {}},
+        {"\\", {QStringLiteral("belt")}},
+        {"1\\9", {QStringLiteral("belt")}},
         {"'; DROP TABLE products; --", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         EXPECT_EQ(names(awaitResult(service().searchProducts(QString::fromUtf8(c.query)))), c.expected);
     }
-    EXPECT_EQ(awaitResult(service().getAllProducts()).size(), 4);
+    EXPECT_EQ(awaitResult(service().getAllProducts()).size(), 5);
 }
 
 TEST(Catalogue, NamesAreOrderedWithoutRegardToLatinCase)
@@ -278,4 +285,258 @@ TEST(Parties, ChangesReachOnlyTheNamedRow)
     EXPECT_EQ(awaitResult(service().getAllSuppliers()).value(0).address, QStringLiteral("القاهرة"));
     EXPECT_EQ(awaitResult(service().deleteSupplier(supplierId)), 1);
     EXPECT_TRUE(awaitResult(service().getAllSuppliers()).isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// The till: the grid's pages, its categories, a scan, a sale's products and
+// the customer choice.
+
+namespace
+{
+
+QList<Product> wholeGrid(const ProductFilter& filter)
+{
+    return awaitResult(service().getProductPage(filter, std::nullopt, 1000));
+}
+
+// Every page of `size` in turn, until a short one.
+QList<Product> pageByPage(const ProductFilter& filter, int size)
+{
+    QList<Product> all;
+    std::optional<ProductPageKey> after;
+    for (int guard = 0; guard < 100; ++guard) {
+        const QList<Product> page = awaitResult(service().getProductPage(filter, after, size));
+        all += page;
+        if (page.size() < size)
+            break;
+        after = ProductPageKey{page.last().name, *page.last().id};
+    }
+    return all;
+}
+
+QList<qint64> idsOf(const QList<Product>& products)
+{
+    QList<qint64> ids;
+    for (const Product& p : products)
+        ids << p.id.value_or(0);
+    return ids;
+}
+
+QStringList customerNames(const QList<Customer>& customers)
+{
+    QStringList result;
+    for (const Customer& c : customers)
+        result << c.name;
+    return result;
+}
+
+} // namespace
+
+TEST(Till, GridFilterMatchesNameInAnyCaseBarcodeExactlyAndCategory)
+{
+    TempDatabase db;
+    const QString shirts = QStringLiteral("قمصان");
+    store(product(QStringLiteral("abc shirt"), 3, shirts));
+    store(product(QStringLiteral("Widget"), 3, QString(), QStringLiteral("abc1")));
+    store(product(QStringLiteral("ÉCHARPE rouge"), 3, QStringLiteral("إكسسوار")));
+    store(product(QStringLiteral("قميص أبيض"), 3, shirts, QStringLiteral("123")));
+    store(product(QStringLiteral("Sale 50% off"), 3, QString(), QStringLiteral("X9")));
+    store(product(QStringLiteral("Sale 500"), 3, QString(), QStringLiteral("Y_1")));
+
+    struct Case
+    {
+        const char* search;
+        const char* category;
+        QStringList expected; // in name order
+    };
+    const Case cases[] = {
+        {"",
+         "",
+         {QStringLiteral("abc shirt"), QStringLiteral("Sale 50% off"), QStringLiteral("Sale 500"),
+          QStringLiteral("Widget"), QStringLiteral("ÉCHARPE rouge"), QStringLiteral("قميص أبيض")}},
+        // The name ignores case; the barcode does not: abc1 is not ABC.
+        {"ABC", "", {QStringLiteral("abc shirt")}},
+        {"abc", "", {QStringLiteral("abc shirt"), QStringLiteral("Widget")}},
+        // Case is ignored beyond ASCII, both ways.
+        {"écharpe", "", {QStringLiteral("ÉCHARPE rouge")}},
+        {"ÉCH", "", {QStringLiteral("ÉCHARPE rouge")}},
+        {"12", "", {QStringLiteral("قميص أبيض")}},
+        {"x9", "", {}},
+        // Wildcards are literal.
+        {"50%", "", {QStringLiteral("Sale 50% off")}},
+        {"_", "", {QStringLiteral("Sale 500")}},
+        {"%", "", {QStringLiteral("Sale 50% off")}},
+        // The category is exact and combines with the text.
+        {"", "قمصان", {QStringLiteral("abc shirt"), QStringLiteral("قميص أبيض")}},
+        {"", "قمص", {}},
+        {"قميص", "قمصان", {QStringLiteral("قميص أبيض")}},
+        {"abc", "قمصان", {QStringLiteral("abc shirt")}},
+        {"Widget", "قمصان", {}},
+    };
+    for (const Case& c : cases) {
+        const ProductFilter filter{QString::fromUtf8(c.search), QString::fromUtf8(c.category)};
+        SCOPED_TRACE(QStringLiteral("%1 | %2").arg(filter.search, filter.category).toStdString());
+        EXPECT_EQ(names(wholeGrid(filter)), c.expected);
+        EXPECT_EQ(names(pageByPage(filter, 1)), c.expected); // the keyset holds under the filter too
+    }
+
+    EXPECT_THROW(awaitResult(service().getProductPage({QString(201, QLatin1Char('a')), {}}, std::nullopt, 60)),
+                 InvalidInputError);
+    EXPECT_THROW(awaitResult(service().getProductPage({}, std::nullopt, 0)), InvalidInputError);
+}
+
+TEST(Till, GridPagesFollowEachOtherWithoutGapsOrRepeatsAcrossEqualNames)
+{
+    TempDatabase db;
+    // Equal names (without regard to Latin case) in an order unlike their ids.
+    for (const char* name : {"same", "Beta", "SAME", "alpha", "Same", "same", "gamma", "BETA", "Same"})
+        store(product(QString::fromUtf8(name), 1, QStringLiteral("c")));
+
+    const QList<Product> whole = wholeGrid({});
+    ASSERT_EQ(whole.size(), 9);
+    // Name without regard to case, then id.
+    EXPECT_EQ(names(whole).mid(0, 3),
+              (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("BETA")}));
+    for (int i = 1; i < whole.size(); ++i) {
+        const int byName = whole[i - 1].name.compare(whole[i].name, Qt::CaseInsensitive);
+        EXPECT_TRUE(byName < 0 || (byName == 0 && *whole[i - 1].id < *whole[i].id)) << i;
+    }
+    for (const int size : {1, 2, 4, 5, 9, 10}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(idsOf(pageByPage({}, size)), idsOf(whole));
+        EXPECT_EQ(idsOf(pageByPage({QStringLiteral("SAM"), QStringLiteral("c")}, size)),
+                  idsOf(wholeGrid({QStringLiteral("sam"), {}})));
+    }
+}
+
+TEST(Till, CategoriesComeOnceInTheOrderOfTheirFirstProductByName)
+{
+    TempDatabase db;
+    // By name then id: apple (C2), Apple (C1), Banana (none), banana (C3),
+    // cherry (C2), Zebra (C1); C1 came first by id but not by name.
+    store(product(QStringLiteral("Zebra"), 1, QStringLiteral("C1")));
+    store(product(QStringLiteral("apple"), 1, QStringLiteral("C2")));
+    store(product(QStringLiteral("Banana"), 1, QString()));
+    store(product(QStringLiteral("banana"), 1, QStringLiteral("C3")));
+    store(product(QStringLiteral("Apple"), 1, QStringLiteral("C1")));
+    store(product(QStringLiteral("cherry"), 1, QStringLiteral("C2")));
+    db.exec(QStringLiteral("INSERT INTO products (name, price, quantity, category, created_at) "
+                           "VALUES ('aaa', 1, 1, NULL, '2025-01-01T00:00:00.000')"));
+
+    EXPECT_EQ(awaitResult(service().getProductCategories()),
+              (QStringList{QStringLiteral("C2"), QStringLiteral("C1"), QStringLiteral("C3")}));
+
+    db.exec(QStringLiteral("DELETE FROM products WHERE category <> ''"));
+    EXPECT_TRUE(awaitResult(service().getProductCategories()).isEmpty());
+}
+
+TEST(Till, ScanTakesTheExactBarcodeFirstThenTheFirstSearchResult)
+{
+    TempDatabase db;
+    store(product(QStringLiteral("A item"), 1, QString(), QStringLiteral("91234")));
+    store(product(QStringLiteral("B item"), 1, QString(), QStringLiteral("1234")));
+    store(product(QStringLiteral("Z item"), 1, QString(), QStringLiteral("123")));
+    store(product(QStringLiteral("twin b"), 0, QString(), QStringLiteral("777")));
+    store(product(QStringLiteral("Twin a"), 0, QString(), QStringLiteral("777")));
+    store(product(QStringLiteral("Scarf"), 1, QStringLiteral("ABC wear"), QStringLiteral("S-1")));
+
+    struct Case
+    {
+        const char* code;
+        const char* expected; // nullptr: none
+    };
+    const Case cases[] = {
+        {"123", "Z item"}, // exact, though two others contain it and come first by name
+        {"1234", "B item"}, {"234", "A item"}, // no exact match: the first search result
+        {"777", "Twin a"}, // equal barcodes: the first by name
+        {"abc", "Scarf"}, // the search's own rules: category, Latin case ignored
+        {"1_3", nullptr}, // _ is no wildcard
+        {"%", nullptr},     {"999", nullptr},  {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::optional<Product> found = awaitResult(service().findProductForScan(QString::fromUtf8(c.code)));
+        if (c.expected) {
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->name, QString::fromUtf8(c.expected));
+        } else {
+            EXPECT_FALSE(found.has_value()) << found->name.toStdString();
+        }
+    }
+    EXPECT_THROW(awaitResult(service().findProductForScan(QString(201, QLatin1Char('1')))), InvalidInputError);
+
+    // The exact lookup is a search of the barcode index, not a scan of the table.
+    const QList<QVariantMap> plan = db.rows(
+        QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT id FROM products WHERE barcode = ? ORDER BY +name COLLATE NOCASE ASC, id ASC LIMIT 1"),
+        {QStringLiteral("123")});
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(
+        plan.first().value(QStringLiteral("detail")).toString().contains(QStringLiteral("idx_products_barcode")))
+        << plan.first().value(QStringLiteral("detail")).toString().toStdString();
+}
+
+TEST(Till, ProductsByIdsAreCurrentInTheOrderAskedAndSkipMissingOnes)
+{
+    TempDatabase db;
+    const qint64 a = store(product(QStringLiteral("a"), 5));
+    const qint64 b = store(product(QStringLiteral("b"), 5));
+    const qint64 c = store(product(QStringLiteral("c"), 5));
+    db.exec(QStringLiteral("UPDATE products SET quantity = 2 WHERE id = %1").arg(b));
+
+    const QList<Product> found = awaitResult(service().getProductsByIds({c, a, 999, b, a}));
+    EXPECT_EQ(idsOf(found), (QList<qint64>{c, a, b}));
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[2].quantity, 2);
+    EXPECT_TRUE(awaitResult(service().getProductsByIds({})).isEmpty());
+}
+
+TEST(Till, CustomerSearchMatchesNameOrPhoneInTheListOrderUpToTheLimit)
+{
+    TempDatabase db;
+    const struct
+    {
+        const char* name;
+        const char* phone;
+    } people[] = {{"Zaid", "0100"}, {"adel", "0123"}, {"Ahmed 50%", ""},
+                  {"عمر", "0150"},  {"Émile", "555"}, {"adel", "777"}};
+    for (const auto& person : people) {
+        Customer c;
+        c.name = QString::fromUtf8(person.name);
+        c.phone = QString::fromUtf8(person.phone);
+        awaitResult(service().insertCustomer(c));
+    }
+
+    struct Case
+    {
+        const char* text;
+        int limit;
+        QStringList expected;
+    };
+    const QString adel = QStringLiteral("adel");
+    const Case cases[] = {
+        {"",
+         50,
+         {adel, adel, QStringLiteral("Ahmed 50%"), QStringLiteral("Zaid"), QStringLiteral("Émile"),
+          QStringLiteral("عمر")}},
+        {"", 2, {adel, adel}},
+        {"01", 50, {adel, QStringLiteral("Zaid"), QStringLiteral("عمر")}},
+        {"A", 50, {adel, adel, QStringLiteral("Ahmed 50%"), QStringLiteral("Zaid")}},
+        {"A", 3, {adel, adel, QStringLiteral("Ahmed 50%")}},
+        {"ÉMILE", 50, {QStringLiteral("Émile")}},
+        {"émi", 50, {QStringLiteral("Émile")}},
+        {"عم", 50, {QStringLiteral("عمر")}},
+        {"50%", 50, {QStringLiteral("Ahmed 50%")}},
+        {"_", 50, {}},
+        {"%", 50, {QStringLiteral("Ahmed 50%")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(customerNames(awaitResult(service().searchCustomers(QString::fromUtf8(c.text), c.limit))),
+                  c.expected);
+    }
+    // The same order as the whole list, ties by id.
+    EXPECT_EQ(awaitResult(service().searchCustomers(QString(), 50)).first().phone, QStringLiteral("0123"));
+    EXPECT_EQ(customerNames(awaitResult(service().getAllCustomers())), cases[0].expected);
+    EXPECT_THROW(awaitResult(service().searchCustomers(QString(), 0)), InvalidInputError);
 }

@@ -1,19 +1,25 @@
 // The receipt PDF read back with poppler's tools: the text a reader extracts,
-// the embedded fonts, the pages of a long sale, the logo and the errors.
+// where its words stand, the embedded fonts, the pages of a long sale, the
+// totals box as painted, the logo and the errors.
 #include "services/pdf_service.h"
 
 #include "support/test_env.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numeric>
 
 namespace
 {
@@ -74,7 +80,7 @@ class ReceiptPdfTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"pdftotext", "pdffonts", "pdfinfo", "pdfimages"}) {
+        for (const char* tool : {"pdftotext", "pdffonts", "pdfinfo", "pdfimages", "pdftoppm"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
                 GTEST_SKIP() << tool << " (poppler-utils) is not installed";
             }
@@ -115,6 +121,74 @@ protected:
             }
         }
         return result;
+    }
+
+    // A word as poppler places it: its page (from 1) and its box in points,
+    // from the top left corner of the page. Arabic comes out a letter at a
+    // time; numbers and Latin names stay whole.
+    struct Word
+    {
+        int page;
+        QRectF box;
+        QString text;
+    };
+
+    QList<Word> words(const QByteArray& pdf)
+    {
+        static const QRegularExpression wordPattern(QStringLiteral(
+            R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"));
+        const QStringList pages =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), save(pdf), QStringLiteral("-")})
+                .split(QStringLiteral("<page "))
+                .mid(1);
+        QList<Word> result;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            for (auto it = wordPattern.globalMatch(pages.at(page)); it.hasNext();) {
+                const auto m = it.next();
+                const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+                QString text = m.captured(5);
+                text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                    .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                    .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                    .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                    .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+                result.append({int(page) + 1, box, text});
+            }
+        }
+        return result;
+    }
+
+    // The box, in points, covered by pixels of `color` on the first page
+    // rendered at 144 dpi; null when there are none.
+    QRectF paintedArea(const QByteArray& pdf, const QColor& color)
+    {
+        constexpr int kDpi = 144;
+        const QString stem = m_env.path(QStringLiteral("render-%1").arg(++m_count));
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+             save(pdf), stem});
+        const QImage image = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(image.isNull());
+        const QRgb wanted = color.rgb();
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (pixels[x] == wanted) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (right < 0) {
+            return {};
+        }
+        const double toPoints = 72.0 / kDpi;
+        return QRectF(left * toPoints, top * toPoints, (right + 1 - left) * toPoints, (bottom + 1 - top) * toPoints);
     }
 
     int pageCount(const QByteArray& pdf)
@@ -267,6 +341,123 @@ TEST_F(ReceiptPdfTest, LongSaleContinuesWithTheHeaderRepeated)
                       {{QStringLiteral("SKU60")},
                        {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
                        {QStringLiteral("شكراً لتسوقكم معنا!")}});
+}
+
+// Rows that reach the foot of a page move to the next one whole: nothing is
+// drawn over the header repeated at the top of a continued page, and each
+// line's name and amounts stand together on one page. The names and the
+// variant labels differ in height, so page breaks fall at various places in
+// a row.
+TEST_F(ReceiptPdfTest, LongSaleKeepsEachLineWholeOnOnePage)
+{
+    struct Case
+    {
+        const char* name;
+        bool everyLineHasVariant;
+    };
+    for (const Case c :
+         {Case{"a size on every fourth line", false}, Case{"name and size - colour on every line", true}}) {
+        SCOPED_TRACE(c.name);
+        QList<SaleItem> items;
+        for (int i = 1; i <= 60; ++i) {
+            if (c.everyLineHasVariant) {
+                items.append(line(QStringLiteral("SKU%1").arg(i, 2, 10, QLatin1Char('0')), i, 10 + i,
+                                  QStringLiteral("XL"), QStringLiteral("أحمر")));
+            } else {
+                items.append(line(QStringLiteral("SKU%1").arg(i, 2, 10, QLatin1Char('0')), i, 10 + i,
+                                  i % 4 == 0 ? QStringLiteral("M") : QString()));
+            }
+        }
+        const QByteArray pdf = m_service.buildReceiptPdf(sampleSale(), items, sampleShop());
+        const QList<Word> all = words(pdf);
+        const int pages = std::accumulate(all.cbegin(), all.cend(), 0,
+                                          [](int most, const Word& w) { return std::max(most, w.page); });
+        ASSERT_GE(pages, 2);
+
+        // The header row is the top line of a continued page: its titles
+        // alone, with the cells' 5 pt of padding around them.
+        static const QRegularExpression latinOrDigit(QStringLiteral("[0-9A-Za-z]"));
+        for (int page = 2; page <= pages; ++page) {
+            SCOPED_TRACE(testing::Message() << "page " << page);
+            double top = 1e9;
+            for (const Word& w : all) {
+                top = w.page == page ? std::min(top, w.box.top()) : top;
+            }
+            double bandBottom = top;
+            for (const Word& w : all) {
+                if (w.page == page && std::abs(w.box.top() - top) < 0.5) {
+                    EXPECT_FALSE(w.text.contains(latinOrDigit)) << "on the header line: " << w.text.toStdString();
+                    bandBottom = std::max(bandBottom, w.box.bottom() + 5);
+                }
+            }
+            for (const Word& w : all) {
+                if (w.page == page && std::abs(w.box.top() - top) >= 0.5) {
+                    EXPECT_GE(w.box.top(), bandBottom - 0.5) << "inside the header band: " << w.text.toStdString();
+                }
+            }
+        }
+
+        // Each name once, and its quantity, price and total on its page,
+        // level with it (the amounts are centred on the cell's one or two
+        // lines).
+        for (int i = 1; i <= 60; ++i) {
+            const QString name = QStringLiteral("SKU%1").arg(i, 2, 10, QLatin1Char('0'));
+            QList<Word> named;
+            std::copy_if(all.cbegin(), all.cend(), std::back_inserter(named),
+                         [&](const Word& w) { return w.text == name; });
+            ASSERT_EQ(named.size(), 1) << name.toStdString();
+            const Word& at = named.first();
+            for (const QString& amount :
+                 {QString::number(i), QStringLiteral("%1.00").arg(10 + i), QStringLiteral("%1.00").arg(i * (10 + i))}) {
+                const bool level = std::any_of(all.cbegin(), all.cend(), [&](const Word& w) {
+                    return w.page == at.page && w.text == amount
+                        && std::abs(w.box.center().y() - at.box.center().y()) <= at.box.height();
+                });
+                EXPECT_TRUE(level) << name.toStdString() << " on page " << at.page << " without "
+                                   << amount.toStdString() << " beside it";
+            }
+        }
+    }
+}
+
+// The pale box of the total stands at the left edge of the text area, 200 pt
+// wide, with the amount 12 pt inside it, whichever rows come above it.
+TEST_F(ReceiptPdfTest, TotalBoxStaysInPlaceWithOrWithoutDiscountAndTax)
+{
+    constexpr double kLeftMargin = 72.0 * 20 / 25.4;
+    constexpr double kTolerance = 1.0;
+    struct Case
+    {
+        double discount;
+        double tax;
+    };
+    for (const Case c : {Case{0, 0}, Case{10, 0}, Case{0, 5.5}, Case{10, 5.5}}) {
+        SCOPED_TRACE(testing::Message() << "discount " << c.discount << " tax " << c.tax);
+        Sale sale = sampleSale();
+        sale.discount = c.discount;
+        sale.tax = c.tax;
+        const QByteArray pdf = m_service.buildReceiptPdf(sale, {line(QStringLiteral("قميص"), 1, 50)}, sampleShop());
+
+        const QRectF box = paintedArea(pdf, QColor(0xEE, 0xED, 0xFF));
+        ASSERT_FALSE(box.isNull());
+        EXPECT_NEAR(box.left(), kLeftMargin, kTolerance);
+        EXPECT_NEAR(box.width(), 200, kTolerance);
+
+        // The amount reads "1234.50 ج.م": its currency word ends the line on
+        // the left, one padding from the box's edge.
+        const QList<Word> all = words(pdf);
+        const auto total =
+            std::find_if(all.cbegin(), all.cend(), [](const Word& w) { return w.text == QStringLiteral("1234.50"); });
+        ASSERT_NE(total, all.cend());
+        double amountLeft = total->box.left();
+        for (const Word& w : all) {
+            if (w.page == 1 && std::abs(w.box.top() - total->box.top()) < 0.5) {
+                amountLeft = std::min(amountLeft, w.box.left());
+            }
+        }
+        EXPECT_NEAR(amountLeft - box.left(), 12, kTolerance);
+        EXPECT_TRUE(box.contains(total->box.center()));
+    }
 }
 
 TEST_F(ReceiptPdfTest, LogoOnlyWhenTheFileHoldsAPicture)

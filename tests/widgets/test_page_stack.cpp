@@ -80,6 +80,32 @@ private Q_SLOTS:
             p->finish(true);
             p->goBack();
         }) << std::optional<bool>(false);
+        // A page whose work is stored reports it however it is left.
+        QTest::newRow("back result on the back control") << std::function<void(Page*)>([](Page* p) {
+            p->setBackResult(true);
+            backButton(p)->click();
+        }) << std::optional<bool>(true);
+        QTest::newRow("back result on escape") << std::function<void(Page*)>([](Page* p) {
+            p->setBackResult(true);
+            QTest::keyClick(p, Qt::Key_Escape);
+        }) << std::optional<bool>(true);
+        QTest::newRow("back result when destroyed") << std::function<void(Page*)>([](Page* p) {
+            p->setBackResult(true);
+            delete p;
+        }) << std::optional<bool>(true);
+        // While going back is blocked, neither the control nor Escape ends the
+        // page; once allowed again, they do.
+        QTest::newRow("blocked back") << std::function<void(Page*)>([](Page* p) {
+            p->setBackEnabled(false);
+            QVERIFY(!backButton(p)->isEnabled());
+            backButton(p)->click();
+            QTest::keyClick(p, Qt::Key_Escape);
+            p->goBack();
+            QVERIFY(!p->isFinished());
+            p->setBackResult(false);
+            p->setBackEnabled(true);
+            QTest::keyClick(p, Qt::Key_Escape);
+        }) << std::optional<bool>(false);
     }
 
     void pageEndsWithResult()

@@ -6,6 +6,9 @@
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 
+#include <QSet>
+#include <QVariantMap>
+
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +52,36 @@ qint64 countOf(SqliteConnection& db, const QString& sql)
     return statement.step() ? statement.columnInt64(0) : 0;
 }
 
+void checkSearchLength(const char* operation, const QString& text)
+{
+    if (text.size() > kMaxSearchLength) {
+        throw InvalidInputError(std::string(operation) + ": the search text has " + std::to_string(text.size())
+                                + " characters, more than " + std::to_string(kMaxSearchLength));
+    }
+}
+
+void checkLimit(const char* operation, int limit)
+{
+    if (limit < 1)
+        throw InvalidInputError(std::string(operation) + ": the limit " + std::to_string(limit) + " is below 1");
+}
+
+// "%" + text + "%" for LIKE ... ESCAPE with a backslash: the text's own
+// percent signs, underscores and backslashes are taken literally.
+QString containsPattern(const QString& text)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 2);
+    pattern += QLatin1Char('%');
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += ch;
+    }
+    pattern += QLatin1Char('%');
+    return pattern;
+}
+
 int deleteById(SqliteConnection& db, const QString& sql, qint64 id)
 {
     SqliteStatement remove = db.prepare(sql);
@@ -67,17 +100,114 @@ QList<Product> allProducts(SqliteConnection& db)
 
 QList<Product> searchProducts(SqliteConnection& db, const QString& query)
 {
-    static const QString sql = rows::select(rows::kProductColumns,
-                                            "FROM products WHERE name LIKE ? OR category LIKE ? OR barcode LIKE ? "
-                                            "ORDER BY name COLLATE NOCASE ASC");
-    if (query.size() > kMaxSearchLength) {
-        throw InvalidInputError("searchProducts: the search text has " + std::to_string(query.size())
-                                + " characters, more than " + std::to_string(kMaxSearchLength));
-    }
+    static const QString sql =
+        rows::select(rows::kProductColumns,
+                     "FROM products WHERE name LIKE ?1 ESCAPE '\\' OR category LIKE ?1 ESCAPE '\\' "
+                     "OR barcode LIKE ?1 ESCAPE '\\' ORDER BY name COLLATE NOCASE ASC, id ASC");
+    checkSearchLength("searchProducts", query);
     SqliteStatement statement = db.prepare(sql);
-    const QString pattern = QLatin1Char('%') + query + QLatin1Char('%');
-    statement.bindAll(pattern, pattern, pattern);
+    statement.bindAll(containsPattern(query));
     return rows::readEach(statement, rows::readProduct);
+}
+
+QStringList productCategories(SqliteConnection& db)
+{
+    // The distinct categories are walked on idx_products_category_name one
+    // seek each, and each one's first product by name is one more seek, so
+    // the cost follows the number of categories, not of products.
+    static const QString sql =
+        QStringLiteral("WITH RECURSIVE cats(category) AS ("
+                       " SELECT min(category) FROM products WHERE category > ''"
+                       " UNION ALL"
+                       " SELECT (SELECT min(category) FROM products WHERE category > cats.category) FROM cats"
+                       " WHERE cats.category IS NOT NULL) "
+                       "SELECT c.category FROM cats c JOIN products p ON p.id = (SELECT id FROM products"
+                       " WHERE category = c.category ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 1) "
+                       "ORDER BY p.name COLLATE NOCASE ASC, p.id ASC");
+    SqliteStatement statement = db.prepare(sql);
+    QStringList categories;
+    while (statement.step())
+        categories.append(statement.columnText(0));
+    return categories;
+}
+
+QList<Product> productPage(SqliteConnection& db, const ProductFilter& filter,
+                           const std::optional<ProductPageKey>& after, int limit)
+{
+    checkSearchLength("getProductPage", filter.search);
+    checkLimit("getProductPage", limit);
+    // One statement text per shape of the filter, so that each is planned
+    // on the index it can use: (category, name) for a category, (name) else;
+    // the keyset bound is a range on that index.
+    QString sql = rows::select(rows::kProductColumns, "FROM products WHERE 1");
+    if (!filter.search.isEmpty())
+        sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(barcode, :search) > 0)");
+    if (!filter.category.isEmpty())
+        sql += QLatin1String(" AND category = :category");
+    if (after) {
+        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
+                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
+    }
+    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+
+    QVariantMap values;
+    values.insert(QStringLiteral("folded"), filter.search.toLower());
+    values.insert(QStringLiteral("search"), filter.search);
+    values.insert(QStringLiteral("category"), filter.category);
+    values.insert(QStringLiteral("afterName"), after ? after->name : QString());
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindNamed(values);
+    return rows::readEach(statement, rows::readProduct);
+}
+
+std::optional<Product> productForScan(SqliteConnection& db, const QString& code)
+{
+    static const QString exactSql = rows::select(
+        // "+name" keeps the name index out of it: the barcode index finds the
+        // few rows with the code and they are sorted, whatever the
+        // planner's statistics say about empty barcodes.
+        rows::kProductColumns, "FROM products WHERE barcode = ? ORDER BY +name COLLATE NOCASE ASC, id ASC LIMIT 1");
+    static const QString containsSql =
+        rows::select(rows::kProductColumns,
+                     "FROM products WHERE name LIKE ?1 ESCAPE '\\' OR category LIKE ?1 ESCAPE '\\' "
+                     "OR barcode LIKE ?1 ESCAPE '\\' ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 1");
+    checkSearchLength("findProductForScan", code);
+    if (code.isEmpty())
+        return std::nullopt;
+    {
+        SqliteStatement exact = db.prepare(exactSql);
+        exact.bindAll(code);
+        if (exact.step())
+            return rows::readProduct(exact);
+    }
+    // The first result of searchProducts, without reading the others.
+    SqliteStatement contains = db.prepare(containsSql);
+    contains.bindAll(containsPattern(code));
+    if (contains.step())
+        return rows::readProduct(contains);
+    return std::nullopt;
+}
+
+QList<Product> productsByIds(SqliteConnection& db, const QList<qint64>& ids)
+{
+    // One primary-key lookup per id on one compiled statement: the order of
+    // the ids comes for free and no statement text depends on their number.
+    static const QString sql = rows::select(rows::kProductColumns, "FROM products WHERE id = ?");
+    QList<Product> products;
+    QSet<qint64> seen;
+    SqliteStatement statement = db.prepare(sql);
+    for (const qint64 id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        statement.reset();
+        statement.bindAll(id);
+        if (statement.step())
+            products.append(rows::readProduct(statement));
+    }
+    return products;
 }
 
 QList<Product> lowStockProducts(SqliteConnection& db)
@@ -156,8 +286,27 @@ int deleteProduct(SqliteConnection& db, qint64 productId)
 
 QList<Customer> allCustomers(SqliteConnection& db)
 {
-    static const QString sql = rows::select(rows::kCustomerColumns, "FROM customers ORDER BY name COLLATE NOCASE ASC");
+    static const QString sql =
+        rows::select(rows::kCustomerColumns, "FROM customers ORDER BY name COLLATE NOCASE ASC, id ASC");
     SqliteStatement statement = db.prepare(sql);
+    return rows::readEach(statement, rows::readCustomer);
+}
+
+QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit)
+{
+    static const QString allSql =
+        rows::select(rows::kCustomerColumns, "FROM customers ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT ?");
+    static const QString matchingSql =
+        rows::select(rows::kCustomerColumns,
+                     "FROM customers WHERE instr(fold_case(name), ?1) > 0 OR instr(phone, ?2) > 0 "
+                     "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT ?3");
+    checkSearchLength("searchCustomers", text);
+    checkLimit("searchCustomers", limit);
+    SqliteStatement statement = db.prepare(text.isEmpty() ? allSql : matchingSql);
+    if (text.isEmpty())
+        statement.bindAll(limit);
+    else
+        statement.bindAll(text.toLower(), text, limit);
     return rows::readEach(statement, rows::readCustomer);
 }
 

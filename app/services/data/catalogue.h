@@ -4,12 +4,16 @@
 // several rows run in one transaction of their own.
 #include "models/customer.h"
 #include "models/product.h"
+#include "models/product_filter.h"
 #include "models/product_variant.h"
 #include "models/supplier.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class SqliteConnection;
 
@@ -19,16 +23,36 @@ namespace catalogue
 // Products at or below this quantity count as low stock.
 inline constexpr int kLowStockLimit = 5;
 
+// The longest search text accepted; a longer one is refused with
+// InvalidInputError before it reaches a statement.
+inline constexpr int kMaxSearchLength = 200;
+
 // Products by name, Latin letters without regard to case.
 QList<Product> allProducts(SqliteConnection& db);
 // Products whose name, category or barcode contains `query` (SQLite LIKE:
-// Latin letters without regard to case, % and _ as wildcards), by name.
-// The longest search text accepted; a longer one is refused with
-// InvalidInputError before it reaches LIKE.
-inline constexpr int kMaxSearchLength = 200;
-
-// Throws InvalidInputError for a text longer than kMaxSearchLength.
+// Latin letters without regard to case; %, _ and \ are taken literally), by
+// name then id. Throws InvalidInputError for a text longer than
+// kMaxSearchLength.
 QList<Product> searchProducts(SqliteConnection& db, const QString& query);
+
+// The till.
+// The non-empty categories, each once, in the order in which they first occur
+// among the products ordered by name (Latin letters without regard to case)
+// then id.
+QStringList productCategories(SqliteConnection& db);
+// Up to `limit` products that pass `filter` (see ProductFilter), by name then
+// id, after `after` when given. Throws InvalidInputError for a search text
+// longer than kMaxSearchLength or a limit below 1.
+QList<Product> productPage(SqliteConnection& db, const ProductFilter& filter,
+                           const std::optional<ProductPageKey>& after, int limit);
+// The first product by name (then id) whose barcode is exactly `code`; else
+// the first result of searchProducts(code); none when nothing matches or the
+// code is empty. Throws InvalidInputError for a code longer than
+// kMaxSearchLength.
+std::optional<Product> productForScan(SqliteConnection& db, const QString& code);
+// The products with these ids as they are now, in the order of the ids, each
+// once; ids without a product are left out.
+QList<Product> productsByIds(SqliteConnection& db, const QList<qint64>& ids);
 // Products at or below the low-stock limit, lowest quantity first.
 QList<Product> lowStockProducts(SqliteConnection& db);
 qint64 lowStockCount(SqliteConnection& db);
@@ -45,7 +69,13 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, con
 // Removes the product and its variants; gives the number of product rows removed.
 int deleteProduct(SqliteConnection& db, qint64 productId);
 
+// Customers by name, Latin letters without regard to case, then id.
 QList<Customer> allCustomers(SqliteConnection& db);
+// Up to `limit` customers whose name contains `text` without regard to case
+// (any alphabet) or whose phone contains it exactly, in the order of
+// allCustomers; all of them (up to `limit`) for an empty text. Throws
+// InvalidInputError for a text longer than kMaxSearchLength or a limit below 1.
+QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit);
 qint64 customerCount(SqliteConnection& db);
 // Stores the customer with its own id, or a new one when it has none.
 qint64 insertCustomer(SqliteConnection& db, const Customer& customer);

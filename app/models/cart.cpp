@@ -1,0 +1,93 @@
+#include "models/cart.h"
+
+Cart::AddResult Cart::add(const Product& product, const std::optional<ProductVariant>& variant)
+{
+    const qint64 available = variant ? variant->quantity : product.quantity;
+    if (available <= 0)
+        return AddResult::OutOfStock;
+    const Key key{product.id.value_or(0), variant ? variant->id : std::nullopt};
+    const int at = indexOf(key);
+    if (at < 0) {
+        SaleItem line;
+        line.productId = key.productId;
+        line.productName = product.name;
+        line.quantity = 1;
+        line.unitPrice = product.price;
+        line.variantId = key.variantId;
+        if (variant) {
+            line.size = variant->size;
+            line.color = variant->color;
+        }
+        m_lines.append(line);
+        return AddResult::Added;
+    }
+    if (m_lines[at].quantity >= available)
+        return AddResult::NotEnoughStock;
+    SaleItem raised = m_lines[at];
+    raised.quantity += 1;
+    m_lines[at] = raised;
+    return AddResult::Raised;
+}
+
+bool Cart::decrement(const Key& key)
+{
+    const int at = indexOf(key);
+    if (at < 0)
+        return false;
+    if (m_lines[at].quantity < 2) {
+        m_lines.removeAt(at);
+        return true;
+    }
+    SaleItem lowered = m_lines[at];
+    lowered.quantity -= 1;
+    m_lines[at] = lowered;
+    return true;
+}
+
+bool Cart::remove(const Key& key)
+{
+    return m_lines.removeIf([&key](const SaleItem& line) { return keyOf(line) == key; }) > 0;
+}
+
+void Cart::clear()
+{
+    m_lines.clear();
+}
+
+int Cart::indexOf(const Key& key) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (keyOf(m_lines[i]) == key)
+            return i;
+    }
+    return -1;
+}
+
+Cart::Key Cart::keyOf(const SaleItem& line)
+{
+    return {line.productId, line.variantId};
+}
+
+money::Cents Cart::lineTotal(const SaleItem& line)
+{
+    // The price is whole cents; the product is exact in cents.
+    return money::toCents(line.unitPrice) * line.quantity;
+}
+
+money::Cents Cart::subtotal() const
+{
+    money::Cents sum = 0;
+    for (const SaleItem& line : m_lines)
+        sum += lineTotal(line);
+    return sum;
+}
+
+QList<qint64> Cart::productIds() const
+{
+    QList<qint64> ids;
+    for (const SaleItem& line : m_lines) {
+        if (!ids.contains(line.productId))
+            ids.append(line.productId);
+    }
+    return ids;
+}

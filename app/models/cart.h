@@ -1,0 +1,66 @@
+#pragma once
+// The lines of the sale being rung up at the till. A line is one product, or
+// one size/colour variant of it, with the number of pieces and the price the
+// product had when the line was made. The cart never holds two lines for the
+// same product and variant, never more pieces than the stock it was given,
+// and never a line of fewer than one piece. Lines keep the order in which
+// they were first added; a change builds a new line in the same place.
+#include "models/product.h"
+#include "models/product_variant.h"
+#include "models/sale_item.h"
+#include "utils/money.h"
+
+#include <QList>
+
+#include <optional>
+
+class Cart
+{
+public:
+    // What one add did.
+    enum class AddResult
+    {
+        Added, // a new line of one piece
+        Raised, // an existing line got one piece more
+        OutOfStock, // the stock given is 0 or less; nothing changed
+        NotEnoughStock, // the line already holds all the stock; nothing changed
+    };
+
+    // Which line: the product and its variant (none for a product without
+    // variants; none equals none).
+    struct Key
+    {
+        qint64 productId = 0;
+        std::optional<qint64> variantId;
+        bool operator==(const Key&) const = default;
+    };
+
+    // One piece of `product`, of `variant` when given. The stock on hand is
+    // the variant's quantity when a variant is given, else the product's.
+    // The new line copies the product's id, name and price and the variant's
+    // id, size and colour.
+    AddResult add(const Product& product, const std::optional<ProductVariant>& variant = std::nullopt);
+    // One piece less; a line of one piece is removed. False when no such line.
+    bool decrement(const Key& key);
+    // Removes the line; false when there is none.
+    bool remove(const Key& key);
+    void clear();
+
+    const QList<SaleItem>& lines() const { return m_lines; }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+    // Lines, not pieces.
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+    // Position of the line, or -1.
+    int indexOf(const Key& key) const;
+    static Key keyOf(const SaleItem& line);
+
+    // Unit price × quantity of one line, in cents.
+    static money::Cents lineTotal(const SaleItem& line);
+    // The sum of the line totals.
+    money::Cents subtotal() const;
+    // Product ids of the lines, each once, in cart order.
+    QList<qint64> productIds() const;
+
+private:
+    QList<SaleItem> m_lines;
+};

@@ -1,0 +1,153 @@
+#include "screens/variant_picker_dialog.h"
+
+#include "widgets/kit/card.h"
+#include "widgets/kit/icon_view.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/text_label.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int kWidth = 320;
+
+QString inStockText(qint64 quantity)
+{
+    return QStringLiteral("المتوفر: ") + QString::number(quantity) + QStringLiteral(" قطعة");
+}
+
+// One variant: its label, what is in stock, and an add mark or "نفد".
+Card* buildRow(const ProductVariant& variant, QWidget* parent)
+{
+    const bool available = variant.quantity > 0;
+    auto* row = new Card(parent);
+    row->setObjectName(QStringLiteral("variantRow"));
+    row->setPadding(12);
+    row->setRadius(12);
+    row->setClickable(available);
+    row->setEnabled(available);
+    row->setFocusPolicy(available ? Qt::StrongFocus : Qt::NoFocus);
+    row->setAccessibleName(variant.label());
+    row->setAccessibleDescription(inStockText(variant.quantity));
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    row->contentLayout()->addLayout(line);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new TextLabel(variant.label(), TextStyle::TitleSmall, TextColor::Role::TextPrimary, row);
+    title->setObjectName(QStringLiteral("variantLabel"));
+    texts->addWidget(title);
+    auto* stock =
+        new TextLabel(inStockText(variant.quantity), TextStyle::BodySmall, TextColor::Role::TextSecondary, row);
+    stock->setObjectName(QStringLiteral("variantStock"));
+    texts->addWidget(stock);
+    line->addLayout(texts, 1);
+    if (available) {
+        auto* add = new IconView(QStringLiteral("add_circle"), 22, Kit::theme().highlight(), row);
+        add->setObjectName(QStringLiteral("variantAdd"));
+        line->addWidget(add, 0, Qt::AlignVCenter);
+    } else {
+        auto* none = new TextLabel(QStringLiteral("نفد"), TextStyle::LabelLarge, TextColor::Role::SoldOut, row);
+        none->setObjectName(QStringLiteral("variantSoldOut"));
+        line->addWidget(none, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
+
+} // namespace
+
+VariantPickerDialog::VariantPickerDialog(const Product& product, const QList<ProductVariant>& variants, QWidget* parent)
+    : KitDialog(product.name, parent)
+    , m_variants(variants)
+{
+    setObjectName(QStringLiteral("variantPicker"));
+    setContentWidth(kWidth);
+    contentLayout()->setSpacing(8);
+    bool anyAvailable = false;
+    for (int i = 0; i < m_variants.size(); ++i) {
+        Card* row = buildRow(m_variants.at(i), this);
+        anyAvailable = anyAvailable || m_variants.at(i).quantity > 0;
+        connect(row, &Card::clicked, this, [this, i] {
+            m_chosen = m_variants.at(i);
+            accept();
+        });
+        contentLayout()->addWidget(row);
+        m_rows.append(row);
+    }
+    if (!anyAvailable) {
+        auto* none = new TextLabel(QStringLiteral("لا يوجد مخزون متاح لأي مقاس"), TextStyle::BodyMedium,
+                                   TextColor::Role::SoldOut, this);
+        none->setObjectName(QStringLiteral("noVariantInStock"));
+        none->setWordWrap(true);
+        contentLayout()->addWidget(none);
+    }
+    addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, QDialog::Rejected)
+        ->setObjectName(QStringLiteral("variantCancel"));
+}
+
+void VariantPickerDialog::showEvent(QShowEvent* event)
+{
+    KitDialog::showEvent(event);
+    // A scanned product with sizes: Enter takes the first size in stock.
+    QPointer<VariantPickerDialog> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        for (Card* row : std::as_const(self->m_rows)) {
+            if (row->isEnabled()) {
+                row->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    });
+}
+
+void VariantPickerDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Down) {
+            moveFocus(1);
+            return;
+        }
+        if (event->key() == Qt::Key_Up) {
+            moveFocus(-1);
+            return;
+        }
+    }
+    KitDialog::keyPressEvent(event);
+}
+
+void VariantPickerDialog::moveFocus(int step)
+{
+    const int current = static_cast<int>(m_rows.indexOf(qobject_cast<Card*>(focusWidget())));
+    const int count = static_cast<int>(m_rows.size());
+    int index = current < 0 ? (step > 0 ? -1 : count) : current;
+    for (index += step; index >= 0 && index < count; index += step) {
+        if (m_rows.at(index)->isEnabled()) {
+            m_rows.at(index)->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+QCoro::Task<std::optional<ProductVariant>> VariantPickerDialog::pick(QWidget* parent, Product product,
+                                                                     QList<ProductVariant> variants)
+{
+    QPointer<VariantPickerDialog> dialog = new VariantPickerDialog(product, variants, parent);
+    auto running = Dialogs::run(dialog);
+    const int result = co_await running;
+    std::optional<ProductVariant> chosen;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            chosen = dialog->chosen();
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    co_return chosen;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Which size/colour of a product to add to the cart: one row per variant with
+// what is in stock; rows without stock are shown but cannot be chosen. The
+// first row that can be chosen has the focus, Up/Down move it, Enter takes it
+// and Escape cancels.
+#include "models/product.h"
+#include "models/product_variant.h"
+#include "widgets/kit/dialogs.h"
+
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class Card;
+
+class VariantPickerDialog : public KitDialog
+{
+    Q_OBJECT
+public:
+    VariantPickerDialog(const Product& product, const QList<ProductVariant>& variants, QWidget* parent = nullptr);
+
+    // The rows in the order of the variants.
+    const QList<Card*>& rows() const { return m_rows; }
+    // The variant taken, once the dialog is accepted.
+    std::optional<ProductVariant> chosen() const { return m_chosen; }
+
+    // Opens the picker over `parent` and gives back the variant taken, or
+    // none when it was cancelled or dismissed.
+    static QCoro::Task<std::optional<ProductVariant>> pick(QWidget* parent, Product product,
+                                                           QList<ProductVariant> variants);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Moves the focus to the next row that can be chosen, down (+1) or up (-1).
+    void moveFocus(int step);
+
+    QList<ProductVariant> m_variants;
+    QList<Card*> m_rows;
+    std::optional<ProductVariant> m_chosen;
+};
