@@ -113,6 +113,10 @@ struct Scale
     QString scanCode; // the barcode of a product in the middle of the list
     QList<qint64> cartIds; // the products of the five-line cart
 
+    // The sales history: the sale nine tenths down the list, a page starts after it.
+    SalePageKey deepKey;
+    std::string deepStamp;
+
     std::string copyFor(const std::string& label)
     {
         const std::string path = workDir + "/" + label + ".db";
@@ -126,6 +130,10 @@ struct Scale
 void prepareScale(Scale& scale)
 {
     scale.readCopy = scale.copyFor("read");
+    // The service builds the indexes an older file lacks when it opens it:
+    // open the copy once before anything is timed.
+    scale.useReadCopy();
+    await(service().getProductCount());
     scale.bare = std::make_unique<BareDb>(scale.readCopy);
     BareDb& db = *scale.bare;
 
@@ -190,6 +198,14 @@ void prepareScale(Scale& scale)
         scale.scanCode = QString::fromStdString(asText(row[0]));
     for (const SaleItem& item : scale.saleLines)
         scale.cartIds.append(item.productId);
+
+    // The sales history's deep page.
+    for (const auto& row : db.rows("SELECT id, created_at FROM sales ORDER BY created_at DESC, id DESC LIMIT 1 "
+                                   "OFFSET (SELECT COUNT(*) * 9 / 10 FROM sales)")) {
+        scale.deepStamp = asText(row[1]);
+        const records::Timestamp stamp = records::parseTimestamp(QString::fromStdString(scale.deepStamp));
+        scale.deepKey = SalePageKey{stamp.at, stamp.micros, asInt(row[0])};
+    }
 
     // The customer with the most open debts: a payment walks them oldest first.
     scale.debtCustomerId = db.scalar("SELECT customer_id FROM debts WHERE remaining > 0 GROUP BY customer_id "
@@ -279,6 +295,24 @@ const std::string kTypedText = "قطن"; // three letters, about one product in 
 const std::string kRareText = "zqx"; // matches nothing: every row is read
 const std::string kCustomerText = "أحم";
 
+// The sales history, 60 rows a page. The bare forms are the one statement a
+// page would be without the service's plan: names by a join, refunds by a
+// correlated sum, the search tested row by row (lower() for fold_case).
+constexpr const char* kHistoryPage =
+    "SELECT s.*, c.name, (SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id) "
+    "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id ORDER BY s.created_at DESC, s.id DESC LIMIT 60";
+constexpr const char* kHistoryAfter =
+    "SELECT s.*, c.name, (SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id) "
+    "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE (s.created_at, s.id) < (?, ?) "
+    "ORDER BY s.created_at DESC, s.id DESC LIMIT 60";
+constexpr const char* kHistorySearch =
+    "SELECT s.*, c.name, (SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id) "
+    "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
+    "WHERE instr(lower(c.name), ?1) > 0 OR instr('#' || s.id, ?1) > 0 OR instr(s.payment_method, ?1) > 0 "
+    "ORDER BY s.created_at DESC, s.id DESC LIMIT 60";
+const std::string kNoSaleText = "zzz";
+const std::string kInvoiceText = "#123";
+
 std::vector<Operation> operations()
 {
     std::vector<Operation> ops;
@@ -364,6 +398,25 @@ std::vector<Operation> operations()
     read(
         "history.refunds", [](Scale&) { await(service().getReturnedAmountsBySale()); },
         [](Scale&, BareDb& db) { db.query(kReturnedAmounts); });
+
+    // Sales history, paged: the first page, a search by a customer's name,
+    // a text nothing holds, an invoice number, and a page deep in the list.
+    read(
+        "history.firstPage", [](Scale&) { await(service().getSalesPage(QString(), std::nullopt, 60)); },
+        [](Scale&, BareDb& db) { db.query(kHistoryPage); });
+    for (const auto& [name, typed] : {std::pair<const char*, std::string>{"history.searchName", kCustomerText},
+                                      {"history.searchNoMatch", kNoSaleText},
+                                      {"history.searchInvoice", kInvoiceText}}) {
+        const std::string search = typed;
+        read(
+            name, [search](Scale&) { await(service().getSalesPage(QString::fromStdString(search), std::nullopt, 60)); },
+            [search](Scale&, BareDb& db) { db.query(kHistorySearch, {text(search)}); });
+    }
+    read(
+        "history.deepPage", [](Scale& s) { await(service().getSalesPage(QString(), s.deepKey, 60)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kHistoryAfter, {text(s.deepStamp), integer(s.deepKey.id)});
+        });
 
     // Catalogue: the whole list, its variant counts, and a search.
     read(

@@ -10,6 +10,7 @@
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
 #include "screens/receipt_screen.h"
+#include "screens/return_screen.h"
 #include "screens/screen_registry.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
@@ -137,6 +138,32 @@ QWidget* receiptPreview(const AppContext& context, QWidget* parent)
     return new ReceiptScreen(context, newest->first, newest->second, parent);
 }
 
+// A return of a recent sale that nothing was returned of, preferring one of
+// several lines.
+QWidget* returnPreview(const AppContext& context, QWidget* parent)
+{
+    std::optional<std::pair<Sale, QList<SaleItem>>> chosen;
+    try {
+        auto readingPage = context.db.getSalesPage(QString(), std::nullopt, 30);
+        const QList<SaleSummary> page = QCoro::waitFor(readingPage);
+        for (const SaleSummary& row : page) {
+            if (row.returnedAmount > 0 || !row.sale.id)
+                continue;
+            auto readingItems = context.db.getSaleItems(*row.sale.id);
+            const QList<SaleItem> items = QCoro::waitFor(readingItems);
+            if (!chosen || (chosen->second.size() < 2 && items.size() > chosen->second.size()))
+                chosen = std::make_pair(row.sale, items);
+            if (items.size() >= 2)
+                break;
+        }
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read a sale for the return preview: ") + QString::fromUtf8(e.what()));
+    }
+    if (!chosen)
+        return new ReturnScreen(context, Sale{}, {}, parent);
+    return new ReturnScreen(context, chosen->first, chosen->second, parent);
+}
+
 struct Preview
 {
     QString name;
@@ -151,6 +178,7 @@ const std::vector<Preview>& previews()
         {QStringLiteral("debt_payment"), debtPaymentPreview},
         {QStringLiteral("checkout"), checkoutPreview},
         {QStringLiteral("receipt"), receiptPreview},
+        {QStringLiteral("return"), returnPreview},
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "screens/failure_reason.h"
 
+#include "services/data_errors.h"
 #include "services/data_problem.h"
 #include "widgets/kit/problem_state.h"
 
@@ -17,6 +18,8 @@ void logFailure(const std::exception& error, const char* context)
 QString reasonInArabic(const std::exception& error, const char* context)
 {
     logFailure(error, context);
+    if (dynamic_cast<const ReturnLimitError*>(&error))
+        return QStringLiteral("تجاوزت الكمية المتبقية للإرجاع");
     const DataProblem problem = classifyDataProblem(error);
     switch (problem) {
     case DataProblem::ReadOnly:

@@ -3,6 +3,7 @@
 #include "screens/customer_form_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/pos_screen.h"
+#include "screens/sales_screen.h"
 #include "screens/settings_screen.h"
 
 #include "widgets/app_shell.h"
@@ -57,7 +58,8 @@ const std::vector<Entry>& entries()
         {QStringLiteral("customers"), QStringLiteral("العملاء"), QStringLiteral("people"),
          [](const AppContext& context, QWidget* parent) -> QWidget* { return new CustomersScreen(context, parent); }},
         placeholder(QStringLiteral("suppliers"), QStringLiteral("الموردون"), QStringLiteral("local_shipping")),
-        placeholder(QStringLiteral("sales"), QStringLiteral("المبيعات"), QStringLiteral("receipt_long")),
+        {QStringLiteral("sales"), QStringLiteral("المبيعات"), QStringLiteral("receipt_long"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new SalesScreen(context, parent); }},
         placeholder(QStringLiteral("reports"), QStringLiteral("التقارير"), QStringLiteral("bar_chart")),
         {QStringLiteral("settings"), QString(), QString(),
          [](const AppContext& context, QWidget* parent) -> QWidget* { return new SettingsScreen(context, parent); }},

@@ -57,6 +57,15 @@ private:
     double m_balance;
 };
 
+// A return that would take back more pieces of a line than were sold, or
+// refund more than the sale's total, counting every return stored before it
+// (two return pages on one sale, a double press). Nothing is stored.
+class ReturnLimitError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An input the data layer refuses before touching the file: a negative
 // amount, a record that does not exist, an invalid date-time, an overlong
 // search text.

@@ -188,6 +188,10 @@ struct IndexDefinition
 const IndexDefinition kIndexes[] = {
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_created_at ON sales(created_at)"},
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_id ON sales(customer_id)"},
+    // The sales history's search reads a customer's or a payment method's
+    // sales in time order from these, and the distinct methods by seeks.
+    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_created ON sales(customer_id, created_at)"},
+    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_payment_created ON sales(payment_method, created_at)"},
     {"sale_items", "CREATE INDEX IF NOT EXISTS idx_sale_items_sale_id ON sale_items(sale_id)"},
     // Covers the all-time profit: the product's lines and their amounts are
     // read from the index alone.
@@ -196,6 +200,8 @@ const IndexDefinition kIndexes[] = {
     {"returns", "CREATE INDEX IF NOT EXISTS idx_returns_sale_id ON returns(sale_id)"},
     {"returns", "CREATE INDEX IF NOT EXISTS idx_returns_created_at ON returns(created_at)"},
     {"return_items", "CREATE INDEX IF NOT EXISTS idx_return_items_return_id ON return_items(return_id)"},
+    // Pieces returned of a sale line: the history's badges, the return's limits.
+    {"return_items", "CREATE INDEX IF NOT EXISTS idx_return_items_sale_item_id ON return_items(sale_item_id)"},
     {"debts", "CREATE INDEX IF NOT EXISTS idx_debts_customer_id ON debts(customer_id)"},
     {"debts", "CREATE INDEX IF NOT EXISTS idx_debts_sale_id ON debts(sale_id)"},
     {"debt_payments", "CREATE INDEX IF NOT EXISTS idx_debt_payments_debt_id ON debt_payments(debt_id)"},

@@ -19,6 +19,8 @@
 #include "models/return_model.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
+#include "models/sale_summary.h"
+#include "models/stored_return.h"
 #include "models/supplier.h"
 
 #include <QDateTime>
@@ -171,6 +173,20 @@ public:
     QCoro::Task<qint64> insertReturn(ReturnModel returnModel, QList<ReturnItem> items, double refundToDebt);
     // The newest `limit` sales, in the order of getSales.
     QCoro::Task<QList<Sale>> getRecentSales(int limit);
+
+    // The sales history
+    // Up to `limit` sales, newest first by stored time then id, starting
+    // after `after` when given, that match `search`: trimmed and lower-cased,
+    // it is found in the customer's name (any letter case), in "#" + the sale
+    // id, or in the payment method; an empty text matches every sale. Each
+    // with its customer's name, refunded amount and whether it is fully
+    // returned by pieces.
+    QCoro::Task<QList<SaleSummary>> getSalesPage(QString search, std::optional<SalePageKey> after, int limit);
+    // Stores the return like insertReturn(…, refundToDebt = its total), after
+    // checking in the same transaction that no line's pieces returned would
+    // pass its pieces sold and that the sale's refunds would not pass its
+    // total (ReturnLimitError otherwise, nothing stored).
+    QCoro::Task<StoredReturn> storeReturn(ReturnModel returnModel, QList<ReturnItem> items);
     QCoro::Task<qint64> getProductCount();
     QCoro::Task<qint64> getCustomerCount();
     // Sale id -> total refunded on it, over all sales; sales without returns are absent.

@@ -59,3 +59,14 @@ QCoro::Task<QMap<qint64, double>> DatabaseService::getReturnedAmountsBySale()
 {
     return run([](SqliteConnection& db) { return sales::getReturnedAmountsBySale(db); });
 }
+
+QCoro::Task<QList<SaleSummary>> DatabaseService::getSalesPage(QString search, std::optional<SalePageKey> after,
+                                                              int limit)
+{
+    return run([search, after, limit](SqliteConnection& db) { return sales::getSalesPage(db, search, after, limit); });
+}
+
+QCoro::Task<StoredReturn> DatabaseService::storeReturn(ReturnModel returnModel, QList<ReturnItem> items)
+{
+    return run([returnModel, items](SqliteConnection& db) { return sales::storeReturn(db, returnModel, items); });
+}

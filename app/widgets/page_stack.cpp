@@ -62,7 +62,8 @@ public:
                     hidden.append(w);
             }
         }
-        m_pages.append({QPointer<Page>(page), hidden});
+        // Where the keyboard was, to go back there when the page ends.
+        m_pages.append({QPointer<Page>(page), hidden, QPointer<QWidget>(QApplication::focusWidget())});
 
         page->setParent(m_window);
         page->setGeometry(m_window->rect());
@@ -111,6 +112,7 @@ private:
     {
         QPointer<Page> page;
         QList<QPointer<QWidget>> hidden;
+        QPointer<QWidget> focusBefore;
     };
 
     void remove(Page* page)
@@ -129,7 +131,11 @@ private:
                     if (w)
                         w->show();
                 }
-                if (QWidget* next = top())
+                // The keyboard goes back to where it was before the page
+                // opened (a row, a button), else to what lies on top now.
+                if (entry.focusBefore && entry.focusBefore->isVisible() && entry.focusBefore->isEnabled())
+                    entry.focusBefore->setFocus(Qt::OtherFocusReason);
+                else if (QWidget* next = top())
                     next->setFocus(Qt::OtherFocusReason);
                 else if (!entry.hidden.isEmpty() && entry.hidden.first())
                     entry.hidden.first()->setFocus(Qt::OtherFocusReason);

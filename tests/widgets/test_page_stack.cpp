@@ -160,6 +160,46 @@ private Q_SLOTS:
         QVERIFY(w.content->isVisible());
     }
 
+    // When a page ends, the keyboard goes back to the control that had it
+    // before the page opened, beneath a shell or beneath another page.
+    void focusReturnsToWhereItWas()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* content = new QWidget;
+        auto* contentLayout = new QVBoxLayout(content);
+        auto* first = new QLineEdit;
+        auto* second = new QLineEdit;
+        contentLayout->addWidget(first);
+        contentLayout->addWidget(second);
+        layout->addWidget(content);
+        window.resize(800, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        second->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), second);
+
+        auto* lower = new Page(QStringLiteral("lower"));
+        auto* lowerBody = new QWidget;
+        auto* lowerField = new QLineEdit(lowerBody);
+        lower->setBody(lowerBody);
+        auto lowerTask = PageStack::push(content, lower);
+        lowerField->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), lowerField);
+
+        auto* upper = new Page(QStringLiteral("upper"));
+        auto upperTask = PageStack::push(lower, upper);
+        QTRY_VERIFY(upper->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == upper);
+        upper->finish(true);
+        QCoro::waitFor(std::move(upperTask));
+        QTRY_COMPARE(QApplication::focusWidget(), lowerField);
+
+        lower->goBack();
+        QCoro::waitFor(std::move(lowerTask));
+        QTRY_COMPARE(QApplication::focusWidget(), second);
+    }
+
     void lowerPageEndingFirstKeepsContentHidden()
     {
         Window w;

@@ -1,12 +1,21 @@
 #include "services/data/sales.h"
 
+#include "models/record_support.h"
+#include "services/data/catalogue.h"
 #include "services/data/ledger.h"
 #include "services/data/sale_rows.h"
+#include "services/data_errors.h"
 #include "services/sqlite/record_reader.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 #include "services/stock_movement.h"
 #include "utils/money.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace sales
 {
@@ -15,6 +24,312 @@ namespace
 {
 
 constexpr char kNewestFirst[] = "FROM sales ORDER BY created_at DESC, id DESC";
+
+// The history's order, newest first: the stored text of created_at (compared
+// as SQLite compares it, byte by byte) and then the id.
+struct HistoryKey
+{
+    QByteArray createdAt;
+    qint64 id = 0;
+
+    bool operator<(const HistoryKey& other) const
+    {
+        const int byText = createdAt.compare(other.createdAt);
+        return byText != 0 ? byText < 0 : id < other.id;
+    }
+};
+
+// How many matching sales a search may gather from its indexes (customers,
+// payment methods, id ranges) to sort them itself. Past it the matches are
+// dense enough that walking the time index finds a page within a few
+// thousand rows.
+constexpr qint64 kGatherCap = 5000;
+
+// The stored created_at text of the page's last sale: the next page starts
+// exactly after what was stored, whatever its shape (an older file's stamp
+// may have no milliseconds). A sale gone meanwhile falls back to the text this
+// program would have stored.
+QByteArray storedStamp(SqliteConnection& db, const SalePageKey& key)
+{
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT created_at FROM sales WHERE id = ?"));
+    select.bindAll(key.id);
+    if (select.step() && !select.columnIsNull(0))
+        return select.columnText(0).toUtf8();
+    return records::isoTimestamp(key.createdAt, key.createdAtMicros).toUtf8();
+}
+
+// An inclusive range of sale ids.
+struct IdRange
+{
+    qint64 first;
+    qint64 last;
+};
+
+int digitCount(qint64 value)
+{
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The ids within 1 … maxId whose text "#" + id contains `text` ("#" and
+// digits, or digits only), as ranges; nothing when they would hold more than
+// `cap` ids (ids contained twice are counted twice).
+std::optional<QList<IdRange>> idRanges(const QString& text, qint64 maxId, qint64 cap)
+{
+    const bool atStart = text.startsWith(QLatin1Char('#'));
+    const QString digits = atStart ? text.mid(1) : text;
+    const int width = int(digits.size());
+    const int maxWidth = digitCount(std::max<qint64>(maxId, 1));
+    QList<IdRange> ranges;
+    if (maxWidth > 18)
+        return std::nullopt; // beyond what the arithmetic below holds: read the history instead
+    if (width == 0 || width > maxWidth)
+        return ranges;
+    const qint64 number = digits.toLongLong();
+    qint64 found = 0;
+    auto add = [&](qint64 first, qint64 last) {
+        last = std::min(last, maxId);
+        if (first < 1 || first > last)
+            return true;
+        found += last - first + 1;
+        ranges.append({first, last});
+        return found <= cap;
+    };
+    qint64 power[19] = {1};
+    for (int i = 1; i < 19; ++i)
+        power[i] = power[i - 1] * 10;
+
+    // An id of `length` digits with the text at `position`: a prefix of
+    // `position` digits (no leading zero), the text, then any digits.
+    for (int length = width; length <= maxWidth; ++length) {
+        for (int position = atStart ? 0 : length - width; position >= 0; --position) {
+            const int tail = length - width - position;
+            if (position == 0) {
+                if (digits.front() == QLatin1Char('0'))
+                    continue;
+                if (!add(number * power[tail], number * power[tail] + power[tail] - 1))
+                    return std::nullopt;
+                continue;
+            }
+            for (qint64 prefix = power[position - 1]; prefix < power[position]; ++prefix) {
+                const qint64 first = (prefix * power[width] + number) * power[tail];
+                if (first > maxId)
+                    break;
+                if (!add(first, first + power[tail] - 1))
+                    return std::nullopt;
+            }
+        }
+    }
+    return ranges;
+}
+
+// Whether `text` can be found in some "#" + id: "#" followed by digits, or
+// digits only.
+bool canMatchAnId(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const ushort c = text[i].unicode();
+        if (!(c >= '0' && c <= '9') && !(i == 0 && c == '#'))
+            return false;
+    }
+    return true;
+}
+
+// The keyset bound of the gathering statements; "+" keeps the planner on the
+// index of the equality before it rather than on the time index.
+constexpr char kAfterKey[] = " AND (+created_at < :afterAt OR (+created_at = :afterAt AND id < :afterId))";
+
+// The matching sales after the key, gathered from the indexes of the three
+// ways a sale matches; nothing when they pass kGatherCap.
+std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QString& text,
+                                               const std::optional<HistoryKey>& after)
+{
+    QVariantMap values;
+    values.insert(QStringLiteral("text"), text);
+    values.insert(QStringLiteral("afterAt"), after ? QString::fromUtf8(after->createdAt) : QString());
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("cap"), kGatherCap + 1);
+    const QString afterKey = after ? QLatin1String(kAfterKey) : QString();
+
+    QHash<qint64, QByteArray> found;
+    // Reads (id, created_at) rows; false once more than the cap were found.
+    auto gather = [&](const QString& sql, const QVariantMap& bound) {
+        SqliteStatement select = db.prepare(sql);
+        select.bindNamed(bound);
+        while (select.step()) {
+            found.insert(select.columnInt64(0), select.columnText(1).toUtf8());
+            if (found.size() > kGatherCap)
+                return false;
+        }
+        return true;
+    };
+
+    // Customers first: their names are folded once each, then their sales are
+    // read on (customer_id, created_at).
+    if (!gather(QStringLiteral("SELECT id, created_at FROM sales WHERE customer_id IN "
+                               "(SELECT id FROM customers WHERE instr(fold_case(name), :text) > 0)")
+                    + afterKey + QStringLiteral(" LIMIT :cap"),
+                values))
+        return std::nullopt;
+
+    // The distinct payment methods, one seek each on (payment_method, created_at).
+    QStringList methods;
+    {
+        SqliteStatement select = db.prepare(QStringLiteral(
+            "WITH RECURSIVE methods(method) AS ("
+            " SELECT min(payment_method) FROM sales"
+            " UNION ALL"
+            " SELECT (SELECT min(payment_method) FROM sales WHERE payment_method > methods.method) FROM methods"
+            " WHERE methods.method IS NOT NULL) "
+            "SELECT method FROM methods WHERE method IS NOT NULL"));
+        while (select.step())
+            methods.append(select.columnText(0));
+    }
+    for (const QString& method : methods) {
+        if (!method.contains(text))
+            continue;
+        QVariantMap bound = values;
+        bound.insert(QStringLiteral("method"), method);
+        if (!gather(QStringLiteral("SELECT id, created_at FROM sales WHERE payment_method = :method") + afterKey
+                        + QStringLiteral(" LIMIT :cap"),
+                    bound))
+            return std::nullopt;
+    }
+
+    if (canMatchAnId(text)) {
+        SqliteStatement last = db.prepare(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sales"));
+        last.step();
+        const std::optional<QList<IdRange>> ranges = idRanges(text, last.columnInt64(0), kGatherCap);
+        if (!ranges)
+            return std::nullopt;
+        const QString sql = QStringLiteral("SELECT id, created_at FROM sales WHERE id BETWEEN :first AND :last")
+            + afterKey + QStringLiteral(" LIMIT :cap");
+        for (const IdRange& range : *ranges) {
+            QVariantMap bound = values;
+            bound.insert(QStringLiteral("first"), range.first);
+            bound.insert(QStringLiteral("last"), range.last);
+            if (!gather(sql, bound))
+                return std::nullopt;
+        }
+    }
+
+    QList<HistoryKey> matches;
+    matches.reserve(found.size());
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        matches.append({it.value(), it.key()});
+    return matches;
+}
+
+// The ids of the page: the time index walked from the key, each row tested,
+// until `limit` match.
+QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::optional<HistoryKey>& after, int limit)
+{
+    QString sql = QStringLiteral("SELECT id FROM sales WHERE 1");
+    if (after)
+        sql += QLatin1String(" AND (created_at, id) < (:afterAt, :afterId)");
+    if (!text.isEmpty()) {
+        sql += QLatin1String(" AND (customer_id IN (SELECT id FROM customers WHERE instr(fold_case(name), :text) > 0)"
+                             " OR instr(payment_method, :text) > 0");
+        if (canMatchAnId(text))
+            sql += QLatin1String(" OR instr('#' || id, :text) > 0");
+        sql += QLatin1Char(')');
+    }
+    sql += QLatin1String(" ORDER BY created_at DESC, id DESC LIMIT :limit");
+
+    QVariantMap values;
+    values.insert(QStringLiteral("text"), text);
+    values.insert(QStringLiteral("afterAt"), after ? QString::fromUtf8(after->createdAt) : QString());
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+    SqliteStatement select = db.prepare(sql);
+    select.bindNamed(values);
+    QList<qint64> ids;
+    while (select.step())
+        ids.append(select.columnInt64(0));
+    return ids;
+}
+
+// "?, ?, …" for `count` bound values.
+QString placeholders(qsizetype count)
+{
+    QString list;
+    for (qsizetype i = 0; i < count; ++i)
+        list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return list;
+}
+
+// The sales of the page in the order of `ids`, each with its customer's name,
+// refund and whether it is returned in full.
+QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
+{
+    QList<SaleSummary> page;
+    if (ids.isEmpty())
+        return page;
+    page.reserve(ids.size());
+    {
+        SqliteStatement select = db.prepare(QStringLiteral(
+            "SELECT s.id, s.customer_id, s.total_amount, s.discount, s.tax, s.payment_method, s.notes, "
+            "s.seller_name, s.created_at, c.name FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
+            "WHERE s.id = ?"));
+        for (qint64 id : ids) {
+            select.reset();
+            select.bindAll(id);
+            if (!select.step())
+                continue;
+            SaleSummary summary;
+            summary.sale = rows::readSale(select);
+            summary.customerName = select.columnIsNull(9) ? QString() : select.columnText(9);
+            page.append(summary);
+        }
+    }
+
+    // Refunds per sale of the page, in one grouped statement on returns(sale_id).
+    QHash<qint64, money::Cents> refunded;
+    {
+        SqliteStatement select =
+            db.prepare(QStringLiteral("SELECT sale_id, ") + rows::centsSum(QStringLiteral("total_amount"))
+                       + QStringLiteral(" FROM returns WHERE sale_id IN (") + placeholders(ids.size())
+                       + QStringLiteral(") GROUP BY sale_id"));
+        for (int i = 0; i < ids.size(); ++i)
+            select.bind(i + 1, ids[i]);
+        while (select.step())
+            refunded.insert(select.columnInt64(0), select.columnInt64(1));
+    }
+
+    // Returned in full by pieces: only sales with a return can be; each of
+    // their lines sums its returned pieces on return_items(sale_item_id).
+    QSet<qint64> full;
+    if (!refunded.isEmpty()) {
+        const QList<qint64> returned = refunded.keys();
+        SqliteStatement select = db.prepare(
+            QStringLiteral("SELECT si.sale_id FROM sale_items si WHERE si.sale_id IN (") + placeholders(returned.size())
+            + QStringLiteral(") GROUP BY si.sale_id HAVING MIN(COALESCE((SELECT SUM(ri.quantity) FROM return_items ri "
+                             "WHERE ri.sale_item_id = si.id), 0) >= si.quantity) = 1"));
+        for (int i = 0; i < returned.size(); ++i)
+            select.bind(i + 1, returned[i]);
+        while (select.step())
+            full.insert(select.columnInt64(0));
+    }
+
+    for (SaleSummary& summary : page) {
+        const qint64 id = summary.sale.id.value_or(0);
+        summary.returnedAmount = money::fromCents(refunded.value(id, 0));
+        summary.fullyReturned = full.contains(id);
+    }
+    return page;
+}
+
+money::Cents centsOf(SqliteConnection& db, const QString& sql, qint64 id)
+{
+    SqliteStatement select = db.prepare(sql);
+    select.bindAll(id);
+    select.step();
+    return select.columnInt64(0);
+}
 
 } // namespace
 
@@ -132,6 +447,107 @@ QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db)
     while (select.step())
         amounts.insert(select.columnInt64(0), money::fromCents(select.columnInt64(1)));
     return amounts;
+}
+
+QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, const std::optional<SalePageKey>& after,
+                                int limit)
+{
+    const QString text = search.trimmed().toLower();
+    if (text.size() > catalogue::kMaxSearchLength) {
+        throw InvalidInputError("getSalesPage: the search text has " + std::to_string(text.size())
+                                + " characters, more than " + std::to_string(catalogue::kMaxSearchLength));
+    }
+    if (limit < 1)
+        throw InvalidInputError("getSalesPage: the limit " + std::to_string(limit) + " is below 1");
+
+    std::optional<HistoryKey> key;
+    if (after)
+        key = HistoryKey{storedStamp(db, *after), after->id};
+
+    // "#" is in every sale's "#" + id: it matches them all.
+    const QString filter = text == QLatin1String("#") ? QString() : text;
+    if (filter.isEmpty())
+        return summaries(db, walkHistory(db, filter, key, limit));
+
+    // A rare text (or none at all: a text no name, method or id holds) is
+    // found faster from the indexes than by reading the history row by row.
+    std::optional<QList<HistoryKey>> matches = gatherMatches(db, filter, key);
+    if (!matches)
+        return summaries(db, walkHistory(db, filter, key, limit));
+    std::sort(matches->begin(), matches->end(), [](const HistoryKey& a, const HistoryKey& b) { return b < a; });
+    QList<qint64> ids;
+    for (const HistoryKey& match : *matches) {
+        if (ids.size() == limit)
+            break;
+        ids.append(match.id);
+    }
+    return summaries(db, ids);
+}
+
+StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
+{
+    SqliteTransaction transaction(db);
+    const qint64 saleId = returnModel.saleId;
+
+    SqliteStatement sale = db.prepare(QStringLiteral("SELECT total_amount FROM sales WHERE id = ?"));
+    sale.bindAll(saleId);
+    if (!sale.step())
+        throw InvalidInputError("storeReturn: the sale " + std::to_string(saleId) + " does not exist");
+    const money::Cents saleTotal = money::toCents(sale.columnDouble(0));
+
+    // Pieces asked per sale line (a line may come twice), checked against
+    // what was sold and what earlier returns took.
+    QMap<qint64, qint64> asked;
+    for (const ReturnItem& item : items) {
+        if (item.quantity < 1) {
+            throw InvalidInputError("storeReturn: a line of sale line " + std::to_string(item.saleItemId) + " has "
+                                    + std::to_string(item.quantity) + " pieces");
+        }
+        asked[item.saleItemId] += item.quantity;
+    }
+    SqliteStatement soldLine =
+        db.prepare(QStringLiteral("SELECT quantity FROM sale_items WHERE id = ? AND sale_id = ?"));
+    SqliteStatement returnedLine =
+        db.prepare(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM return_items WHERE sale_item_id = ?"));
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        soldLine.reset();
+        soldLine.bindAll(it.key(), saleId);
+        if (!soldLine.step()) {
+            throw ReturnLimitError("storeReturn: sale line " + std::to_string(it.key()) + " is not a line of sale "
+                                   + std::to_string(saleId));
+        }
+        const qint64 sold = soldLine.columnInt64(0);
+        returnedLine.reset();
+        returnedLine.bindAll(it.key());
+        returnedLine.step();
+        const qint64 before = returnedLine.columnInt64(0);
+        if (before + it.value() > sold) {
+            throw ReturnLimitError("storeReturn: sale line " + std::to_string(it.key()) + " sold "
+                                   + std::to_string(sold) + " pieces, " + std::to_string(before) + " returned before, "
+                                   + std::to_string(it.value()) + " asked now");
+        }
+    }
+
+    const money::Cents refund = money::toCents(returnModel.totalAmount);
+    const money::Cents refundedBefore =
+        centsOf(db,
+                QStringLiteral("SELECT COALESCE(") + rows::centsSum(QStringLiteral("total_amount"))
+                    + QStringLiteral(", 0) FROM returns WHERE sale_id = ?"),
+                saleId);
+    if (refundedBefore + refund > saleTotal) {
+        throw ReturnLimitError("storeReturn: sale " + std::to_string(saleId) + " totals " + std::to_string(saleTotal)
+                               + " cents, " + std::to_string(refundedBefore) + " refunded before, "
+                               + std::to_string(refund) + " asked now");
+    }
+
+    const QString openDebt = QStringLiteral("SELECT COALESCE(") + rows::centsSum(QStringLiteral("remaining"))
+        + QStringLiteral(", 0) FROM debts WHERE sale_id = ?");
+    const money::Cents debtBefore = centsOf(db, openDebt, saleId);
+    const qint64 returnId = insertReturn(db, returnModel, items, returnModel.totalAmount);
+    const money::Cents debtAfter = centsOf(db, openDebt, saleId);
+
+    transaction.commit();
+    return StoredReturn{returnId, money::fromCents(refund), money::fromCents(debtBefore - debtAfter)};
 }
 
 } // namespace sales

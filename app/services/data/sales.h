@@ -6,6 +6,8 @@
 #include "models/return_model.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
+#include "models/sale_summary.h"
+#include "models/stored_return.h"
 
 #include <QList>
 #include <QMap>
@@ -36,5 +38,24 @@ QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId);
 double getReturnedAmountForSale(SqliteConnection& db, qint64 saleId);
 // Sale id -> total refunded on it; sales without returns are absent.
 QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db);
+
+// The sales history: up to `limit` sales, newest first by stored time then
+// id, after `after` when given, that match `search`. The text is trimmed and
+// lower-cased; a sale matches when its customer's name (case folded), "#" and
+// its id, or its payment method contains it; an empty text matches every
+// sale. Each comes with its customer's name (empty when there is none or it
+// was deleted), its refunded amount and whether every line's pieces have been
+// returned. InvalidInputError for a limit below 1 or a text longer than
+// kMaxSearchLength.
+QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, const std::optional<SalePageKey>& after,
+                                int limit);
+
+// insertReturn with the whole refund lowering the sale's debt, after checking
+// in the same transaction that every line belongs to the return's sale, that
+// no line's pieces returned would pass its pieces sold, and that the sale's
+// refunds would not pass its total. ReturnLimitError otherwise (nothing is
+// stored); InvalidInputError for a sale that does not exist or a line of no
+// pieces.
+StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items);
 
 } // namespace sales

@@ -1,0 +1,100 @@
+#pragma once
+// Every sale of the shop's life, newest first, paged as the list scrolls,
+// with its customer, seller, time, payment method, total and refunds; a
+// search box narrows it. A sale opens its receipt or a return.
+#include "app_context.h"
+#include "models/sale.h"
+#include "models/sale_item.h"
+#include "models/sale_summary.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class EmptyState;
+class LazyList;
+class LoadingState;
+class ProblemState;
+class QStackedWidget;
+class QTimer;
+class SearchField;
+
+class SalesScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SalesScreen(const AppContext& context, QWidget* parent = nullptr);
+    ~SalesScreen() override;
+
+    // Sales are read a page at a time as the list scrolls.
+    static constexpr int kPageSize = 60;
+    // How long typing in the search box rests before the list is queried.
+    static constexpr int kSearchDelayMs = 150;
+    // Height of one sale row.
+    static constexpr int kRowHeight = 76;
+
+    // The first load has not ended yet.
+    bool isLoading() const { return m_loading; }
+    // The state shown in place of the list when the last load failed; nullptr
+    // when it did not.
+    ProblemState* problemState() const { return m_failed ? m_problemState : nullptr; }
+    const QList<SaleSummary>& shownSales() const { return m_shown; }
+    bool hasMoreSales() const { return m_hasMore; }
+    // The search text the shown sales were read for.
+    const QString& query() const { return m_query; }
+    LazyList* list() const { return m_list; }
+    SearchField* searchField() const { return m_search; }
+    // A receipt or return page is being opened or is open.
+    bool isOpeningPage() const { return m_opening; }
+
+    // What the user can do, also driven by tests.
+    // Reads the first page again for the current search; the rows on screen
+    // stay until it arrives (the progress indicator shows on the first load only).
+    QCoro::Task<void> loadSales();
+    QCoro::Task<void> loadMoreSales();
+    // The sale's lines, unless a page is already opening or open, or they
+    // cannot be read (said in the message bar). Marks a page as opening.
+    QCoro::Task<std::optional<QList<SaleItem>>> linesToOpen(Sale sale);
+    QCoro::Task<void> openReceipt(Sale sale);
+    QCoro::Task<void> openReturn(Sale sale);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // Reads the sales again after a stored return: as many as are shown, so
+    // the row returned on stays where it was.
+    QCoro::Task<void> reloadInPlace();
+    QCoro::Task<void> readFirstPage(int limit, bool keepScroll);
+    void onSearchEdited();
+    void rebuild();
+    QWidget* buildRow(int index);
+    void focusSearch();
+    // Focuses row `index` (built and scrolled into view first).
+    void focusRow(int index);
+    int rowIndexOf(const QWidget* widget) const;
+
+    AppContext m_context;
+    QList<SaleSummary> m_shown;
+    QString m_query;
+    bool m_loading = true;
+    bool m_failed = false;
+    bool m_hasMore = false;
+    bool m_fetchingMore = false;
+    bool m_opening = false;
+    // Raised by every new first-page query; a result read for an older one is dropped.
+    quint64 m_generation = 0;
+
+    SearchField* m_search = nullptr;
+    QTimer* m_searchTimer = nullptr;
+    QStackedWidget* m_body = nullptr;
+    LoadingState* m_loadingState = nullptr;
+    EmptyState* m_emptyState = nullptr;
+    LazyList* m_list = nullptr;
+    ProblemState* m_problemState = nullptr;
+};
