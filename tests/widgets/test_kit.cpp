@@ -92,6 +92,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
 
+    void enterPressesAFocusedIconButtonNotTheCardAroundIt();
     void confirmAnswersYesOnlyOnItsButton_data();
     void confirmAnswersYesOnlyOnItsButton();
     void confirmButtonsReadAsGiven();
@@ -150,6 +151,27 @@ void TestKit::cleanup()
     for (QWidget* w : windows) {
         w->close();
     }
+}
+
+// A row that opens on Enter holds buttons of its own: Enter on one of them
+// presses that button only.
+void TestKit::enterPressesAFocusedIconButtonNotTheCardAroundIt()
+{
+    Card card;
+    card.setClickable(true);
+    auto* button = new IconButton(QStringLiteral("assignment_return"), QStringLiteral("إرجاع"));
+    card.contentLayout()->addWidget(button);
+    card.show();
+    QSignalSpy cardClicks(&card, &Card::clicked);
+    QSignalSpy buttonClicks(button, &QAbstractButton::clicked);
+
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(buttonClicks.count(), 2);
+    QCOMPARE(cardClicks.count(), 0);
+
+    QTest::keyClick(&card, Qt::Key_Return);
+    QCOMPARE(cardClicks.count(), 1);
 }
 
 void TestKit::confirmAnswersYesOnlyOnItsButton_data()

@@ -1,5 +1,6 @@
 #include "widgets/kit/icon_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "utils/icons.h"
@@ -96,4 +97,15 @@ void IconButton::leaveEvent(QEvent* event)
     m_hovered = false;
     update();
     QToolButton::leaveEvent(event);
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }

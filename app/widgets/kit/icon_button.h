@@ -26,6 +26,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Enter presses a focused button as Space does, rather than reaching the
+    // row or page around it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_iconName;
