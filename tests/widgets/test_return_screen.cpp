@@ -324,9 +324,11 @@ private Q_SLOTS:
         press(plus(first), 2);
         press(plus(second), 2);
 
+        // The ended page is deleted later: watch its signal, not the page.
+        QSignalSpy firstFinished(first, &Page::finished);
         Dialogs::setNextAnswer(ConfirmDialog::Confirmed);
         QTest::mouseClick(confirmButton(first), Qt::LeftButton);
-        QTRY_VERIFY(first->isFinished());
+        QTRY_COMPARE(firstFinished.size(), 1);
         QCOMPARE(returns(), 1);
 
         QSignalSpy finished(second, &Page::finished);
