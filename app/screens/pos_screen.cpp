@@ -769,22 +769,10 @@ void PosScreen::onCategoryChosen(int index)
 
 void PosScreen::rebuildGrid()
 {
-    if (m_failed) {
-        m_grid->setCount(0);
-        m_body->setCurrentWidget(m_problemState);
-        return;
-    }
-    if (m_loading) {
-        m_body->setCurrentWidget(m_loadingState);
-        return;
-    }
-    if (m_shown.isEmpty()) {
-        m_grid->setCount(0);
-        m_body->setCurrentWidget(m_emptyState);
-        return;
-    }
-    m_body->setCurrentWidget(m_grid);
-    m_grid->setCount(static_cast<int>(m_shown.size()));
+    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid}, m_failed,
+                                       m_loading, m_shown.isEmpty());
+    if (view != LoadView::Loading)
+        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_shown.size()) : 0);
 }
 
 QWidget* PosScreen::buildCard(int index)

@@ -417,22 +417,10 @@ void SalesScreen::onSearchEdited()
 
 void SalesScreen::rebuild()
 {
-    if (m_failed) {
-        m_list->setCount(0);
-        m_body->setCurrentWidget(m_problemState);
-        return;
-    }
-    if (m_loading) {
-        m_body->setCurrentWidget(m_loadingState);
-        return;
-    }
-    if (m_shown.isEmpty()) {
-        m_list->setCount(0);
-        m_body->setCurrentWidget(m_emptyState);
-        return;
-    }
-    m_body->setCurrentWidget(m_list);
-    m_list->setCount(static_cast<int>(m_shown.size()));
+    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_list}, m_failed,
+                                       m_loading, m_shown.isEmpty());
+    if (view != LoadView::Loading)
+        m_list->setCount(view == LoadView::List ? static_cast<int>(m_shown.size()) : 0);
 }
 
 QWidget* SalesScreen::buildRow(int index)

@@ -3,6 +3,7 @@
 #include "widgets/kit/text_label.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "widgets/kit/buttons.h"
@@ -89,4 +90,15 @@ void EmptyState::applyTheme()
 {
     const auto& pal = Kit::theme().palette();
     m_icon->setColor(Kit::withAlpha(pal.textMuted, 0.7));
+}
+
+LoadView showLoadView(QStackedWidget* stack, const LoadViews& views, bool failed, bool loading, bool empty)
+{
+    const LoadView view = failed ? LoadView::Problem
+        : loading                ? LoadView::Loading
+        : empty                  ? LoadView::Empty
+                                 : LoadView::List;
+    QWidget* const shown[] = {views.problem, views.loading, views.empty, views.list};
+    stack->setCurrentWidget(shown[static_cast<int>(view)]);
+    return view;
 }

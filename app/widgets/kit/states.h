@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QStackedWidget;
 class TextLabel;
 class KitButton;
 class IconView;
@@ -43,3 +44,25 @@ private:
     TextLabel* m_subtitle = nullptr;
     KitButton* m_action = nullptr;
 };
+
+// Which of a list's views shows: the problem after a failed load, the loading
+// state while the first load runs, the empty state when nothing is shown,
+// else the list.
+enum class LoadView
+{
+    Problem,
+    Loading,
+    Empty,
+    List,
+};
+
+struct LoadViews
+{
+    QWidget* problem;
+    QWidget* loading;
+    QWidget* empty;
+    QWidget* list;
+};
+
+// Puts the view that fits on top of `stack` and says which one it is.
+LoadView showLoadView(QStackedWidget* stack, const LoadViews& views, bool failed, bool loading, bool empty);
