@@ -113,9 +113,23 @@ struct Scale
     QString scanCode; // the barcode of a product in the middle of the list
     QList<qint64> cartIds; // the products of the five-line cart
 
+    // The stock list: the product nine tenths down the list, a page starts
+    // after it; the ids of the first page, whose variant counts are read.
+    ProductPageKey stockDeepKey;
+    QList<qint64> stockPageIds;
+
     // The sales history: the sale nine tenths down the list, a page starts after it.
     SalePageKey deepKey;
     std::string deepStamp;
+
+    // A supplier's deliveries: the busiest supplier of the file, and one of
+    // kHistoryDeliveries added to the read copy, with the key of its delivery
+    // nine tenths down.
+    qint64 busiestSupplierId = 0;
+    qint64 busiestSupplierDeliveries = 0;
+    qint64 historySupplierId = 0;
+    PurchasePageKey farPurchaseKey;
+    std::string farPurchaseStamp;
 
     std::string copyFor(const std::string& label)
     {
@@ -126,6 +140,9 @@ struct Scale
 
     void useReadCopy() { service().setDatabasePath(QString::fromStdString(readCopy)); }
 };
+
+// The deliveries of the supplier added to each read copy.
+constexpr std::int64_t kHistoryDeliveries = 5000;
 
 void prepareScale(Scale& scale)
 {
@@ -199,12 +216,52 @@ void prepareScale(Scale& scale)
     for (const SaleItem& item : scale.saleLines)
         scale.cartIds.append(item.productId);
 
+    // The stock list's deep page and the first page's ids.
+    for (const auto& row : db.rows("SELECT name, id FROM products ORDER BY name COLLATE NOCASE, id LIMIT 1 "
+                                   "OFFSET (SELECT COUNT(*) * 9 / 10 FROM products)"))
+        scale.stockDeepKey = ProductPageKey{QString::fromStdString(asText(row[0])), asInt(row[1])};
+    for (const auto& row : db.rows("SELECT id FROM products ORDER BY name COLLATE NOCASE, id LIMIT 60"))
+        scale.stockPageIds.append(asInt(row[0]));
+
     // The sales history's deep page.
     for (const auto& row : db.rows("SELECT id, created_at FROM sales ORDER BY created_at DESC, id DESC LIMIT 1 "
                                    "OFFSET (SELECT COUNT(*) * 9 / 10 FROM sales)")) {
         scale.deepStamp = asText(row[1]);
         const records::Timestamp stamp = records::parseTimestamp(QString::fromStdString(scale.deepStamp));
         scale.deepKey = SalePageKey{stamp.at, stamp.micros, asInt(row[0])};
+    }
+
+    // A supplier's deliveries. The generator spreads deliveries thinly (tens
+    // a supplier): one supplier with thousands, each of six lines, a pair of
+    // them at every instant, is added to the read copy.
+    for (const auto& row : db.rows("SELECT supplier_id, COUNT(*) FROM purchases WHERE supplier_id IS NOT NULL "
+                                   "GROUP BY supplier_id ORDER BY COUNT(*) DESC, supplier_id LIMIT 1")) {
+        scale.busiestSupplierId = asInt(row[0]);
+        scale.busiestSupplierDeliveries = asInt(row[1]);
+    }
+    db.exec("BEGIN IMMEDIATE");
+    db.query("INSERT INTO suppliers (name, phone, address, notes, created_at) VALUES (?, '', '', '', ?)",
+             {BareValue(std::string("مورد الجملة")), BareValue(scale.nowText)});
+    scale.historySupplierId = db.lastInsertRowId();
+    db.query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+             "INSERT INTO purchases (supplier_id, total_amount, notes, created_at) "
+             "SELECT ?, 100 + i % 37, '', strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime', '-' || (i / 2 * 7) || "
+             "' hours') FROM n",
+             {BareValue(kHistoryDeliveries), BareValue(std::int64_t(scale.historySupplierId))});
+    db.query("WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 5) "
+             "INSERT INTO purchase_items (purchase_id, product_id, variant_id, product_name, size, color, quantity, "
+             "unit_cost) SELECT p.id, pr.id, NULL, pr.name, '', '', 1 + (p.id + k.j) % 12, pr.cost "
+             "FROM purchases p CROSS JOIN k JOIN products pr ON pr.id = 1 + (p.id * 13 + k.j * 101) % "
+             "(SELECT MAX(id) FROM products) WHERE p.supplier_id = ? ORDER BY p.id, k.j",
+             {BareValue(std::int64_t(scale.historySupplierId))});
+    db.exec("COMMIT");
+    for (const auto& row :
+         db.rows("SELECT id, created_at FROM purchases WHERE supplier_id = ? "
+                 "ORDER BY created_at DESC, id DESC LIMIT 1 OFFSET ?",
+                 {BareValue(std::int64_t(scale.historySupplierId)), BareValue(kHistoryDeliveries * 9 / 10)})) {
+        scale.farPurchaseStamp = asText(row[1]);
+        const records::Timestamp stamp = records::parseTimestamp(QString::fromStdString(scale.farPurchaseStamp));
+        scale.farPurchaseKey = PurchasePageKey{stamp.at, stamp.micros, asInt(row[0])};
     }
 
     // The customer with the most open debts: a payment walks them oldest first.
@@ -310,8 +367,36 @@ constexpr const char* kHistorySearch =
     "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
     "WHERE instr(lower(c.name), ?1) > 0 OR instr('#' || s.id, ?1) > 0 OR instr(s.payment_method, ?1) > 0 "
     "ORDER BY s.created_at DESC, s.id DESC LIMIT 60";
+// The stock list, 60 rows a page (lower() for fold_case in the bare forms).
+constexpr const char* kStockPage = "SELECT * FROM products ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kStockAfter =
+    "SELECT * FROM products WHERE name >= ?1 COLLATE NOCASE AND (name > ?1 COLLATE NOCASE OR id > ?2) "
+    "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kStockSearch =
+    "SELECT * FROM products NOT INDEXED WHERE instr(lower(name), ?1) > 0 OR instr(lower(category), ?1) > 0 "
+    "OR instr(barcode, ?1) > 0 ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kStockTab =
+    "SELECT * FROM products WHERE quantity <= ? ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kStockCounts = "SELECT (SELECT COUNT(*) FROM products WHERE quantity BETWEEN 1 AND 5), "
+                                     "(SELECT COUNT(*) FROM products WHERE quantity <= 0)";
+constexpr const char* kVariantCountOf = "SELECT COUNT(*) FROM product_variants WHERE product_id = ?";
+
 const std::string kNoSaleText = "zzz";
 const std::string kInvoiceText = "#123";
+
+// A supplier's deliveries, 30 a page with their lines, and the count and sum
+// above them. The bare forms read a page and its lines in one join.
+constexpr const char* kSupplierPage =
+    "SELECT p.*, i.* FROM (SELECT * FROM purchases WHERE supplier_id = ? ORDER BY created_at DESC, id DESC "
+    "LIMIT 30) p JOIN purchase_items i ON i.purchase_id = p.id ORDER BY p.created_at DESC, p.id DESC, i.id";
+constexpr const char* kSupplierPageAfter =
+    "SELECT p.*, i.* FROM (SELECT * FROM purchases WHERE supplier_id = ? AND (created_at, id) < (?, ?) "
+    "ORDER BY created_at DESC, id DESC LIMIT 30) p JOIN purchase_items i ON i.purchase_id = p.id "
+    "ORDER BY p.created_at DESC, p.id DESC, i.id";
+constexpr const char* kSupplierTotals =
+    "SELECT COUNT(*), COALESCE(SUM(ROUND(total_amount * 100)), 0) FROM purchases WHERE supplier_id = ?";
+constexpr const char* kSupplierAll = "SELECT * FROM purchases WHERE supplier_id = ? ORDER BY created_at DESC, id DESC";
+constexpr const char* kPurchaseLines = "SELECT * FROM purchase_items WHERE purchase_id = ? ORDER BY id";
 
 std::vector<Operation> operations()
 {
@@ -418,6 +503,40 @@ std::vector<Operation> operations()
             db.query(kHistoryAfter, {text(s.deepStamp), integer(s.deepKey.id)});
         });
 
+    // A supplier's deliveries: the first page and one nine tenths down of
+    // the supplier with thousands, its count and sum, the first page of the
+    // file's busiest supplier, and the history read whole with one query of
+    // lines per delivery (what the page read before paging).
+    read(
+        "supplier.firstPage",
+        [](Scale& s) { await(service().getSupplierPurchasesPage(s.historySupplierId, std::nullopt, 30)); },
+        [](Scale& s, BareDb& db) { db.query(kSupplierPage, {integer(s.historySupplierId)}); });
+    read(
+        "supplier.farPage",
+        [](Scale& s) { await(service().getSupplierPurchasesPage(s.historySupplierId, s.farPurchaseKey, 30)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kSupplierPageAfter,
+                     {integer(s.historySupplierId), text(s.farPurchaseStamp), integer(s.farPurchaseKey.id)});
+        });
+    read(
+        "supplier.totals", [](Scale& s) { await(service().getSupplierPurchaseTotals(s.historySupplierId)); },
+        [](Scale& s, BareDb& db) { db.query(kSupplierTotals, {integer(s.historySupplierId)}); });
+    read(
+        "supplier.busiestFirstPage",
+        [](Scale& s) { await(service().getSupplierPurchasesPage(s.busiestSupplierId, std::nullopt, 30)); },
+        [](Scale& s, BareDb& db) { db.query(kSupplierPage, {integer(s.busiestSupplierId)}); });
+    read(
+        "supplier.wholeHistory",
+        [](Scale& s) {
+            const QList<Purchase> all = await(service().getPurchasesBySupplier(s.historySupplierId));
+            for (const Purchase& purchase : all)
+                await(service().getPurchaseItems(purchase.id.value_or(0)));
+        },
+        [](Scale& s, BareDb& db) {
+            for (const auto& row : db.rows(kSupplierAll, {integer(s.historySupplierId)}))
+                db.query(kPurchaseLines, {row[0]});
+        });
+
     // Catalogue: the whole list, its variant counts, and a search.
     read(
         "catalogue.allProducts", [](Scale&) { await(service().getAllProducts()); },
@@ -431,6 +550,49 @@ std::vector<Operation> operations()
             const BareValue pattern = text("%" + kSearchText + "%");
             db.query(kSearchProducts, {pattern, pattern, pattern});
         });
+
+    // The stock list: it opens on the first page, the header's counts and
+    // the page's variant counts; a page far down, a search as typed, one
+    // that matches nothing, and the two tabs.
+    read(
+        "stock.firstPage", [](Scale&) { await(service().getInventoryPage({}, std::nullopt, 60)); },
+        [](Scale&, BareDb& db) { db.query(kStockPage); });
+    read(
+        "stock.counts", [](Scale&) { await(service().getStockCounts()); },
+        [](Scale&, BareDb& db) { db.query(kStockCounts); });
+    read(
+        "stock.variantCounts60", [](Scale& s) { await(service().getVariantCountsFor(s.stockPageIds)); },
+        [](Scale& s, BareDb& db) {
+            for (const qint64 id : std::as_const(s.stockPageIds))
+                db.query(kVariantCountOf, {integer(id)});
+        });
+    read(
+        "stock.deepPage", [](Scale& s) { await(service().getInventoryPage({}, s.stockDeepKey, 60)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kStockAfter, {text(utf8(s.stockDeepKey.name)), integer(s.stockDeepKey.id)});
+        });
+    for (const auto& [name, typed] :
+         {std::pair<const char*, std::string>{"stock.searchTyped", kTypedText}, {"stock.searchNoMatch", kRareText}}) {
+        const std::string search = typed;
+        read(
+            name,
+            [search](Scale&) {
+                await(service().getInventoryPage({QString::fromStdString(search), stock::Tab::All}, std::nullopt, 60));
+            },
+            [search](Scale&, BareDb& db) { db.query(kStockSearch, {text(search)}); });
+    }
+    read(
+        "stock.lowTab",
+        [](Scale&) {
+            await(service().getInventoryPage({{}, stock::Tab::Low}, std::nullopt, 60));
+        },
+        [](Scale&, BareDb& db) { db.query(kStockTab, {integer(5)}); });
+    read(
+        "stock.soldOutTab",
+        [](Scale&) {
+            await(service().getInventoryPage({{}, stock::Tab::SoldOut}, std::nullopt, 60));
+        },
+        [](Scale&, BareDb& db) { db.query(kStockTab, {integer(0)}); });
 
     // The till: the screen opens on the categories and the first cards;
     // typing, a chip and a scan each read one page or one product; after a
@@ -708,6 +870,7 @@ public:
             {"history.load", {"history.allSales", "history.customers", "history.refunds"}},
             {"catalogue.load", {"catalogue.allProducts", "catalogue.variantCounts"}},
             {"till.open", {"till.categories", "till.firstPage"}},
+            {"stock.open", {"stock.firstPage", "stock.counts", "stock.variantCounts60"}},
         };
         for (const auto& [load, parts] : loads) {
             for (const std::string& scale : scales) {

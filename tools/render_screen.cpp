@@ -9,14 +9,21 @@
 #include "screens/checkout_screen.h"
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
+#include "screens/product_form_screen.h"
+#include "screens/product_picker_dialog.h"
+#include "screens/purchase_screen.h"
 #include "screens/receipt_screen.h"
 #include "screens/return_screen.h"
 #include "screens/screen_registry.h"
+#include "screens/supplier_form_screen.h"
+#include "screens/supplier_purchases_screen.h"
+#include "screens/variant_picker_dialog.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "widgets/app_shell.h"
 #include "widgets/kit/scrim.h"
+#include "widgets/kit/text_field.h"
 #include "widgets/page_stack.h"
 #include "widgets/splash_screen.h"
 
@@ -164,6 +171,151 @@ QWidget* returnPreview(const AppContext& context, QWidget* parent)
     return new ReturnScreen(context, chosen->first, chosen->second, parent);
 }
 
+// A new product.
+QWidget* productFormPreview(const AppContext& context, QWidget* parent)
+{
+    return new ProductFormScreen(context, std::nullopt, parent);
+}
+
+// The product with the most variants (the first such by name), being changed.
+QWidget* productFormVariantsPreview(const AppContext& context, QWidget* parent)
+{
+    std::optional<Product> chosen;
+    try {
+        auto readingCounts = context.db.getVariantCounts();
+        const QHash<qint64, qint64> counts = QCoro::waitFor(readingCounts);
+        auto readingProducts = context.db.getAllProducts();
+        const QList<Product> products = QCoro::waitFor(readingProducts);
+        qint64 most = 0;
+        for (const Product& product : products) {
+            const qint64 count = product.id ? counts.value(*product.id) : 0;
+            if (count > most) {
+                most = count;
+                chosen = product;
+            }
+        }
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read a product for the form preview: ") + QString::fromUtf8(e.what()));
+    }
+    return new ProductFormScreen(context, chosen, parent);
+}
+
+// A product of the store with variants, and its variants; none when no
+// product among the first ones has any.
+std::optional<std::pair<Product, QList<ProductVariant>>> productWithVariants(const AppContext& context,
+                                                                             const QList<Product>& products)
+{
+    for (const Product& product : products) {
+        if (!product.id)
+            continue;
+        auto reading = context.db.getProductVariants(*product.id);
+        const QList<ProductVariant> variants = QCoro::waitFor(reading);
+        if (variants.size() >= 2)
+            return std::make_pair(product, variants);
+    }
+    return std::nullopt;
+}
+
+// A delivery being booked from the first stored supplier: a few products of
+// the store, one of them in a size, with pieces typed.
+QWidget* purchasePreview(const AppContext& context, QWidget* parent)
+{
+    std::optional<Supplier> supplier;
+    QList<Product> products;
+    try {
+        auto readingSuppliers = context.db.getAllSuppliers();
+        const QList<Supplier> suppliers = QCoro::waitFor(readingSuppliers);
+        if (!suppliers.isEmpty())
+            supplier = suppliers.first();
+        auto readingProducts = context.db.getProductPage(ProductFilter{}, std::nullopt, 12);
+        products = QCoro::waitFor(readingProducts);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read the store for the delivery preview: ") + QString::fromUtf8(e.what()));
+    }
+    auto* page = new PurchaseScreen(context, supplier, parent);
+    try {
+        if (const auto sized = productWithVariants(context, products))
+            page->addLine(sized->first, sized->second.value(1));
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read the variants for the delivery preview: ") + QString::fromUtf8(e.what()));
+    }
+    int added = 0;
+    for (const Product& product : std::as_const(products)) {
+        if (added == 2)
+            break;
+        page->addLine(product, std::nullopt);
+        ++added;
+    }
+    const QStringList pieces = {QStringLiteral("12"), QStringLiteral("6"), QStringLiteral("24")};
+    const QList<TextField*> fields = page->findChildren<TextField*>(QStringLiteral("quantityField"));
+    for (int i = 0; i < fields.size() && i < pieces.size(); ++i)
+        fields.at(i)->setText(pieces.at(i));
+    return page;
+}
+
+// The delivery page with the product picker open over it.
+QWidget* purchasePickerPreview(const AppContext& context, QWidget* parent)
+{
+    auto* page = new PurchaseScreen(context, std::nullopt, parent);
+    QTimer::singleShot(300, page, [page, context] { Scrim::present(new ProductPickerDialog(context, page)); });
+    return page;
+}
+
+// The delivery page with the size picker of a product with variants open.
+QWidget* purchaseVariantsPreview(const AppContext& context, QWidget* parent)
+{
+    auto* page = new PurchaseScreen(context, std::nullopt, parent);
+    std::optional<std::pair<Product, QList<ProductVariant>>> sized;
+    try {
+        auto readingProducts = context.db.getProductPage(ProductFilter{}, std::nullopt, 30);
+        sized = productWithVariants(context, QCoro::waitFor(readingProducts));
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read a product for the size picker preview: ") + QString::fromUtf8(e.what()));
+    }
+    if (sized) {
+        QTimer::singleShot(300, page, [page, sized] {
+            Scrim::present(
+                new VariantPickerDialog(sized->first, sized->second, page, VariantPickerDialog::Mode::Delivery));
+        });
+    }
+    return page;
+}
+
+// The stored supplier with the most deliveries (the first by name when
+// none has any); a blank one when there is no supplier.
+Supplier busiestSupplier(const AppContext& context)
+{
+    Supplier chosen;
+    try {
+        auto reading = context.db.getAllSuppliers();
+        const QList<Supplier> suppliers = QCoro::waitFor(reading);
+        qint64 most = -1;
+        for (const Supplier& supplier : suppliers) {
+            auto counting = context.db.getSupplierPurchaseTotals(supplier.id.value_or(0));
+            const qint64 count = QCoro::waitFor(counting).count;
+            if (count > most) {
+                most = count;
+                chosen = supplier;
+            }
+        }
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read a supplier for the preview: ") + QString::fromUtf8(e.what()));
+    }
+    return chosen;
+}
+
+// That supplier being changed in its form.
+QWidget* supplierFormPreview(const AppContext& context, QWidget* parent)
+{
+    return new SupplierFormScreen(context, busiestSupplier(context), parent);
+}
+
+// That supplier's deliveries.
+QWidget* supplierPurchasesPreview(const AppContext& context, QWidget* parent)
+{
+    return new SupplierPurchasesScreen(context, busiestSupplier(context), parent);
+}
+
 struct Preview
 {
     QString name;
@@ -179,6 +331,13 @@ const std::vector<Preview>& previews()
         {QStringLiteral("checkout"), checkoutPreview},
         {QStringLiteral("receipt"), receiptPreview},
         {QStringLiteral("return"), returnPreview},
+        {QStringLiteral("purchase"), purchasePreview},
+        {QStringLiteral("purchase_picker"), purchasePickerPreview},
+        {QStringLiteral("purchase_variants"), purchaseVariantsPreview},
+        {QStringLiteral("product_form"), productFormPreview},
+        {QStringLiteral("product_form_variants"), productFormVariantsPreview},
+        {QStringLiteral("supplier_form"), supplierFormPreview},
+        {QStringLiteral("supplier_purchases"), supplierPurchasesPreview},
     };
     return list;
 }

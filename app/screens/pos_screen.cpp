@@ -356,6 +356,29 @@ const QString& PosScreen::allCategories()
 PosScreen::PosScreen(const AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_pager(
+          this, kPageSize, kPrefetchCards,
+          [](const Product& last) {
+              return ProductPageKey{last.name, last.id.value_or(0)};
+          },
+          [this](std::optional<ProductPageKey> after, int limit) {
+              return m_context.db.getProductPage(m_filter, after, limit);
+          },
+          {.firstPage =
+               [this](bool) {
+                   rebuildGrid();
+                   m_grid->verticalScrollBar()->setValue(0);
+               },
+           .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
+           .failed =
+               [this](const std::exception& e) {
+                   screens::logFailure(e, "reading the till's products");
+                   m_problemState->setProblem(classifyDataProblem(e));
+                   rebuildGrid();
+               },
+           // The cards already shown stay; the next scroll near the end tries again.
+           .moreFailed =
+               [](const std::exception& e) { screens::logFailure(e, "reading more of the till's products"); }})
 {
     setObjectName(QStringLiteral("pos_screen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -654,94 +677,32 @@ QCoro::Task<void> PosScreen::loadProducts()
 {
     QPointer<PosScreen> self(this);
     DatabaseService& db = m_context.db;
-    const quint64 generation = ++m_generation;
-    m_loading = true;
-    m_failed = false;
-    m_fetchingMore = false;
+    const quint64 generation = m_pager.restart(true);
     rebuildGrid();
     try {
         auto categoriesTask = db.getProductCategories();
         QStringList categories = co_await categoriesTask;
-        if (!self || generation != m_generation)
+        if (!self || !m_pager.isCurrent(generation))
             co_return;
         categories.prepend(allCategories());
         setCategories(categories);
-        ProductFilter filter = m_filter;
-        auto pageTask = db.getProductPage(filter, std::nullopt, kPageSize);
-        QList<Product> page = co_await pageTask;
-        if (!self || generation != m_generation)
-            co_return;
-        m_shown = page;
-        m_hasMore = page.size() >= kPageSize;
-        m_loading = false;
-        rebuildGrid();
     } catch (const std::exception& e) {
-        screens::logFailure(e, "loading the till's products");
-        if (!self || generation != m_generation)
-            co_return;
-        m_problemState->setProblem(classifyDataProblem(e));
-        m_loading = false;
-        m_failed = true;
-        rebuildGrid();
+        if (self)
+            m_pager.fail(generation, e);
+        co_return;
     }
+    auto reading = m_pager.readFirstPage(generation, 0, false);
+    co_await reading;
 }
 
 QCoro::Task<void> PosScreen::requery()
 {
-    QPointer<PosScreen> self(this);
-    DatabaseService& db = m_context.db;
-    const quint64 generation = ++m_generation;
-    m_fetchingMore = false;
-    ProductFilter filter = m_filter;
-    try {
-        auto pageTask = db.getProductPage(filter, std::nullopt, kPageSize);
-        QList<Product> page = co_await pageTask;
-        if (!self || generation != m_generation)
-            co_return; // a newer query has been sent meanwhile
-        m_shown = page;
-        m_hasMore = page.size() >= kPageSize;
-        m_loading = false;
-        m_failed = false;
-        rebuildGrid();
-        m_grid->verticalScrollBar()->setValue(0);
-    } catch (const std::exception& e) {
-        screens::logFailure(e, "searching the till's products");
-        if (!self || generation != m_generation)
-            co_return;
-        m_problemState->setProblem(classifyDataProblem(e));
-        m_failed = true;
-        rebuildGrid();
-    }
+    return m_pager.reload();
 }
 
 QCoro::Task<void> PosScreen::loadMoreProducts()
 {
-    if (m_loading || m_failed || !m_hasMore || m_fetchingMore || m_shown.isEmpty())
-        co_return;
-    QPointer<PosScreen> self(this);
-    DatabaseService& db = m_context.db;
-    const quint64 generation = m_generation;
-    m_fetchingMore = true;
-    ProductFilter filter = m_filter;
-    const Product& last = m_shown.last();
-    std::optional<ProductPageKey> after = ProductPageKey{last.name, last.id.value_or(0)};
-    try {
-        auto pageTask = db.getProductPage(filter, after, kPageSize);
-        QList<Product> page = co_await pageTask;
-        if (!self || generation != m_generation)
-            co_return;
-        m_fetchingMore = false;
-        m_hasMore = page.size() >= kPageSize;
-        if (page.isEmpty())
-            co_return;
-        m_shown.append(page);
-        m_grid->setCount(static_cast<int>(m_shown.size()));
-    } catch (const std::exception& e) {
-        // The cards already shown stay; the next scroll near the end tries again.
-        screens::logFailure(e, "reading more of the till's products");
-        if (self && generation == m_generation)
-            m_fetchingMore = false;
-    }
+    return m_pager.loadMore();
 }
 
 void PosScreen::onSearchEdited()
@@ -769,22 +730,18 @@ void PosScreen::onCategoryChosen(int index)
 
 void PosScreen::rebuildGrid()
 {
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid}, m_failed,
-                                       m_loading, m_shown.isEmpty());
+    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid},
+                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
     if (view != LoadView::Loading)
-        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_shown.size()) : 0);
+        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
 }
 
 QWidget* PosScreen::buildCard(int index)
 {
-    if (index < 0 || index >= m_shown.size())
+    if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    if (m_hasMore && !m_fetchingMore && index >= m_shown.size() - kPrefetchCards) {
-        // Not from inside the grid's own building: the page arrives later anyway.
-        QMetaObject::invokeMethod(
-            this, [this] { loadMoreProducts(); }, Qt::QueuedConnection);
-    }
-    const Product product = m_shown.at(index);
+    m_pager.rowBuilt(index);
+    const Product product = m_pager.rows().at(index);
     return new ProductCard(product, m_context.settings.currency(), m_context.settings.lowStockThreshold(),
                            [this, product] { onProductTap(product); });
 }
@@ -793,7 +750,7 @@ void PosScreen::updateProducts(const QList<Product>& fresh)
 {
     bool changed = false;
     for (const Product& product : fresh) {
-        for (Product& shown : m_shown) {
+        for (Product& shown : m_pager.rows()) {
             if (shown.id == product.id) {
                 shown = product;
                 changed = true;

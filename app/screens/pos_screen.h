@@ -8,6 +8,7 @@
 #include "models/product.h"
 #include "models/product_filter.h"
 #include "models/product_variant.h"
+#include "widgets/kit/keyset_pager.h"
 
 #include <QList>
 #include <QStringList>
@@ -51,10 +52,10 @@ public:
     static const QString& allCategories();
 
     // The grid and its state.
-    bool isLoading() const { return m_loading; }
-    ProblemState* problemState() const { return m_failed ? m_problemState : nullptr; }
-    const QList<Product>& shownProducts() const { return m_shown; }
-    bool hasMoreProducts() const { return m_hasMore; }
+    bool isLoading() const { return m_pager.isLoading(); }
+    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    const QList<Product>& shownProducts() const { return m_pager.rows(); }
+    bool hasMoreProducts() const { return m_pager.hasMore(); }
     const QStringList& categories() const { return m_categories; }
     const ProductFilter& filter() const { return m_filter; }
     CardGrid* grid() const { return m_grid; }
@@ -109,14 +110,8 @@ private:
     AppContext m_context;
     Cart m_cart;
     ProductFilter m_filter;
-    QList<Product> m_shown;
     QStringList m_categories;
-    bool m_loading = true;
-    bool m_failed = false;
-    bool m_hasMore = false;
-    bool m_fetchingMore = false;
-    // Raised by every new query; a result read for an older one is dropped.
-    quint64 m_generation = 0;
+    KeysetPager<Product, ProductPageKey> m_pager;
     int m_selected = -1;
     bool m_wide = true;
     // A variant picker or checkout is open: the till's own keys rest.

@@ -240,6 +240,21 @@ private:
 SalesScreen::SalesScreen(const AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_pager(
+          this, kPageSize, kPrefetchRows, [](const SaleSummary& row) { return SalePageKey::of(row.sale); },
+          [this](std::optional<SalePageKey> after, int limit) {
+              return m_context.db.getSalesPage(m_query, after, limit);
+          },
+          {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
+           .appended = [this] { m_list->setCount(static_cast<int>(m_pager.rows().size())); },
+           .failed =
+               [this](const std::exception& e) {
+                   screens::logFailure(e, "reading the sales history");
+                   m_problemState->setProblem(classifyDataProblem(e));
+                   rebuild();
+               },
+           // The rows already shown stay; the next scroll near the end tries again.
+           .moreFailed = [](const std::exception& e) { screens::logFailure(e, "reading more of the sales history"); }})
 {
     setObjectName(QStringLiteral("sales_screen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -296,10 +311,9 @@ SalesScreen::SalesScreen(const AppContext& context, QWidget* parent)
     m_body->addWidget(m_problemState);
     layout->addWidget(m_body, 1);
     connect(m_problemState, &ProblemState::retryRequested, this, [this] {
-        m_loading = true;
-        m_failed = false;
+        const quint64 generation = m_pager.restart(true);
         rebuild();
-        loadSales();
+        m_pager.readFirstPage(generation, 0, false);
     });
 
     for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
@@ -336,74 +350,26 @@ void SalesScreen::focusSearch()
 
 QCoro::Task<void> SalesScreen::loadSales()
 {
-    auto reading = readFirstPage(kPageSize, false);
-    co_await reading;
+    return m_pager.reload();
 }
 
 QCoro::Task<void> SalesScreen::reloadInPlace()
 {
-    const int limit = qBound(kPageSize, static_cast<int>(m_shown.size()), kReloadCap);
-    auto reading = readFirstPage(limit, true);
+    const int limit = qBound(kPageSize, static_cast<int>(m_pager.rows().size()), kReloadCap);
+    auto reading = m_pager.reload(limit, true);
     co_await reading;
 }
 
-QCoro::Task<void> SalesScreen::readFirstPage(int limit, bool keepScroll)
+void SalesScreen::showFirstPage(bool keepScroll)
 {
-    QPointer<SalesScreen> self(this);
-    DatabaseService& db = m_context.db;
-    const quint64 generation = ++m_generation;
-    m_fetchingMore = false;
-    const QString search = m_query;
-    try {
-        auto reading = db.getSalesPage(search, std::nullopt, limit);
-        QList<SaleSummary> page = co_await reading;
-        if (!self || generation != m_generation)
-            co_return; // a newer query has been sent meanwhile
-        const int scroll = m_list->verticalScrollBar()->value();
-        m_shown = page;
-        m_hasMore = page.size() >= limit;
-        m_loading = false;
-        m_failed = false;
-        rebuild();
-        m_list->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
-    } catch (const std::exception& e) {
-        screens::logFailure(e, "reading the sales history");
-        if (!self || generation != m_generation)
-            co_return;
-        m_problemState->setProblem(classifyDataProblem(e));
-        m_loading = false;
-        m_failed = true;
-        rebuild();
-    }
+    const int scroll = m_list->verticalScrollBar()->value();
+    rebuild();
+    m_list->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
 }
 
 QCoro::Task<void> SalesScreen::loadMoreSales()
 {
-    if (m_loading || m_failed || !m_hasMore || m_fetchingMore || m_shown.isEmpty())
-        co_return;
-    QPointer<SalesScreen> self(this);
-    DatabaseService& db = m_context.db;
-    const quint64 generation = m_generation;
-    m_fetchingMore = true;
-    const QString search = m_query;
-    std::optional<SalePageKey> after = SalePageKey::of(m_shown.last().sale);
-    try {
-        auto reading = db.getSalesPage(search, after, kPageSize);
-        QList<SaleSummary> page = co_await reading;
-        if (!self || generation != m_generation)
-            co_return;
-        m_fetchingMore = false;
-        m_hasMore = page.size() >= kPageSize;
-        if (page.isEmpty())
-            co_return;
-        m_shown.append(page);
-        m_list->setCount(static_cast<int>(m_shown.size()));
-    } catch (const std::exception& e) {
-        // The rows already shown stay; the next scroll near the end tries again.
-        screens::logFailure(e, "reading more of the sales history");
-        if (self && generation == m_generation)
-            m_fetchingMore = false;
-    }
+    return m_pager.loadMore();
 }
 
 void SalesScreen::onSearchEdited()
@@ -417,22 +383,18 @@ void SalesScreen::onSearchEdited()
 
 void SalesScreen::rebuild()
 {
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_list}, m_failed,
-                                       m_loading, m_shown.isEmpty());
+    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_list},
+                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
     if (view != LoadView::Loading)
-        m_list->setCount(view == LoadView::List ? static_cast<int>(m_shown.size()) : 0);
+        m_list->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
 }
 
 QWidget* SalesScreen::buildRow(int index)
 {
-    if (index < 0 || index >= m_shown.size())
+    if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    if (m_hasMore && !m_fetchingMore && index >= m_shown.size() - kPrefetchRows) {
-        // Not from inside the list's own building: the page arrives later anyway.
-        QMetaObject::invokeMethod(
-            this, [this] { loadMoreSales(); }, Qt::QueuedConnection);
-    }
-    const SaleSummary summary = m_shown.at(index);
+    m_pager.rowBuilt(index);
+    const SaleSummary summary = m_pager.rows().at(index);
     SaleRow::Actions actions;
     actions.view = [this, sale = summary.sale] { openReceipt(sale); };
     actions.giveBack = [this, sale = summary.sale] { openReturn(sale); };

@@ -6,6 +6,7 @@
 #include "models/sale.h"
 #include "models/sale_item.h"
 #include "models/sale_summary.h"
+#include "widgets/kit/keyset_pager.h"
 
 #include <QList>
 #include <QString>
@@ -38,12 +39,12 @@ public:
     static constexpr int kRowHeight = 76;
 
     // The first load has not ended yet.
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the list when the last load failed; nullptr
     // when it did not.
-    ProblemState* problemState() const { return m_failed ? m_problemState : nullptr; }
-    const QList<SaleSummary>& shownSales() const { return m_shown; }
-    bool hasMoreSales() const { return m_hasMore; }
+    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    const QList<SaleSummary>& shownSales() const { return m_pager.rows(); }
+    bool hasMoreSales() const { return m_pager.hasMore(); }
     // The search text the shown sales were read for.
     const QString& query() const { return m_query; }
     LazyList* list() const { return m_list; }
@@ -70,7 +71,7 @@ private:
     // Reads the sales again after a stored return: as many as are shown, so
     // the row returned on stays where it was.
     QCoro::Task<void> reloadInPlace();
-    QCoro::Task<void> readFirstPage(int limit, bool keepScroll);
+    void showFirstPage(bool keepScroll);
     void onSearchEdited();
     void rebuild();
     QWidget* buildRow(int index);
@@ -80,15 +81,9 @@ private:
     int rowIndexOf(const QWidget* widget) const;
 
     AppContext m_context;
-    QList<SaleSummary> m_shown;
     QString m_query;
-    bool m_loading = true;
-    bool m_failed = false;
-    bool m_hasMore = false;
-    bool m_fetchingMore = false;
     bool m_opening = false;
-    // Raised by every new first-page query; a result read for an older one is dropped.
-    quint64 m_generation = 0;
+    KeysetPager<SaleSummary, SalePageKey> m_pager;
 
     SearchField* m_search = nullptr;
     QTimer* m_searchTimer = nullptr;

@@ -2,9 +2,11 @@
 
 #include "screens/customer_form_screen.h"
 #include "screens/customers_screen.h"
+#include "screens/inventory_screen.h"
 #include "screens/pos_screen.h"
 #include "screens/sales_screen.h"
 #include "screens/settings_screen.h"
+#include "screens/suppliers_screen.h"
 
 #include "widgets/app_shell.h"
 #include "widgets/kit/text_label.h"
@@ -54,10 +56,12 @@ const std::vector<Entry>& entries()
         placeholder(QStringLiteral("dashboard"), QStringLiteral("لوحة التحكم"), QStringLiteral("space_dashboard")),
         {QStringLiteral("pos"), QStringLiteral("نقطة البيع"), QStringLiteral("point_of_sale"),
          [](const AppContext& context, QWidget* parent) -> QWidget* { return new PosScreen(context, parent); }},
-        placeholder(QStringLiteral("inventory"), QStringLiteral("المخزون"), QStringLiteral("inventory_2")),
+        {QStringLiteral("inventory"), QStringLiteral("المخزون"), QStringLiteral("inventory_2"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new InventoryScreen(context, parent); }},
         {QStringLiteral("customers"), QStringLiteral("العملاء"), QStringLiteral("people"),
          [](const AppContext& context, QWidget* parent) -> QWidget* { return new CustomersScreen(context, parent); }},
-        placeholder(QStringLiteral("suppliers"), QStringLiteral("الموردون"), QStringLiteral("local_shipping")),
+        {QStringLiteral("suppliers"), QStringLiteral("الموردون"), QStringLiteral("local_shipping"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new SuppliersScreen(context, parent); }},
         {QStringLiteral("sales"), QStringLiteral("المبيعات"), QStringLiteral("receipt_long"),
          [](const AppContext& context, QWidget* parent) -> QWidget* { return new SalesScreen(context, parent); }},
         placeholder(QStringLiteral("reports"), QStringLiteral("التقارير"), QStringLiteral("bar_chart")),

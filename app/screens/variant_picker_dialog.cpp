@@ -21,10 +21,17 @@ QString inStockText(qint64 quantity)
     return QStringLiteral("المتوفر: ") + QString::number(quantity) + QStringLiteral(" قطعة");
 }
 
-// One variant: its label, what is in stock, and an add mark or "نفد".
-Card* buildRow(const ProductVariant& variant, QWidget* parent)
+QString deliveryStockText(qint64 quantity)
 {
-    const bool available = variant.quantity > 0;
+    return QStringLiteral("المتوفر: ") + QString::number(quantity);
+}
+
+// One variant: its label, what is in stock, and an add mark or "نفد".
+Card* buildRow(const ProductVariant& variant, VariantPickerDialog::Mode mode, QWidget* parent)
+{
+    const bool delivery = mode == VariantPickerDialog::Mode::Delivery;
+    const bool available = delivery || variant.quantity > 0;
+    const QString stockText = delivery ? deliveryStockText(variant.quantity) : inStockText(variant.quantity);
     auto* row = new Card(parent);
     row->setObjectName(QStringLiteral("variantRow"));
     row->setPadding(12);
@@ -33,7 +40,7 @@ Card* buildRow(const ProductVariant& variant, QWidget* parent)
     row->setEnabled(available);
     row->setFocusPolicy(available ? Qt::StrongFocus : Qt::NoFocus);
     row->setAccessibleName(variant.label());
-    row->setAccessibleDescription(inStockText(variant.quantity));
+    row->setAccessibleDescription(stockText);
 
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
@@ -43,8 +50,7 @@ Card* buildRow(const ProductVariant& variant, QWidget* parent)
     auto* title = new TextLabel(variant.label(), TextStyle::TitleSmall, TextColor::Role::TextPrimary, row);
     title->setObjectName(QStringLiteral("variantLabel"));
     texts->addWidget(title);
-    auto* stock =
-        new TextLabel(inStockText(variant.quantity), TextStyle::BodySmall, TextColor::Role::TextSecondary, row);
+    auto* stock = new TextLabel(stockText, TextStyle::BodySmall, TextColor::Role::TextSecondary, row);
     stock->setObjectName(QStringLiteral("variantStock"));
     texts->addWidget(stock);
     line->addLayout(texts, 1);
@@ -62,17 +68,19 @@ Card* buildRow(const ProductVariant& variant, QWidget* parent)
 
 } // namespace
 
-VariantPickerDialog::VariantPickerDialog(const Product& product, const QList<ProductVariant>& variants, QWidget* parent)
-    : KitDialog(product.name, parent)
+VariantPickerDialog::VariantPickerDialog(const Product& product, const QList<ProductVariant>& variants, QWidget* parent,
+                                         Mode mode)
+    : KitDialog(mode == Mode::Delivery ? QStringLiteral("اختر المقاس - ") + product.name : product.name, parent)
     , m_variants(variants)
+    , m_mode(mode)
 {
     setObjectName(QStringLiteral("variantPicker"));
     setContentWidth(kWidth);
     contentLayout()->setSpacing(8);
     bool anyAvailable = false;
     for (int i = 0; i < m_variants.size(); ++i) {
-        Card* row = buildRow(m_variants.at(i), this);
-        anyAvailable = anyAvailable || m_variants.at(i).quantity > 0;
+        Card* row = buildRow(m_variants.at(i), m_mode, this);
+        anyAvailable = anyAvailable || row->isEnabled();
         connect(row, &Card::clicked, this, [this, i] {
             m_chosen = m_variants.at(i);
             accept();
@@ -137,9 +145,9 @@ void VariantPickerDialog::moveFocus(int step)
 }
 
 QCoro::Task<std::optional<ProductVariant>> VariantPickerDialog::pick(QWidget* parent, Product product,
-                                                                     QList<ProductVariant> variants)
+                                                                     QList<ProductVariant> variants, Mode mode)
 {
-    QPointer<VariantPickerDialog> dialog = new VariantPickerDialog(product, variants, parent);
+    QPointer<VariantPickerDialog> dialog = new VariantPickerDialog(product, variants, parent, mode);
     auto running = Dialogs::run(dialog);
     const int result = co_await running;
     std::optional<ProductVariant> chosen;

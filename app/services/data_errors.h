@@ -66,6 +66,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A product given a non-empty barcode that another product already has: a
+// scan could not tell them apart. Nothing is stored.
+class DuplicateBarcodeError : public std::runtime_error
+{
+public:
+    DuplicateBarcodeError(const std::string& barcode, const std::string& otherProductName)
+        : std::runtime_error("the barcode " + barcode + " belongs to the product " + otherProductName)
+        , m_otherProductName(otherProductName)
+    { }
+
+    // The name of the product that has the barcode (UTF-8).
+    const std::string& otherProductName() const { return m_otherProductName; }
+
+private:
+    std::string m_otherProductName;
+};
+
 // An input the data layer refuses before touching the file: a negative
 // amount, a record that does not exist, an invalid date-time, an overlong
 // search text.

@@ -158,8 +158,8 @@ struct TableStep
 };
 
 const TableStep kAddedTables[] = {
-    {2, kProductVariants}, {3, kReturns},  {3, kReturnItems},    {4, kSuppliers},
-    {4, kPurchases},       {4, kPurchaseItems}, {5, kDebts}, {5, kDebtPayments},
+    {2, kProductVariants}, {3, kReturns},       {3, kReturnItems}, {4, kSuppliers},
+    {4, kPurchases},       {4, kPurchaseItems}, {5, kDebts},       {5, kDebtPayments},
 };
 
 // The columns a migration adds to a table that existed before: the one list
@@ -207,6 +207,8 @@ const IndexDefinition kIndexes[] = {
     {"debt_payments", "CREATE INDEX IF NOT EXISTS idx_debt_payments_debt_id ON debt_payments(debt_id)"},
     {"product_variants", "CREATE INDEX IF NOT EXISTS idx_product_variants_product_id ON product_variants(product_id)"},
     {"purchases", "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_id ON purchases(supplier_id)"},
+    // A supplier's history, newest first, paged by (created_at, id).
+    {"purchases", "CREATE INDEX IF NOT EXISTS idx_purchases_supplier_created ON purchases(supplier_id, created_at)"},
     {"purchase_items", "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase_id ON purchase_items(purchase_id)"},
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_name_nocase ON products(name COLLATE NOCASE)"},
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_quantity ON products(quantity)"},
@@ -266,10 +268,11 @@ void upgradeSchema(SqliteConnection& connection, int oldVersion)
     }
     for (const ColumnStep& step : kAddedColumns) {
         if (oldVersion < step.version) {
-            run(connection, (QStringLiteral("ALTER TABLE ") + QLatin1String(step.table) + QStringLiteral(" ADD COLUMN ")
-                             + QLatin1String(step.definition))
-                                .toUtf8()
-                                .constData());
+            run(connection,
+                (QStringLiteral("ALTER TABLE ") + QLatin1String(step.table) + QStringLiteral(" ADD COLUMN ")
+                 + QLatin1String(step.definition))
+                    .toUtf8()
+                    .constData());
         }
     }
 }
@@ -302,8 +305,7 @@ QList<ExpectedColumn> expectedColumns(const QString& table, int version)
         QHash<QString, QList<ExpectedColumn>> columns;
         SqliteConnection scratch(QStringLiteral(":memory:"));
         createTables(scratch);
-        SqliteStatement tables =
-            scratch.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        SqliteStatement tables = scratch.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
         QStringList names;
         while (tables.step())
             names << tables.columnText(0);

@@ -10,11 +10,13 @@
 // operation is written live in services/database_worker.h.
 #include "models/customer.h"
 #include "models/debt_model.h"
+#include "models/inventory_filter.h"
 #include "models/product.h"
 #include "models/product_filter.h"
 #include "models/product_variant.h"
 #include "models/purchase.h"
 #include "models/purchase_item.h"
+#include "models/purchase_summary.h"
 #include "models/return_item.h"
 #include "models/return_model.h"
 #include "models/sale.h"
@@ -89,9 +91,33 @@ public:
     QCoro::Task<QList<ProductVariant>> getProductVariants(qint64 productId);
     // Product id -> number of its variant rows; products without variants are absent.
     QCoro::Task<QHash<qint64, qint64>> getVariantCounts();
+    // Stores the product and its variants in one transaction; gives the new
+    // id. When there are variants the product's quantity is their sum.
+    // DuplicateBarcodeError when another product has its non-empty barcode;
+    // InvalidInputError for two variants of one size and colour.
     QCoro::Task<qint64> insertProductWithVariants(Product product, QList<ProductVariant> variants);
+    // In one transaction: overwrites the product's row (its creation time is
+    // kept as stored), updates the variants that carry an id (each must
+    // belong to this product), inserts those without one and deletes the
+    // product's other variants; ids are never reused. When there are
+    // variants the product's quantity is their sum. Refuses as
+    // insertProductWithVariants does, and with InvalidInputError for a
+    // product or variant that does not exist or a variant of another product.
     QCoro::Task<void> updateProductWithVariants(Product product, QList<ProductVariant> variants);
     QCoro::Task<int> deleteProduct(qint64 productId);
+
+    // The stock list
+    // Up to `limit` products that pass `filter`, by name without regard to
+    // case then id, starting after `after` when given.
+    QCoro::Task<QList<Product>> getInventoryPage(InventoryFilter filter, std::optional<ProductPageKey> after,
+                                                 int limit);
+    // The header's counts over the whole catalogue.
+    QCoro::Task<stock::Counts> getStockCounts();
+    // Product id -> number of its variant rows, for these products only;
+    // products without variants are absent.
+    QCoro::Task<QHash<qint64, qint64>> getVariantCountsFor(QList<qint64> productIds);
+    // Whether any sale line names the product.
+    QCoro::Task<bool> productHasSales(qint64 productId);
 
     // The till
     // The non-empty categories, each once, in the order in which they first
@@ -143,7 +169,18 @@ public:
     QCoro::Task<QList<Sale>> getSalesByCustomer(qint64 customerId);
 
     // Deliveries
+    // Stores the delivery and raises the stock of every line's product and
+    // variant by its pieces, in one transaction. Refused with
+    // InvalidInputError, nothing stored, for a line with negative pieces, a
+    // cost per piece that is negative or not finite, a variant that is not
+    // the product's, or no variant for a product that has variants.
     QCoro::Task<qint64> insertPurchase(Purchase purchase, QList<PurchaseItem> items);
+    // Up to `limit` of the supplier's deliveries with their lines, newest
+    // first (then by id), starting after `after` when given.
+    QCoro::Task<QList<PurchaseWithLines>> getSupplierPurchasesPage(qint64 supplierId,
+                                                                   std::optional<PurchasePageKey> after, int limit);
+    // How many deliveries the supplier has and their stored totals summed.
+    QCoro::Task<SupplierPurchaseTotals> getSupplierPurchaseTotals(qint64 supplierId);
     QCoro::Task<QList<Purchase>> getPurchasesBySupplier(qint64 supplierId);
     QCoro::Task<QList<PurchaseItem>> getPurchaseItems(qint64 purchaseId);
 

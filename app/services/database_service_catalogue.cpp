@@ -80,6 +80,28 @@ QCoro::Task<int> DatabaseService::deleteProduct(qint64 productId)
     return run([productId](SqliteConnection& db) { return catalogue::deleteProduct(db, productId); });
 }
 
+QCoro::Task<QList<Product>> DatabaseService::getInventoryPage(InventoryFilter filter,
+                                                              std::optional<ProductPageKey> after, int limit)
+{
+    return run(
+        [filter, after, limit](SqliteConnection& db) { return catalogue::inventoryPage(db, filter, after, limit); });
+}
+
+QCoro::Task<stock::Counts> DatabaseService::getStockCounts()
+{
+    return run([](SqliteConnection& db) { return catalogue::stockCounts(db); });
+}
+
+QCoro::Task<QHash<qint64, qint64>> DatabaseService::getVariantCountsFor(QList<qint64> productIds)
+{
+    return run([productIds](SqliteConnection& db) { return catalogue::variantCountsFor(db, productIds); });
+}
+
+QCoro::Task<bool> DatabaseService::productHasSales(qint64 productId)
+{
+    return run([productId](SqliteConnection& db) { return catalogue::productHasSales(db, productId); });
+}
+
 QCoro::Task<QList<Customer>> DatabaseService::getAllCustomers()
 {
     return run([](SqliteConnection& db) { return catalogue::allCustomers(db); });

@@ -10,6 +10,19 @@ QCoro::Task<qint64> DatabaseService::insertPurchase(Purchase purchase, QList<Pur
     return run([purchase, items](SqliteConnection& db) { return purchases::insertPurchase(db, purchase, items); });
 }
 
+QCoro::Task<QList<PurchaseWithLines>>
+DatabaseService::getSupplierPurchasesPage(qint64 supplierId, std::optional<PurchasePageKey> after, int limit)
+{
+    return run([supplierId, after, limit](SqliteConnection& db) {
+        return purchases::supplierPage(db, supplierId, after, limit);
+    });
+}
+
+QCoro::Task<SupplierPurchaseTotals> DatabaseService::getSupplierPurchaseTotals(qint64 supplierId)
+{
+    return run([supplierId](SqliteConnection& db) { return purchases::supplierTotals(db, supplierId); });
+}
+
 QCoro::Task<QList<Purchase>> DatabaseService::getPurchasesBySupplier(qint64 supplierId)
 {
     return run([supplierId](SqliteConnection& db) { return purchases::bySupplier(db, supplierId); });

@@ -2,11 +2,14 @@
 // as the screens see them, low stock, and the product saves that must store
 // all of a product or none of it.
 #include "support/db_fixture.h"
+#include "support/shop_builders.h"
 
 #include "services/data_errors.h"
 #include "services/database_service.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -169,39 +172,188 @@ TEST(Catalogue, ProductRoundTripsWithItsVariants)
     EXPECT_EQ(counts, (QHash<qint64, qint64>{{id, 2}}));
 }
 
-TEST(Catalogue, SavingAProductReplacesAllItsVariants)
+TEST(Catalogue, SavingAProductKeepsItsVariantsAndCreationTime)
 {
     TempDatabase db;
-    const qint64 id = store(product(QStringLiteral("قميص"), 6),
+    const QDateTime created(QDate(2024, 5, 6), QTime(7, 8, 9, 10));
+    Product original = product(QStringLiteral("قميص"), 6);
+    original.createdAt = created;
+    const qint64 id = store(original,
                             {variant(QStringLiteral("S"), QString(), 1), variant(QStringLiteral("M"), QString(), 2),
                              variant(QStringLiteral("L"), QString(), 3)});
     const qint64 other = store(product(QStringLiteral("جاكيت")), {variant(QStringLiteral("XL"), QString(), 9)});
     const QList<ProductVariant> old = awaitResult(service().getProductVariants(id));
+    ASSERT_EQ(old.size(), 3);
 
+    // Price and name changed, S restocked, M renamed, L removed, XL added.
     Product edited = awaitResult(service().getAllProducts()).value(1);
     ASSERT_EQ(edited.id, std::optional<qint64>(id));
     edited.name = QStringLiteral("قميص كتان");
-    edited.quantity = 5;
+    edited.price = 30;
+    edited.quantity = 999; // not the sum: the variants decide
     edited.imagePath = QStringLiteral("/pics/product_1.png");
-    awaitResult(service().updateProductWithVariants(
-        edited, {old.value(1), variant(QStringLiteral("XL"), QStringLiteral("أزرق"), 3)}));
+    edited.createdAt = QDateTime::currentDateTime();
+    ProductVariant s = old[0];
+    s.quantity = 4;
+    ProductVariant m = old[1];
+    m.size = QStringLiteral("M2");
+    awaitResult(
+        service().updateProductWithVariants(edited, {s, m, variant(QStringLiteral("XL"), QStringLiteral("أزرق"), 3)}));
 
     const QList<ProductVariant> now = awaitResult(service().getProductVariants(id));
-    EXPECT_EQ(labels(now), (QStringList{QStringLiteral("M//2"), QStringLiteral("XL/أزرق/3")}));
-    for (const ProductVariant& v : now) {
-        for (const ProductVariant& o : old)
-            EXPECT_NE(v.id, o.id);
-    }
+    EXPECT_EQ(labels(now), (QStringList{QStringLiteral("S//4"), QStringLiteral("M2//2"), QStringLiteral("XL/أزرق/3")}));
+    ASSERT_EQ(now.size(), 3);
+    EXPECT_EQ(now[0].id, old[0].id);
+    EXPECT_EQ(now[1].id, old[1].id);
+    EXPECT_GT(*now[2].id, *old[2].id) << "a removed variant's id is never reused";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM product_variants WHERE id = ?"), {*old[2].id}).toInt(), 0);
+
     const Product stored = awaitResult(service().getAllProducts()).value(1);
     EXPECT_EQ(stored.name, QStringLiteral("قميص كتان"));
-    EXPECT_EQ(stored.quantity, 5);
+    EXPECT_EQ(stored.price, 30.0);
+    EXPECT_EQ(stored.quantity, 9);
     EXPECT_EQ(stored.imagePath, edited.imagePath);
+    EXPECT_EQ(stored.createdAt, created);
     EXPECT_EQ(labels(awaitResult(service().getProductVariants(other))), QStringList{QStringLiteral("XL//9")});
 
-    // Without variants: the old ones go.
-    awaitResult(service().updateProductWithVariants(stored, {}));
+    // Without variants: the old ones go and the product keeps the quantity given.
+    Product plain = stored;
+    plain.quantity = 5;
+    awaitResult(service().updateProductWithVariants(plain, {}));
     EXPECT_TRUE(awaitResult(service().getProductVariants(id)).isEmpty());
+    EXPECT_EQ(awaitResult(service().getAllProducts()).value(1).quantity, 5);
     EXPECT_EQ(awaitResult(service().getVariantCounts()).size(), 1);
+
+    // A new product's quantity is the sum of its variants too.
+    const qint64 added =
+        store(product(QStringLiteral("بنطال"), 50),
+              {variant(QStringLiteral("32"), QString(), 2), variant(QStringLiteral("34"), QString(), -1)});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT quantity FROM products WHERE id = ?"), {added}).toInt(), 1);
+}
+
+TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
+{
+    TempDatabase db;
+    const qint64 shirt = store(product(QStringLiteral("قميص"), 0, QString(), QStringLiteral("111")),
+                               {variant(QStringLiteral("M"), QStringLiteral("red"), 2)});
+    const qint64 cap = store(product(QStringLiteral("قبعة"), 0), {variant(QStringLiteral("S"), QString(), 1)});
+    store(product(QStringLiteral("جورب"), 4)); // empty barcode
+    const ProductVariant shirtM = awaitResult(service().getProductVariants(shirt)).value(0);
+    const ProductVariant capS = awaitResult(service().getProductVariants(cap)).value(0);
+    Product capRecord = awaitResult(service().getProductsByIds({cap})).value(0);
+
+    const auto snapshot = [&db] {
+        return std::make_pair(db.rows(QStringLiteral("SELECT * FROM products ORDER BY id")),
+                              db.rows(QStringLiteral("SELECT * FROM product_variants ORDER BY id")));
+    };
+    const auto before = snapshot();
+
+    enum class Refusal
+    {
+        Invalid,
+        Barcode
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<QCoro::Task<void>()> save;
+        Refusal refusal;
+    };
+    const auto update = [](Product p, QList<ProductVariant> variants) {
+        return service().updateProductWithVariants(p, variants);
+    };
+    const auto insert = [](Product p, QList<ProductVariant> variants) -> QCoro::Task<void> {
+        co_await service().insertProductWithVariants(p, variants);
+    };
+    Product capWithShirtBarcode = capRecord;
+    capWithShirtBarcode.barcode = QStringLiteral("111");
+    Product missing = capRecord;
+    missing.id = 999;
+    const QList<Case> cases = {
+        {"another product's variant",
+         [&] {
+             return update(capRecord, {capS, shirtM});
+         },
+         Refusal::Invalid},
+        {"a variant id given twice",
+         [&] {
+             return update(capRecord, {capS, capS});
+         },
+         Refusal::Invalid},
+        {"a variant that does not exist",
+         [&] {
+             ProductVariant ghost = capS;
+             ghost.id = 12345;
+             return update(capRecord, {ghost});
+         },
+         Refusal::Invalid},
+        {"a product that does not exist", [&] { return update(missing, {}); }, Refusal::Invalid},
+        {"two rows of one size and colour on update",
+         [&] {
+             return update(capRecord, {capS, variant(QStringLiteral(" S "), QString(), 4)});
+         },
+         Refusal::Invalid},
+        {"two rows of one size and colour on insert",
+         [&] {
+             return insert(product(QStringLiteral("جديد")),
+                           {variant(QStringLiteral("M"), QStringLiteral("red"), 1),
+                            variant(QStringLiteral("M"), QStringLiteral("red "), 1)});
+         },
+         Refusal::Invalid},
+        {"another product's barcode on update", [&] { return update(capWithShirtBarcode, {capS}); }, Refusal::Barcode},
+        {"another product's barcode on insert",
+         [&] { return insert(product(QStringLiteral("جديد"), 1, QString(), QStringLiteral("111")), {}); },
+         Refusal::Barcode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            awaitResult(c.save());
+            ADD_FAILURE() << "stored";
+        } catch (const DuplicateBarcodeError& e) {
+            EXPECT_EQ(c.refusal, Refusal::Barcode) << e.what();
+            EXPECT_EQ(e.otherProductName(), QStringLiteral("قميص").toStdString());
+        } catch (const InvalidInputError& e) {
+            EXPECT_EQ(c.refusal, Refusal::Invalid) << e.what();
+        }
+        EXPECT_EQ(snapshot(), before) << "nothing stored";
+    }
+
+    // A product may keep its own barcode; empty barcodes never clash; the
+    // same size and colour on two products is fine.
+    Product shirtRecord = awaitResult(service().getProductsByIds({shirt})).value(0);
+    shirtRecord.price = 40;
+    awaitResult(service().updateProductWithVariants(shirtRecord, {shirtM}));
+    awaitResult(
+        service().updateProductWithVariants(capRecord, {capS, variant(QStringLiteral("M"), QStringLiteral("red"), 1)}));
+    store(product(QStringLiteral("حزام"), 1));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE barcode = ''")).toInt(), 3);
+}
+
+TEST(Catalogue, AnOldSaleLineIsReturnedToItsVariantAfterTheProductWasEdited)
+{
+    TempDatabase db;
+    const qint64 id =
+        shop::addProduct(QStringLiteral("قميص"), 50, 30, 0, {{QStringLiteral("A"), 5}, {QStringLiteral("B"), 5}});
+    const qint64 a = shop::variantId(id, QStringLiteral("A"));
+    const qint64 saleId = shop::sell(shop::sale(50), {shop::line(id, 1, 50, a, QStringLiteral("A"))});
+    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    ASSERT_EQ(shop::variantQty(id, QStringLiteral("A")), 4);
+
+    // The price changes and the unsold B is renamed, through the form's save.
+    Product edited = awaitResult(service().getProductsByIds({id})).value(0);
+    edited.price = 60;
+    QList<ProductVariant> variants = awaitResult(service().getProductVariants(id));
+    variants[1].size = QStringLiteral("B2");
+    awaitResult(service().updateProductWithVariants(edited, variants));
+    ASSERT_EQ(shop::variantId(id, QStringLiteral("A")), a);
+
+    awaitResult(service().storeReturn(shop::returnOf(saleId, 50), {shop::returnLine(sold[0], 1)}));
+    EXPECT_EQ(shop::variantQty(id, QStringLiteral("A")), 5);
+    EXPECT_EQ(shop::variantQty(id, QStringLiteral("B2")), 5);
+    EXPECT_EQ(shop::productQty(id), 10);
+    EXPECT_TRUE(awaitResult(service().productHasSales(id)));
+    EXPECT_FALSE(awaitResult(service().productHasSales(id + 1)));
 }
 
 TEST(Catalogue, FailedProductSavesStoreNothing)
@@ -437,7 +589,9 @@ TEST(Till, ScanTakesTheExactBarcodeFirstThenTheFirstSearchResult)
     store(product(QStringLiteral("B item"), 1, QString(), QStringLiteral("1234")));
     store(product(QStringLiteral("Z item"), 1, QString(), QStringLiteral("123")));
     store(product(QStringLiteral("twin b"), 0, QString(), QStringLiteral("777")));
-    store(product(QStringLiteral("Twin a"), 0, QString(), QStringLiteral("777")));
+    // Equal barcodes are refused on a save now; an older file may hold them.
+    db.exec(QStringLiteral("INSERT INTO products (name, price, quantity, barcode, created_at) "
+                           "VALUES ('Twin a', 25, 0, '777', '2025-01-01T00:00:00.000')"));
     store(product(QStringLiteral("Scarf"), 1, QStringLiteral("ABC wear"), QStringLiteral("S-1")));
 
     struct Case
@@ -539,4 +693,102 @@ TEST(Till, CustomerSearchMatchesNameOrPhoneInTheListOrderUpToTheLimit)
     EXPECT_EQ(awaitResult(service().searchCustomers(QString(), 50)).first().phone, QStringLiteral("0123"));
     EXPECT_EQ(customerNames(awaitResult(service().getAllCustomers())), cases[0].expected);
     EXPECT_THROW(awaitResult(service().searchCustomers(QString(), 0)), InvalidInputError);
+}
+
+namespace
+{
+
+QList<Product> inventoryPages(const InventoryFilter& filter, int size)
+{
+    QList<Product> all;
+    std::optional<ProductPageKey> after;
+    for (int guard = 0; guard < 100; ++guard) {
+        const QList<Product> page = awaitResult(service().getInventoryPage(filter, after, size));
+        all += page;
+        if (page.size() < size)
+            break;
+        after = ProductPageKey{page.last().name, *page.last().id};
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(Stock, ListMatchesSearchAndTabAsTheFormerInMemoryFilterDid)
+{
+    TempDatabase db;
+    store(product(QStringLiteral("shirt"), 8, QStringLiteral("Men")));
+    store(product(QStringLiteral("Shirt blue"), 0));
+    store(product(QStringLiteral("Cap"), 5, QStringLiteral("heads"), QStringLiteral("AB12")));
+    store(product(QStringLiteral("قميص"), -3, QStringLiteral("ΣHIRTS"))); // Greek capital sigma
+    store(product(QStringLiteral("belt 100%"), 2, QString(), QStringLiteral("x_1")));
+    store(product(QStringLiteral("sock"), 1, QStringLiteral("men shirt")));
+
+    using stock::Tab;
+    struct Case
+    {
+        const char* search;
+        Tab tab;
+        QStringList expected; // in list order
+    };
+    const QList<Case> cases = {
+        {"", Tab::All, {"belt 100%", "Cap", "shirt", "Shirt blue", "sock", "قميص"}},
+        {"", Tab::Low, {"belt 100%", "Cap", "Shirt blue", "sock", "قميص"}},
+        {"", Tab::SoldOut, {"Shirt blue", "قميص"}},
+        {"SHIRT", Tab::All, {"shirt", "Shirt blue", "sock"}}, // name or category
+        {"shirt", Tab::SoldOut, {"Shirt blue"}},
+        {"shirt", Tab::Low, {"Shirt blue", "sock"}},
+        {"σhirt", Tab::All, {"قميص"}}, // lower-casing is not only Latin
+        {"AB", Tab::All, {}}, // the query is lower-cased, the barcode is not
+        {"ab", Tab::All, {}},
+        {"12", Tab::All, {"Cap"}},
+        {"men", Tab::All, {"shirt", "sock"}},
+        {"shirt ", Tab::All, {"Shirt blue"}}, // the trailing space counts
+        {"%", Tab::All, {"belt 100%"}},
+        {"_", Tab::All, {"belt 100%"}}, // in the barcode, taken literally
+        {"ميص", Tab::All, {"قميص"}},
+        {"nothing", Tab::All, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.search) + " / " + stock::tabLabel(c.tab).toStdString());
+        const InventoryFilter filter{QString::fromUtf8(c.search), c.tab};
+        EXPECT_EQ(names(awaitResult(service().getInventoryPage(filter, std::nullopt, 100))), c.expected);
+        EXPECT_EQ(names(inventoryPages(filter, 1)), c.expected) << "page by page";
+    }
+    EXPECT_THROW(awaitResult(service().getInventoryPage({QString(201, QLatin1Char('a')), Tab::All}, std::nullopt, 60)),
+                 InvalidInputError);
+    EXPECT_THROW(awaitResult(service().getInventoryPage({}, std::nullopt, 0)), InvalidInputError);
+}
+
+TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCatalogue)
+{
+    TempDatabase db;
+    EXPECT_EQ(awaitResult(service().getStockCounts()), stock::Counts{});
+    QList<qint64> ids;
+    for (const auto& [name, quantity] : QList<std::pair<const char*, int>>{
+             {"same", 5}, {"Beta", 0}, {"SAME", -3}, {"alpha", 6}, {"Same", 1}, {"same", 0}, {"gamma", 40}})
+        ids << store(product(QString::fromUtf8(name), quantity));
+
+    const QList<Product> whole = awaitResult(service().getInventoryPage({}, std::nullopt, 100));
+    EXPECT_EQ(idsOf(whole), (QList<qint64>{ids[3], ids[1], ids[6], ids[0], ids[2], ids[4], ids[5]}));
+    for (const int size : {1, 2, 3, 7}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(idsOf(inventoryPages({}, size)), idsOf(whole));
+        EXPECT_EQ(idsOf(inventoryPages({QStringLiteral("sam"), stock::Tab::Low}, size)),
+                  (QList<qint64>{ids[0], ids[2], ids[4], ids[5]}));
+    }
+
+    // Low: 1 … 5 pieces (5 and 1); sold out: 0 or fewer (0, −3, 0), never low.
+    EXPECT_EQ(awaitResult(service().getStockCounts()), (stock::Counts{2, 3}));
+
+    const qint64 withSizes =
+        store(product(QStringLiteral("x")),
+              {variant(QStringLiteral("S"), QString(), 1), variant(QStringLiteral("M"), QString(), 1),
+               variant(QStringLiteral("L"), QString(), 1)});
+    const qint64 other = store(product(QStringLiteral("y")), {variant(QStringLiteral("S"), QString(), 1)});
+    EXPECT_EQ(awaitResult(service().getVariantCountsFor({withSizes, ids[0], withSizes, 9999})),
+              (QHash<qint64, qint64>{{withSizes, 3}}))
+        << "only the ids asked, products without variants absent";
+    EXPECT_EQ(awaitResult(service().getVariantCountsFor({other})), (QHash<qint64, qint64>{{other, 1}}));
+    EXPECT_TRUE(awaitResult(service().getVariantCountsFor({})).isEmpty());
 }

@@ -4,8 +4,12 @@
 #include "support/shop_builders.h"
 
 #include "services/data/purchases.h"
+#include "services/data_errors.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace shop;
 
@@ -65,19 +69,16 @@ TEST(Purchases, StockRisesByTheLines)
         {"a variant raises variant and product",
          [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20, s.m, "M")}; },
          {10, 14, 9, 5}},
-        {"no variant chosen raises only the product",
-         [](const Shop& s) { return QList<PurchaseItem>{delivered(s.shirt, 4, 20)}; },
-         {10, 14, 5, 5}},
         {"two lines of one variant add up",
          [](const Shop& s) {
              return QList<PurchaseItem>{delivered(s.shirt, 2, 20, s.l, "L"), delivered(s.shirt, 3, 21, s.l, "L")};
          },
          {10, 15, 5, 10}},
-        {"zero and negative quantities are added as given",
+        {"a line of 0 pieces is stored and moves nothing",
          [](const Shop& s) {
-             return QList<PurchaseItem>{delivered(s.plain, 0, 3), delivered(s.shirt, -2, 20, s.m, "M")};
+             return QList<PurchaseItem>{delivered(s.plain, 0, 3), delivered(s.shirt, 0, 20, s.m, "M")};
          },
-         {10, 8, 3, 5}},
+         {10, 10, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +147,45 @@ TEST(Purchases, FailureLeavesNoDeliveryAndNoStockChange)
     }
 }
 
+TEST(Purchases, BadLinesAreRefusedAndNothingIsStored)
+{
+    struct Case
+    {
+        const char* name;
+        PurchaseItem (*line)(const Shop&, qint64 otherVariant);
+    };
+    const Case cases[] = {
+        {"negative pieces", [](const Shop& s, qint64) { return delivered(s.plain, -2, 3); }},
+        {"negative cost", [](const Shop& s, qint64) { return delivered(s.plain, 2, -0.5); }},
+        {"cost not a number", [](const Shop& s, qint64) { return delivered(s.plain, 2, std::nan("")); }},
+        {"infinite cost",
+         [](const Shop& s, qint64) { return delivered(s.plain, 2, std::numeric_limits<double>::infinity()); }},
+        {"a variant of another product",
+         [](const Shop& s, qint64 other) { return delivered(s.shirt, 2, 20, other, "M"); }},
+        {"a product with variants but none named", [](const Shop& s, qint64) { return delivered(s.shirt, 2, 20); }},
+        {"a variant gone with no variant of its size and colour left",
+         [](const Shop& s, qint64) { return delivered(s.shirt, 2, 20, 999, "XL"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop;
+        const qint64 trousers = addProduct(QStringLiteral("بنطلون"), 80, 40, 0, {{"M", 2}});
+        const qint64 otherVariant = variantId(trousers, "M");
+        const QList<int> before = shop.stock();
+        const QList<PurchaseItem> lines = {delivered(shop.shirt, 1, 20, shop.l, "L"), c.line(shop, otherVariant)};
+        try {
+            awaitResult(service().insertPurchase(delivery(std::nullopt, 100), lines));
+            ADD_FAILURE() << "stored";
+        } catch (const InvalidInputError& e) {
+            EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(count("purchases"), 0);
+        EXPECT_EQ(count("purchase_items"), 0);
+        EXPECT_EQ(shop.stock(), before);
+        EXPECT_EQ(productQty(trousers), 2);
+    }
+}
+
 TEST(Purchases, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
 {
     Shop shop;
@@ -174,7 +214,7 @@ TEST(Purchases, TotalAndUnitCostAreStoredToTheCent)
     };
     const Case cases[] = {
         {"sums of tenths that drifted", 0.1 + 0.2, 0.1 + 0.7, 0.3, 0.8},
-        {"exact halves round away from zero", 0.125, -0.375, 0.13, -0.38},
+        {"exact halves round away from zero", 0.125, 0.375, 0.13, 0.38},
         {"decided on the exact value of the double", 1.005, 2.675, 1.0, 2.67},
         {"whole amounts unchanged", 300, 12, 300, 12},
     };
@@ -211,4 +251,80 @@ TEST(Purchases, LinesTotalIsASumOfCents)
             items << delivered(1, quantity, cost);
         EXPECT_EQ(purchases::linesTotal(items), c.expected);
     }
+}
+
+TEST(Purchases, SupplierHistoryPagedNewestFirstWithItsLines)
+{
+    Shop shop;
+    auto addSupplier = [](const char* name) {
+        return scalar(QStringLiteral("INSERT INTO suppliers (name, created_at) VALUES (?, '2025-01-01') RETURNING id"),
+                      {QString::fromUtf8(name)})
+            .toLongLong();
+    };
+    const qint64 nile = addSupplier("Nile");
+    const qint64 delta = addSupplier("Delta");
+    auto store = [&](std::optional<qint64> supplier, const QDateTime& when, const QList<PurchaseItem>& lines) {
+        return awaitResult(service().insertPurchase(delivery(supplier, 10, when), lines));
+    };
+    // Three of the same instant (ordered among themselves by id, the latest
+    // stored first), one older and one newer; others' and unassigned
+    // deliveries in between.
+    const qint64 oldest = store(nile, at(2025, 1, 1), {delivered(shop.plain, 1, 1)});
+    const qint64 tieA = store(nile, at(2025, 2, 1), {delivered(shop.plain, 2, 1), delivered(shop.plain, 3, 1)});
+    store(delta, at(2025, 2, 1), {delivered(shop.plain, 9, 1)});
+    const qint64 tieB = store(nile, at(2025, 2, 1), {delivered(shop.shirt, 4, 1, shop.m, "M")});
+    store(std::nullopt, at(2025, 2, 1), {delivered(shop.plain, 9, 1)});
+    const qint64 tieC = store(nile, at(2025, 2, 1), {});
+    const qint64 newest = store(nile, at(2025, 3, 1), {delivered(shop.plain, 5, 1)});
+
+    // Walked two at a time, each page starting after the last of the one before.
+    QList<qint64> order;
+    QList<QList<qint64>> quantities;
+    std::optional<PurchasePageKey> after;
+    for (int page = 0; page < 5; ++page) {
+        const QList<PurchaseWithLines> rows = awaitResult(service().getSupplierPurchasesPage(nile, after, 2));
+        if (rows.isEmpty())
+            break;
+        EXPECT_LE(rows.size(), 2);
+        for (const PurchaseWithLines& row : rows) {
+            order << row.purchase.id.value_or(0);
+            QList<qint64> pieces;
+            for (const PurchaseItem& item : row.lines)
+                pieces << item.quantity;
+            quantities << pieces;
+        }
+        after = PurchasePageKey::of(rows.last().purchase);
+    }
+    EXPECT_EQ(order, (QList<qint64>{newest, tieC, tieB, tieA, oldest}));
+    EXPECT_EQ(quantities, (QList<QList<qint64>>{{5}, {}, {4}, {2, 3}, {1}}));
+
+    const QList<PurchaseWithLines> one = awaitResult(service().getSupplierPurchasesPage(nile, std::nullopt, 10));
+    ASSERT_EQ(one.size(), 5);
+    ASSERT_EQ(one[2].lines.size(), 1);
+    EXPECT_EQ(one[2].lines[0].variantId, shop.m);
+    EXPECT_EQ(one[2].purchase.createdAt, at(2025, 2, 1));
+
+    EXPECT_TRUE(awaitResult(service().getSupplierPurchasesPage(addSupplier("Empty"), std::nullopt, 10)).isEmpty());
+    EXPECT_THROW(awaitResult(service().getSupplierPurchasesPage(nile, std::nullopt, 0)), InvalidInputError);
+}
+
+TEST(Purchases, SupplierTotalsCountAndSumTheStoredTotals)
+{
+    Shop shop;
+    const qint64 nile =
+        scalar(QStringLiteral("INSERT INTO suppliers (name, created_at) VALUES ('Nile', '2025-01-01') RETURNING id"))
+            .toLongLong();
+    const qint64 none =
+        scalar(QStringLiteral("INSERT INTO suppliers (name, created_at) VALUES ('None', '2025-01-01') RETURNING id"))
+            .toLongLong();
+    awaitResult(service().insertPurchase(delivery(nile, 90), {delivered(shop.plain, 3, 20)}));
+    awaitResult(service().insertPurchase(delivery(nile, 35.5), {delivered(shop.plain, 1, 35.5)}));
+    awaitResult(service().insertPurchase(delivery(std::nullopt, 1000), {delivered(shop.plain, 1, 1000)}));
+
+    const SupplierPurchaseTotals totals = awaitResult(service().getSupplierPurchaseTotals(nile));
+    EXPECT_EQ(totals.count, 2);
+    EXPECT_EQ(totals.spent, 125.5);
+    const SupplierPurchaseTotals nothing = awaitResult(service().getSupplierPurchaseTotals(none));
+    EXPECT_EQ(nothing.count, 0);
+    EXPECT_EQ(nothing.spent, 0);
 }

@@ -22,18 +22,20 @@ const QString kInsertProduct = QStringLiteral(
     "INSERT INTO products (id, name, description, price, cost, quantity, image_path, category, barcode, created_at) "
     "VALUES (:id, :name, :description, :price, :cost, :quantity, :image_path, :category, :barcode, :created_at)");
 
+// The creation time is written once, when the product is stored.
 const QString kUpdateProduct =
     QStringLiteral("UPDATE products SET name = :name, description = :description, price = :price, cost = :cost, "
-                   "quantity = :quantity, image_path = :image_path, category = :category, barcode = :barcode, "
-                   "created_at = :created_at WHERE id = :id");
-
-const QString kInsertVariant =
-    QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, ?, ?)");
+                   "quantity = :quantity, image_path = :image_path, category = :category, barcode = :barcode "
+                   "WHERE id = :id");
 
 void insertVariants(SqliteConnection& db, qint64 productId, const QList<ProductVariant>& variants)
 {
+    SqliteStatement insert = db.prepare(
+        QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, ?, ?)"));
     for (const ProductVariant& variant : variants) {
-        SqliteStatement insert = db.prepare(kInsertVariant);
+        if (variant.id)
+            continue;
+        insert.reset();
         insert.bindAll(productId, variant.size, variant.color, variant.quantity);
         insert.execute();
     }
@@ -44,6 +46,44 @@ void deleteVariantsOf(SqliteConnection& db, qint64 productId)
     SqliteStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE product_id = ?"));
     remove.bindAll(productId);
     remove.execute();
+}
+
+// Refuses two variants of one size and colour (trimmed, compared exactly).
+void checkVariantPairs(const char* operation, const QList<ProductVariant>& variants)
+{
+    QSet<std::pair<QString, QString>> seen;
+    for (const ProductVariant& variant : variants) {
+        const std::pair<QString, QString> pair{variant.size.trimmed(), variant.color.trimmed()};
+        if (seen.contains(pair)) {
+            throw InvalidInputError(std::string(operation) + ": two variants of size \"" + pair.first.toStdString()
+                                    + "\" and colour \"" + pair.second.toStdString() + "\"");
+        }
+        seen.insert(pair);
+    }
+}
+
+// Refuses a non-empty barcode that a product other than `ownId` has.
+void checkBarcodeFree(SqliteConnection& db, const QString& barcode, qint64 ownId)
+{
+    if (barcode.isEmpty())
+        return;
+    SqliteStatement other =
+        db.prepare(QStringLiteral("SELECT name FROM products WHERE barcode = ? AND id <> ? ORDER BY id LIMIT 1"));
+    other.bindAll(barcode, ownId);
+    if (other.step())
+        throw DuplicateBarcodeError(barcode.toStdString(), other.columnText(0).toStdString());
+}
+
+// The product as stored: with variants, its quantity is their sum.
+Product withVariantSum(Product product, const QList<ProductVariant>& variants)
+{
+    if (!variants.isEmpty()) {
+        qint64 sum = 0;
+        for (const ProductVariant& variant : variants)
+            sum += variant.quantity;
+        product.quantity = sum;
+    }
+    return product;
 }
 
 qint64 countOf(SqliteConnection& db, const QString& sql)
@@ -252,9 +292,14 @@ QHash<qint64, qint64> variantCounts(SqliteConnection& db)
 
 qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants)
 {
+    checkVariantPairs("insertProductWithVariants", variants);
     SqliteTransaction transaction(db);
-    const qint64 productId = insertNewRow(db, kInsertProduct, product.toMap());
-    insertVariants(db, productId, variants);
+    checkBarcodeFree(db, product.barcode, 0);
+    const qint64 productId = insertNewRow(db, kInsertProduct, withVariantSum(product, variants).toMap());
+    QList<ProductVariant> fresh = variants;
+    for (ProductVariant& variant : fresh)
+        variant.id.reset();
+    insertVariants(db, productId, fresh);
     transaction.commit();
     return productId;
 }
@@ -263,14 +308,58 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, con
 {
     if (!product.id)
         throw InvalidInputError("updateProductWithVariants: the product has no id");
+    const qint64 productId = *product.id;
+    checkVariantPairs("updateProductWithVariants", variants);
+
     SqliteTransaction transaction(db);
-    SqliteStatement update = db.prepare(kUpdateProduct);
-    update.bindNamed(product.toMap());
-    if (update.execute() == 0) {
-        throw InvalidInputError("updateProductWithVariants: no product with id " + std::to_string(*product.id));
+    checkBarcodeFree(db, product.barcode, productId);
+
+    QSet<qint64> stored;
+    {
+        SqliteStatement ids = db.prepare(QStringLiteral("SELECT id FROM product_variants WHERE product_id = ?"));
+        ids.bindAll(productId);
+        while (ids.step())
+            stored.insert(ids.columnInt64(0));
     }
-    deleteVariantsOf(db, *product.id);
-    insertVariants(db, *product.id, variants);
+    QSet<qint64> kept;
+    for (const ProductVariant& variant : variants) {
+        if (!variant.id)
+            continue;
+        if (!stored.contains(*variant.id) || kept.contains(*variant.id)) {
+            throw InvalidInputError("updateProductWithVariants: the variant " + std::to_string(*variant.id)
+                                    + (kept.contains(*variant.id) ? " is given twice" : " is not one of the product ")
+                                    + (kept.contains(*variant.id) ? std::string() : std::to_string(productId)));
+        }
+        kept.insert(*variant.id);
+    }
+
+    SqliteStatement update = db.prepare(kUpdateProduct);
+    update.bindNamed(withVariantSum(product, variants).toMap());
+    if (update.execute() == 0)
+        throw InvalidInputError("updateProductWithVariants: no product with id " + std::to_string(productId));
+
+    {
+        SqliteStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE id = ?"));
+        for (const qint64 id : std::as_const(stored)) {
+            if (kept.contains(id))
+                continue;
+            remove.reset();
+            remove.bindAll(id);
+            remove.execute();
+        }
+    }
+    {
+        SqliteStatement change =
+            db.prepare(QStringLiteral("UPDATE product_variants SET size = ?, color = ?, quantity = ? WHERE id = ?"));
+        for (const ProductVariant& variant : variants) {
+            if (!variant.id)
+                continue;
+            change.reset();
+            change.bindAll(variant.size, variant.color, variant.quantity, *variant.id);
+            change.execute();
+        }
+    }
+    insertVariants(db, productId, variants);
     transaction.commit();
 }
 
@@ -282,6 +371,96 @@ int deleteProduct(SqliteConnection& db, qint64 productId)
     const int deleted = deleteById(db, QStringLiteral("DELETE FROM products WHERE id = ?"), productId);
     transaction.commit();
     return deleted;
+}
+
+QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
+                             const std::optional<ProductPageKey>& after, int limit)
+{
+    checkSearchLength("getInventoryPage", filter.search);
+    checkLimit("getInventoryPage", limit);
+    // One statement text per shape of the filter, each planned once. Without
+    // a search the name index gives the order and a page stops after its
+    // rows (a tab's products are common enough). With a search the table is
+    // read in storage order and the matches sorted: walking the name index
+    // fetches every row out of order, about three times the cost when few
+    // products match, and a search that matches many is cheap either way.
+    QString sql = rows::select(rows::kProductColumns,
+                               filter.search.isEmpty() ? "FROM products WHERE 1" : "FROM products NOT INDEXED WHERE 1");
+    if (!filter.search.isEmpty()) {
+        // The text is lower-cased once; the barcode is compared as stored.
+        sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(fold_case(category), :folded) > 0"
+                             " OR instr(barcode, :folded) > 0)");
+    }
+    switch (filter.tab) {
+    case stock::Tab::All:
+        break;
+    case stock::Tab::Low:
+        sql += QLatin1String(" AND quantity <= :lowLimit");
+        break;
+    case stock::Tab::SoldOut:
+        sql += QLatin1String(" AND quantity <= 0");
+        break;
+    }
+    if (after) {
+        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
+                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
+    }
+    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+
+    QVariantMap values;
+    if (!filter.search.isEmpty())
+        values.insert(QStringLiteral("folded"), filter.search.toLower());
+    if (filter.tab == stock::Tab::Low)
+        values.insert(QStringLiteral("lowLimit"), stock::kFixedLowLimit);
+    if (after) {
+        values.insert(QStringLiteral("afterName"), after->name);
+        values.insert(QStringLiteral("afterId"), after->id);
+    }
+    values.insert(QStringLiteral("limit"), limit);
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindNamed(values);
+    return rows::readEach(statement, rows::readProduct);
+}
+
+stock::Counts stockCounts(SqliteConnection& db)
+{
+    // Two range counts on idx_products_quantity.
+    static const QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM products WHERE quantity BETWEEN 1 AND ?1),"
+                                              " (SELECT COUNT(*) FROM products WHERE quantity <= 0)");
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindAll(stock::kFixedLowLimit);
+    stock::Counts counts;
+    if (statement.step()) {
+        counts.low = statement.columnInt64(0);
+        counts.soldOut = statement.columnInt64(1);
+    }
+    return counts;
+}
+
+QHash<qint64, qint64> variantCountsFor(SqliteConnection& db, const QList<qint64>& productIds)
+{
+    // One count on idx_product_variants_product_id per id, on one compiled
+    // statement.
+    SqliteStatement statement =
+        db.prepare(QStringLiteral("SELECT COUNT(*) FROM product_variants WHERE product_id = ?"));
+    QHash<qint64, qint64> counts;
+    for (const qint64 id : productIds) {
+        if (counts.contains(id))
+            continue;
+        statement.reset();
+        statement.bindAll(id);
+        if (statement.step() && statement.columnInt64(0) > 0)
+            counts.insert(id, statement.columnInt64(0));
+    }
+    return counts;
+}
+
+bool productHasSales(SqliteConnection& db, qint64 productId)
+{
+    SqliteStatement statement =
+        db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sale_items WHERE product_id = ?)"));
+    statement.bindAll(productId);
+    return statement.step() && statement.columnInt64(0) != 0;
 }
 
 QList<Customer> allCustomers(SqliteConnection& db)

@@ -3,6 +3,7 @@
 // suppliers, as plain statements on an open connection. Writes that touch
 // several rows run in one transaction of their own.
 #include "models/customer.h"
+#include "models/inventory_filter.h"
 #include "models/product.h"
 #include "models/product_filter.h"
 #include "models/product_variant.h"
@@ -61,13 +62,36 @@ qint64 productCount(SqliteConnection& db);
 QList<ProductVariant> productVariants(SqliteConnection& db, qint64 productId);
 // Product id -> number of its variant rows; products without variants are absent.
 QHash<qint64, qint64> variantCounts(SqliteConnection& db);
-// Stores the product (its id is left to SQLite) and its variants; gives the new id.
+// Stores the product (its id is left to SQLite) and its variants in one
+// transaction; gives the new id. With variants, the product's quantity is
+// their sum. Throws DuplicateBarcodeError when another product has the
+// product's non-empty barcode, InvalidInputError for two variants of one size
+// and colour (trimmed, compared exactly); nothing is stored then.
 qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
-// Overwrites the product's row and replaces all its variant rows. Throws
-// std::invalid_argument for a product without id.
+// In one transaction: overwrites the product's row except its creation time,
+// updates the variants that carry an id, inserts those without one and
+// deletes the product's variants not given. With variants, the product's
+// quantity is their sum. Refuses as insertProductWithVariants does, and with
+// InvalidInputError for a product without id or not stored, or a variant id
+// that is not one of this product's (or given twice); nothing is stored then.
 void updateProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
 // Removes the product and its variants; gives the number of product rows removed.
 int deleteProduct(SqliteConnection& db, qint64 productId);
+
+// The stock list.
+// Up to `limit` products that pass `filter` (see InventoryFilter), by name
+// without regard to Latin case then id, after `after` when given. Throws
+// InvalidInputError for a search text longer than kMaxSearchLength or a limit
+// below 1.
+QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
+                             const std::optional<ProductPageKey>& after, int limit);
+// The header's counts over the whole catalogue.
+stock::Counts stockCounts(SqliteConnection& db);
+// Product id -> number of its variant rows, for these ids only; products
+// without variants are absent.
+QHash<qint64, qint64> variantCountsFor(SqliteConnection& db, const QList<qint64>& productIds);
+// Whether any sale line names the product.
+bool productHasSales(SqliteConnection& db, qint64 productId);
 
 // Customers by name, Latin letters without regard to case, then id.
 QList<Customer> allCustomers(SqliteConnection& db);

@@ -1,17 +1,97 @@
 #include "services/data/purchases.h"
 
+#include "models/record_support.h"
 #include "services/data/catalogue_rows.h"
+#include "services/data/sale_rows.h"
+#include "services/data_errors.h"
 #include "services/sqlite/record_reader.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 #include "services/stock_movement.h"
 
+#include <QByteArray>
+#include <QHash>
+
+#include <cmath>
+#include <string>
+
 namespace purchases
 {
+
+namespace
+{
+
+[[noreturn]] void refuseLine(int index, const PurchaseItem& item, const std::string& why)
+{
+    throw InvalidInputError("insertPurchase: line " + std::to_string(index + 1) + " (product "
+                            + std::to_string(item.productId) + ") " + why + "; nothing stored");
+}
+
+// Refuses the first line that would bring stock down or leave the product's
+// pieces outside its variants. A product gone meanwhile takes its line as a
+// record without moving stock, as the stock movement does; a variant id gone
+// meanwhile is accepted when the product still has a variant of that size
+// and colour, which the stock movement then raises.
+void checkLines(SqliteConnection& db, const QList<PurchaseItem>& items)
+{
+    SqliteStatement productExists = db.prepare(QStringLiteral("SELECT 1 FROM products WHERE id = ?"));
+    SqliteStatement hasVariants =
+        db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? LIMIT 1"));
+    SqliteStatement owner = db.prepare(QStringLiteral("SELECT product_id FROM product_variants WHERE id = ?"));
+    SqliteStatement sameSize = db.prepare(
+        QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? AND size = ? AND color = ? LIMIT 1"));
+    auto found = [](SqliteStatement& statement, auto... values) {
+        statement.reset();
+        statement.bindAll(values...);
+        return statement.step();
+    };
+
+    for (int i = 0; i < items.size(); ++i) {
+        const PurchaseItem& item = items[i];
+        if (item.quantity < 0)
+            refuseLine(i, item, "has " + std::to_string(item.quantity) + " pieces");
+        if (!std::isfinite(item.unitCost) || item.unitCost < 0)
+            refuseLine(i, item, "costs " + std::to_string(item.unitCost) + " a piece");
+
+        if (item.variantId) {
+            owner.reset();
+            owner.bindAll(*item.variantId);
+            if (owner.step()) {
+                if (owner.columnIsNull(0) || owner.columnInt64(0) != item.productId) {
+                    refuseLine(i, item, "names the variant " + std::to_string(*item.variantId) + " of another product");
+                }
+                continue;
+            }
+            if (found(hasVariants, item.productId) && !found(sameSize, item.productId, item.size, item.color)) {
+                refuseLine(i, item,
+                           "names the variant " + std::to_string(*item.variantId)
+                               + ", which is gone, and the product has no variant of its size and colour");
+            }
+            continue;
+        }
+        if (found(productExists, item.productId) && found(hasVariants, item.productId))
+            refuseLine(i, item, "names no variant of a product that has variants");
+    }
+}
+
+// The stored created_at text of the page's last delivery, so the next page
+// starts exactly after what was stored; a delivery gone meanwhile falls back
+// to the text this program would have stored.
+QString storedStamp(SqliteConnection& db, const PurchasePageKey& key)
+{
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT created_at FROM purchases WHERE id = ?"));
+    select.bindAll(key.id);
+    if (select.step() && !select.columnIsNull(0))
+        return select.columnText(0);
+    return records::isoTimestamp(key.createdAt, key.createdAtMicros);
+}
+
+} // namespace
 
 qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items)
 {
     SqliteTransaction transaction(db);
+    checkLines(db, items);
 
     QVariantMap row = purchase.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(purchase.totalAmount));
@@ -51,6 +131,61 @@ QList<PurchaseItem> items(SqliteConnection& db, qint64 purchaseId)
     SqliteStatement statement = db.prepare(sql);
     statement.bindAll(purchaseId);
     return rows::readEach(statement, rows::readPurchaseItem);
+}
+
+QList<PurchaseWithLines> supplierPage(SqliteConnection& db, qint64 supplierId,
+                                      const std::optional<PurchasePageKey>& after, int limit)
+{
+    if (limit < 1)
+        throw InvalidInputError("supplierPage: the limit " + std::to_string(limit) + " is below 1");
+
+    QList<PurchaseWithLines> page;
+    {
+        static const QString first = rows::select(
+            rows::kPurchaseColumns, "FROM purchases WHERE supplier_id = ? ORDER BY created_at DESC, id DESC LIMIT ?");
+        static const QString next = rows::select(rows::kPurchaseColumns,
+                                                 "FROM purchases WHERE supplier_id = ? AND (created_at, id) < (?, ?) "
+                                                 "ORDER BY created_at DESC, id DESC LIMIT ?");
+        SqliteStatement select = db.prepare(after ? next : first);
+        if (after)
+            select.bindAll(supplierId, storedStamp(db, *after), after->id, limit);
+        else
+            select.bindAll(supplierId, limit);
+        while (select.step())
+            page.append(PurchaseWithLines{rows::readPurchase(select), {}});
+    }
+    if (page.isEmpty())
+        return page;
+
+    // The page's ids are consecutive in (created_at, id) order, not in id
+    // order: the lines are read by the list of ids.
+    QHash<qint64, qsizetype> slot;
+    QString ids;
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        slot.insert(page[i].purchase.id.value_or(0), i);
+        ids += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    SqliteStatement lines =
+        db.prepare(rows::select(rows::kPurchaseItemColumns, "FROM purchase_items WHERE purchase_id IN (") + ids
+                   + QStringLiteral(") ORDER BY purchase_id, id"));
+    for (qsizetype i = 0; i < page.size(); ++i)
+        lines.bind(int(i + 1), page[i].purchase.id.value_or(0));
+    while (lines.step()) {
+        const auto at = slot.constFind(lines.columnInt64(1));
+        if (at != slot.constEnd())
+            page[*at].lines.append(rows::readPurchaseItem(lines));
+    }
+    return page;
+}
+
+SupplierPurchaseTotals supplierTotals(SqliteConnection& db, qint64 supplierId)
+{
+    static const QString sql = QStringLiteral("SELECT COUNT(*), COALESCE(")
+        + rows::centsSum(QStringLiteral("total_amount")) + QStringLiteral(", 0) FROM purchases WHERE supplier_id = ?");
+    SqliteStatement select = db.prepare(sql);
+    select.bindAll(supplierId);
+    select.step();
+    return SupplierPurchaseTotals{select.columnInt64(0), money::fromCents(select.columnInt64(1))};
 }
 
 money::Cents linesTotal(const QList<PurchaseItem>& items)

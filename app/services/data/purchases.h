@@ -3,9 +3,12 @@
 // delivery is stored with its lines and raises stock in one transaction.
 #include "models/purchase.h"
 #include "models/purchase_item.h"
+#include "models/purchase_summary.h"
 #include "utils/money.h"
 
 #include <QList>
+
+#include <optional>
 
 class SqliteConnection;
 
@@ -16,10 +19,22 @@ namespace purchases
 // and moves the stock of every line's product and variant by the line's
 // quantity. The total and the lines' unit costs are stored rounded to the
 // cent; the total is taken as given, not recomputed from the lines. Gives
-// the new id.
+// the new id. Every line is checked first, in the same transaction:
+// InvalidInputError naming the first bad line (1-based), and nothing stored,
+// for negative pieces, a unit cost that is negative or not finite, a variant
+// that is not the product's, or no variant for a product that has variants.
 qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items);
 // The supplier's deliveries, newest first.
 QList<Purchase> bySupplier(SqliteConnection& db, qint64 supplierId);
+// Up to `limit` of the supplier's deliveries, newest first by the stored
+// created_at text then by id, starting after `after` when given; each with its
+// lines in the order they were stored (all lines of the page in one query).
+// InvalidInputError for a limit below 1.
+QList<PurchaseWithLines> supplierPage(SqliteConnection& db, qint64 supplierId,
+                                      const std::optional<PurchasePageKey>& after, int limit);
+// How many deliveries the supplier has and the sum of their stored totals
+// (taken in cents), in one statement.
+SupplierPurchaseTotals supplierTotals(SqliteConnection& db, qint64 supplierId);
 // The lines of a delivery in the order they were stored.
 QList<PurchaseItem> items(SqliteConnection& db, qint64 purchaseId);
 

@@ -1,0 +1,120 @@
+#pragma once
+// The stock section: every product with its price, profit, variants,
+// quantity and stock level, paged as the list scrolls; a search box and three
+// tabs narrow it; the header counts low and sold-out products. Products are
+// added, changed and deleted from here.
+#include "app_context.h"
+#include "models/inventory_filter.h"
+#include "models/product.h"
+#include "models/product_filter.h"
+#include "widgets/kit/keyset_pager.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class ChipRow;
+class EmptyState;
+class KitButton;
+class LazyList;
+class LoadingState;
+class ProblemState;
+class QStackedWidget;
+class QTimer;
+class SearchField;
+class StatusPill;
+
+// One product of the stock list with the number of its size/colour rows.
+struct InventoryRow
+{
+    Product product;
+    qint64 variantCount = 0;
+};
+
+class InventoryScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit InventoryScreen(const AppContext& context, QWidget* parent = nullptr);
+    ~InventoryScreen() override;
+
+    // Products are read a page at a time as the list scrolls.
+    static constexpr int kPageSize = 60;
+    // How long typing in the search box rests before the list is queried.
+    static constexpr int kSearchDelayMs = 150;
+    // Height of one product tile.
+    static constexpr int kRowHeight = 92;
+
+    // The first load has not ended yet.
+    bool isLoading() const { return m_pager.isLoading(); }
+    // The state shown in place of the list when the last load failed; nullptr
+    // when it did not.
+    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    const QList<InventoryRow>& shownRows() const { return m_pager.rows(); }
+    bool hasMoreProducts() const { return m_pager.hasMore(); }
+    // The search text and tab the shown rows were read for.
+    const InventoryFilter& filter() const { return m_filter; }
+    // The header's counts as last read.
+    const stock::Counts& counts() const { return m_counts; }
+    LazyList* list() const { return m_list; }
+    SearchField* searchField() const { return m_search; }
+    ChipRow* tabRow() const { return m_tabs; }
+    StatusPill* lowPill() const { return m_lowPill; }
+    StatusPill* soldOutPill() const { return m_soldOutPill; }
+    KitButton* addButton() const { return m_add; }
+    // The product form is open (or opening).
+    bool isFormOpen() const { return m_formOpen; }
+
+    // What the user can do, also driven by tests.
+    // Reads the first page for the search and tab again, and the header's
+    // counts; the rows on screen stay until the page arrives.
+    QCoro::Task<void> loadProducts();
+    QCoro::Task<void> loadMoreProducts();
+    void setTab(stock::Tab tab);
+    // Opens the product form (a new product without one) and reads the list
+    // again when it stored something.
+    QCoro::Task<void> openForm(std::optional<Product> product);
+    // Asks, deletes and reads the list again.
+    QCoro::Task<void> deleteProduct(Product product);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // Reads the rows shown again (as many as are shown, so the list stays
+    // where it was) and the counts, after a save or a deletion.
+    QCoro::Task<void> reloadInPlace();
+    QCoro::Task<void> loadCounts();
+    void showFirstPage(bool keepScroll);
+    void showCounts();
+    void onSearchEdited();
+    void rebuild();
+    QWidget* buildTile(int index);
+    void focusSearch();
+    // Focuses the first button of tile `index` (built and scrolled into view first).
+    void focusTile(int index, bool last = false);
+
+    AppContext m_context;
+    InventoryFilter m_filter;
+    stock::Counts m_counts;
+    bool m_countsRead = false;
+    quint64 m_countsGeneration = 0;
+    bool m_formOpen = false;
+    KeysetPager<InventoryRow, ProductPageKey> m_pager;
+
+    KitButton* m_add = nullptr;
+    StatusPill* m_lowPill = nullptr;
+    StatusPill* m_soldOutPill = nullptr;
+    SearchField* m_search = nullptr;
+    QTimer* m_searchTimer = nullptr;
+    ChipRow* m_tabs = nullptr;
+    QStackedWidget* m_body = nullptr;
+    LoadingState* m_loadingState = nullptr;
+    EmptyState* m_emptyState = nullptr;
+    LazyList* m_list = nullptr;
+    ProblemState* m_problemState = nullptr;
+};

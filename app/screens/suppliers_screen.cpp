@@ -1,0 +1,469 @@
+#include "screens/suppliers_screen.h"
+
+#include "screens/failure_reason.h"
+#include "screens/purchase_screen.h"
+#include "screens/supplier_form_screen.h"
+#include "screens/supplier_purchases_screen.h"
+#include "services/data_problem.h"
+#include "services/database_service.h"
+#include "widgets/kit/buttons.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/card_grid.h"
+#include "widgets/kit/confirm_dialog.h"
+#include "widgets/kit/icon_button.h"
+#include "widgets/kit/icon_view.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/message_bar.h"
+#include "widgets/kit/problem_state.h"
+#include "widgets/kit/search_field.h"
+#include "widgets/kit/section_header.h"
+#include "widgets/kit/states.h"
+#include "widgets/kit/text_label.h"
+#include "widgets/page_stack.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace
+{
+
+const QString kSearchHint = QStringLiteral("ابحث بالاسم أو رقم الهاتف...");
+const QString kReceive = QStringLiteral("استلام بضاعة");
+const QString kEditTip = QStringLiteral("تعديل");
+const QString kDeleteTip = QStringLiteral("حذف");
+
+// The supplier's badge: a white truck on a rounded teal gradient.
+class SupplierTile : public QWidget
+{
+public:
+    explicit SupplierTile(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(48, 48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, QColor(0x00, 0x83, 0x8F));
+        gradient.setColorAt(1, QColor(0x26, 0xA6, 0x9A));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(path, gradient);
+        Icons::paint(painter, QRectF(rect()).adjusted(12, 12, -12, -12), QStringLiteral("local_shipping"),
+                     IconStyle::Round, Qt::white);
+    }
+};
+
+struct CardActions
+{
+    std::function<void()> open;
+    std::function<void()> edit;
+    std::function<void()> remove;
+    std::function<void()> receive;
+};
+
+TextLabel* elidedLabel(const QString& text, TextStyle style, TextColor color, QWidget* parent)
+{
+    auto* label = new TextLabel(text, style, color, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setElided(true);
+    label->setFixedHeight(label->fontMetrics().height());
+    return label;
+}
+
+// One supplier: the tile, name, phone and address, the edit and delete
+// buttons, and under a divider the button that books a delivery from it.
+// Clicking elsewhere (or Enter on the card) opens its deliveries.
+class SupplierCard : public Card
+{
+public:
+    SupplierCard(const Supplier& supplier, CardActions actions, QWidget* parent = nullptr)
+        : Card(parent)
+    {
+        setObjectName(QStringLiteral("supplierCard"));
+        setClickable(true);
+        setPadding(14);
+        setAccessibleName(supplier.name);
+        QStringList description;
+        if (!supplier.phone.isEmpty())
+            description << supplier.phone;
+        if (!supplier.address.isEmpty())
+            description << supplier.address;
+        setAccessibleDescription(description.join(QStringLiteral("، ")));
+        connect(this, &Card::clicked, this, actions.open);
+
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        contentLayout()->setSpacing(8);
+        contentLayout()->addLayout(row, 1);
+
+        auto* tile = new SupplierTile(this);
+        tile->setObjectName(QStringLiteral("supplierTile"));
+        row->addWidget(tile, 0, Qt::AlignTop);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        row->addLayout(texts, 1);
+        auto* name = elidedLabel(supplier.name, TextStyle::TitleMedium, TextColor::Role::TextPrimary, this);
+        name->setObjectName(QStringLiteral("supplierName"));
+        texts->addWidget(name);
+        if (!supplier.phone.isEmpty()) {
+            auto* phoneRow = new QHBoxLayout;
+            phoneRow->setSpacing(6);
+            phoneRow->addWidget(new IconView(QStringLiteral("phone"), 14, QColor(), this));
+            auto* phone = elidedLabel(supplier.phone, TextStyle::BodySmall, TextColor::Role::TextSecondary, this);
+            phone->setObjectName(QStringLiteral("supplierPhone"));
+            phoneRow->addWidget(phone, 1);
+            texts->addLayout(phoneRow);
+        }
+        if (!supplier.address.isEmpty()) {
+            auto* address = elidedLabel(supplier.address, TextStyle::BodySmall, TextColor::Role::TextSecondary, this);
+            address->setObjectName(QStringLiteral("supplierAddress"));
+            texts->addWidget(address);
+        }
+        texts->addStretch(1);
+
+        auto* buttons = new QVBoxLayout;
+        buttons->setSpacing(4);
+        m_edit = new IconButton(QStringLiteral("edit"), kEditTip, this);
+        m_edit->setObjectName(QStringLiteral("editButton"));
+        connect(m_edit, &QAbstractButton::clicked, this, actions.edit);
+        buttons->addWidget(m_edit);
+        m_remove = new IconButton(QStringLiteral("delete"), kDeleteTip, this);
+        m_remove->setObjectName(QStringLiteral("deleteButton"));
+        m_remove->setColor(Kit::theme().danger());
+        connect(m_remove, &QAbstractButton::clicked, this, actions.remove);
+        buttons->addWidget(m_remove);
+        buttons->addStretch(1);
+        row->addLayout(buttons);
+
+        // The look's style sheet paints lines in the border colour.
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFixedHeight(1);
+        contentLayout()->addWidget(line);
+
+        m_receive = new KitButton(kReceive, QStringLiteral("move_to_inbox"), KitButton::Variant::Outlined, this);
+        m_receive->setObjectName(QStringLiteral("cardReceiveButton"));
+        m_receive->setDense(true);
+        m_receive->setAccessibleDescription(supplier.name);
+        connect(m_receive, &QAbstractButton::clicked, this, actions.receive);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(m_receive);
+        bottom->addStretch(1);
+        contentLayout()->addLayout(bottom);
+    }
+
+    // The card, then its buttons, in Tab order.
+    QList<QWidget*> stops() const { return {const_cast<SupplierCard*>(this), m_edit, m_remove, m_receive}; }
+
+private:
+    IconButton* m_edit = nullptr;
+    IconButton* m_remove = nullptr;
+    KitButton* m_receive = nullptr;
+};
+
+SupplierCard* cardContaining(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* card = dynamic_cast<SupplierCard*>(w))
+            return card;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("suppliersScreen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setProperty("page", true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+
+    m_header = new SectionHeader(QStringLiteral("الموردون"), QStringLiteral("إدارة الموردين واستلام البضاعة"), this);
+    m_header->setObjectName(QStringLiteral("suppliersHeader"));
+    m_receiveButton = new KitButton(kReceive, QStringLiteral("move_to_inbox"), KitButton::Variant::Outlined, this);
+    m_receiveButton->setObjectName(QStringLiteral("receiveButton"));
+    m_header->addAction(m_receiveButton);
+    connect(m_receiveButton, &QAbstractButton::clicked, this, [this] { openPurchase(std::nullopt); });
+    m_addButton =
+        new KitButton(QStringLiteral("إضافة مورد"), QStringLiteral("person_add"), KitButton::Variant::Filled, this);
+    m_addButton->setObjectName(QStringLiteral("addSupplierButton"));
+    m_header->addAction(m_addButton);
+    connect(m_addButton, &QAbstractButton::clicked, this, [this] { openForm(std::nullopt); });
+    layout->addWidget(m_header);
+
+    m_search = new SearchField(kSearchHint, this);
+    m_search->setObjectName(QStringLiteral("supplierSearch"));
+    m_search->setToolTip(kSearchHint + QStringLiteral(" (Ctrl+F / F3)"));
+    m_search->lineEdit()->setAccessibleName(kSearchHint);
+    m_search->lineEdit()->setToolTip(m_search->toolTip());
+    layout->addWidget(m_search);
+    connect(m_search, &TextField::textChanged, this, &SuppliersScreen::filter);
+
+    m_body = new QStackedWidget(this);
+    m_loadingState = new LoadingState(m_body);
+    m_emptyState =
+        new EmptyState(QStringLiteral("local_shipping"), QStringLiteral("لا يوجد موردون"), QString(), m_body);
+    m_emptyState->setObjectName(QStringLiteral("suppliersEmpty"));
+    m_grid = new CardGrid(m_body);
+    m_grid->setObjectName(QStringLiteral("suppliersGrid"));
+    m_grid->setMaxCardWidth(380);
+    m_grid->setSpacing(14);
+    m_grid->setAspectRatio(2.2);
+    // The cards take focus, not the grid around them.
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setFactory([this](int index) { return buildCard(index); });
+    m_problemState = new ProblemState(DataProblem::Other, m_body);
+    m_body->addWidget(m_loadingState);
+    m_body->addWidget(m_emptyState);
+    m_body->addWidget(m_grid);
+    m_body->addWidget(m_problemState);
+    layout->addWidget(m_body, 1);
+    connect(m_problemState, &ProblemState::retryRequested, this, [this] {
+        m_loading = true;
+        m_failed = false;
+        rebuild();
+        loadSuppliers();
+    });
+
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { focusSearch(); });
+    }
+
+    // The cards take the colours of the look they were built in.
+    Kit::onThemeChanged(this, [this] { m_grid->reload(); });
+    rebuild();
+    loadSuppliers();
+}
+
+SuppliersScreen::~SuppliersScreen() = default;
+
+void SuppliersScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    focusSearch();
+}
+
+void SuppliersScreen::focusSearch()
+{
+    if (!isVisible())
+        return;
+    m_search->setFocus();
+    m_search->lineEdit()->selectAll();
+}
+
+bool SuppliersScreen::matches(const Supplier& supplier, const QString& text)
+{
+    return supplier.name.toLower().contains(text.toLower()) || supplier.phone.contains(text);
+}
+
+QCoro::Task<void> SuppliersScreen::loadSuppliers()
+{
+    QPointer<SuppliersScreen> self(this);
+    DatabaseService& db = m_context.db; // the screen may be gone after a suspension
+    try {
+        auto reading = db.getAllSuppliers();
+        QList<Supplier> suppliers = co_await reading;
+        if (!self)
+            co_return;
+        m_all = suppliers;
+        m_loading = false;
+        m_failed = false;
+        // The list keeps following what the search box says.
+        filter(m_search->text());
+    } catch (const std::exception& e) {
+        screens::logFailure(e, "loading suppliers");
+        if (!self)
+            co_return;
+        m_problemState->setProblem(classifyDataProblem(e));
+        m_loading = false;
+        m_failed = true;
+        rebuild();
+    }
+}
+
+void SuppliersScreen::filter(const QString& text)
+{
+    m_shown.clear();
+    for (const Supplier& supplier : std::as_const(m_all)) {
+        if (matches(supplier, text))
+            m_shown.append(supplier);
+    }
+    rebuild();
+}
+
+void SuppliersScreen::rebuild()
+{
+    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid}, m_failed,
+                                       m_loading, m_shown.isEmpty());
+    if (view != LoadView::Loading)
+        m_grid->setCount(view == LoadView::List ? int(m_shown.size()) : 0);
+}
+
+QWidget* SuppliersScreen::buildCard(int index)
+{
+    if (index < 0 || index >= m_shown.size())
+        return nullptr;
+    const Supplier supplier = m_shown.at(index);
+    CardActions actions;
+    actions.open = [this, supplier] { openDeliveries(supplier); };
+    actions.edit = [this, supplier] { openForm(supplier); };
+    actions.remove = [this, supplier] { deleteSupplier(supplier); };
+    actions.receive = [this, supplier] { openPurchase(supplier); };
+    return new SupplierCard(supplier, actions);
+}
+
+void SuppliersScreen::focusCard(int index)
+{
+    if (index < 0 || index >= m_grid->count())
+        return;
+    m_grid->ensureIndexVisible(index);
+    if (QWidget* card = m_grid->itemWidget(index))
+        card->setFocus(Qt::TabFocusReason);
+}
+
+bool SuppliersScreen::focusNextPrevChild(bool next)
+{
+    // The cards are built as they scroll into view, so Qt's own chain does not
+    // follow their order: Tab walks card, edit, delete, receive, then the
+    // next card.
+    QWidget* focused = focusWidget();
+    if (focused && m_search->isAncestorOf(focused)) {
+        if (next && m_body->currentWidget() == m_grid && m_grid->count() > 0) {
+            const QList<int> built = m_grid->builtIndexes();
+            focusCard(built.isEmpty() ? 0 : built.first());
+            return true;
+        }
+        return QWidget::focusNextPrevChild(next);
+    }
+    SupplierCard* card = cardContaining(focused);
+    if (!card)
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget*> stops = card->stops();
+    const int at = static_cast<int>(stops.indexOf(focused));
+    int index = -1;
+    for (int built : m_grid->builtIndexes()) {
+        if (m_grid->itemWidget(built) == card)
+            index = built;
+    }
+    if (next && at >= 0 && at + 1 < stops.size()) {
+        stops.at(at + 1)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (!next && at > 0) {
+        stops.at(at - 1)->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    if (next && index >= 0 && index + 1 < m_grid->count()) {
+        focusCard(index + 1);
+        return true;
+    }
+    if (!next && index > 0) {
+        m_grid->ensureIndexVisible(index - 1);
+        if (auto* previous = dynamic_cast<SupplierCard*>(m_grid->itemWidget(index - 1))) {
+            previous->stops().last()->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    if (!next && index == 0) {
+        focusSearch();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+QCoro::Task<void> SuppliersScreen::openForm(std::optional<Supplier> supplier)
+{
+    QPointer<SuppliersScreen> self(this);
+    auto pushed = PageStack::push(this, new SupplierFormScreen(m_context, supplier));
+    const std::optional<bool> result = co_await pushed;
+    if (!self || result != std::optional<bool>(true))
+        co_return;
+    auto reload = loadSuppliers();
+    co_await reload;
+}
+
+QCoro::Task<void> SuppliersScreen::openPurchase(std::optional<Supplier> supplier)
+{
+    QPointer<SuppliersScreen> self(this);
+    m_lastPurchaseFor = supplier;
+    auto pushed = PageStack::push(this, new PurchaseScreen(m_context, supplier));
+    const std::optional<bool> result = co_await pushed;
+    if (!self || result != std::optional<bool>(true))
+        co_return;
+    auto reload = loadSuppliers();
+    co_await reload;
+}
+
+QCoro::Task<void> SuppliersScreen::openDeliveries(Supplier supplier)
+{
+    // Read only: nothing to reload when it closes.
+    auto pushed = PageStack::push(this, new SupplierPurchasesScreen(m_context, supplier));
+    co_await pushed;
+}
+
+QCoro::Task<void> SuppliersScreen::deleteSupplier(Supplier supplier)
+{
+    if (!supplier.id)
+        co_return;
+    QPointer<SuppliersScreen> self(this);
+    DatabaseService& db = m_context.db;
+    QString question = QStringLiteral("هل أنت متأكد من حذف \"") + supplier.name + QStringLiteral("\"؟");
+    try {
+        // Its deliveries stay in the stock's history, but this page is the
+        // only way to them: the question says how many there are.
+        auto counting = db.getSupplierPurchaseTotals(*supplier.id);
+        const SupplierPurchaseTotals totals = co_await counting;
+        if (!self)
+            co_return;
+        if (totals.count > 0) {
+            question += QStringLiteral("\nلديه ") + QString::number(totals.count)
+                + QStringLiteral(" عملية استلام تبقى في السجل.");
+        }
+    } catch (const std::exception& e) {
+        const QString reason = screens::reasonInArabic(e, "counting a supplier's deliveries");
+        if (self)
+            showMessage(this, QStringLiteral("تعذر حذف المورد: ") + reason);
+        co_return;
+    }
+    auto asked = confirm(this, QStringLiteral("حذف المورد"), question, QStringLiteral("حذف"));
+    const bool yes = co_await asked;
+    if (!self || !yes)
+        co_return;
+    try {
+        auto deleting = db.deleteSupplier(*supplier.id);
+        co_await deleting;
+    } catch (const std::exception& e) {
+        const QString reason = screens::reasonInArabic(e, "deleting a supplier");
+        if (self)
+            showMessage(this, QStringLiteral("تعذر حذف المورد: ") + reason);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    auto reload = loadSuppliers();
+    co_await reload;
+}
