@@ -104,9 +104,9 @@ private:
     }
 
     // Types "size|colour|quantity" into the row at `index`.
-    static void fillRow(ProductFormScreen* page, int index, const QString& spec)
+    static void fillRow(ProductFormScreen* page, int index, const QString& typed)
     {
-        const QStringList parts = spec.split(QLatin1Char('|'));
+        const QStringList parts = typed.split(QLatin1Char('|'));
         QWidget* row = rowsOf(page).at(index);
         row->findChild<QComboBox*>()->setEditText(parts.value(0));
         row->findChild<TextField*>(QStringLiteral("rowColor"))->setText(parts.value(1));
