@@ -435,6 +435,19 @@ std::vector<Operation> operations()
         [](Scale& s, BareDb& db) {
             db.query(kDailySales, {text(s.weekStartText), text(s.nowText)});
         });
+    // The dashboard as it loads now: one answer from the running summaries,
+    // beside every full-scan statement the figures used to take.
+    read(
+        "dashboard.figures", [](Scale&) { await(service().getDashboardFigures(QDateTime::currentDateTime())); },
+        [](Scale& s, BareDb& db) {
+            db.query(kSalesSummary);
+            db.query(kProductCount);
+            db.query(kCustomerCount);
+            db.query(kLowStockCount);
+            db.query(kRecentSales, {integer(5)});
+            db.query(kTotalProfit);
+            db.query(kDailySales, {text(s.weekStartText), text(s.nowText)});
+        });
 
     // Reports of last month, query by query.
     read(
@@ -471,6 +484,24 @@ std::vector<Operation> operations()
         "month.dailySales", [](Scale& s) { await(service().getDailySalesRange(s.monthStart, s.monthEnd)); },
         [](Scale& s, BareDb& db) {
             db.query(kDailySales, {text(s.monthStartText), text(s.monthEndText)});
+        });
+    // The reports screen's figures of a month: period figures, profit, top
+    // products and sellers, beside their full-scan statements.
+    read(
+        "month.figures",
+        [](Scale& s) {
+            await(service().getPeriodFigures(s.monthStart, s.monthEnd));
+            await(service().getProfitRange(s.monthStart, s.monthEnd));
+            await(service().rawTopProducts(QString::fromStdString(s.monthStartText),
+                                           QString::fromStdString(s.monthEndText)));
+            await(service().getMonthlySalesBySeller(s.monthStart, s.monthEnd));
+        },
+        [](Scale& s, BareDb& db) {
+            const BareValue from = text(s.monthStartText), to = text(s.monthEndText);
+            db.query(kDailySales, {from, to});
+            db.query(kProfitRange, {from, to, from, to});
+            db.query(kTopProducts, {from, to});
+            db.query(kSellers, {from, to});
         });
 
     // Sales history: every sale, the customers' names and the refunds.

@@ -61,4 +61,35 @@ macro(sorvan_find_dependencies)
       list(APPEND SORVAN_MISSING_DEPENDENCIES "minizip (libminizip-dev)")
     endif()
   endif()
+  # Neither libzint nor libcups ships a CMake or pkg-config file on Debian 12:
+  # their header and library are looked for by name (zint's C API only, not
+  # its Qt wrapper).
+  find_path(SORVAN_ZINT_INCLUDE_DIR zint.h)
+  find_library(SORVAN_ZINT_LIBRARY NAMES zint)
+  if(SORVAN_ZINT_INCLUDE_DIR AND SORVAN_ZINT_LIBRARY)
+    if(NOT TARGET Sorvan::Zint)
+      add_library(Sorvan::Zint UNKNOWN IMPORTED)
+      set_target_properties(Sorvan::Zint PROPERTIES
+        IMPORTED_LOCATION "${SORVAN_ZINT_LIBRARY}"
+        INTERFACE_INCLUDE_DIRECTORIES "${SORVAN_ZINT_INCLUDE_DIR}")
+    endif()
+  else()
+    list(APPEND SORVAN_MISSING_DEPENDENCIES "zint (libzint-dev)")
+  endif()
+  # The system's print queue takes raw jobs through libcups (Windows uses its
+  # own spooler API instead).
+  if(NOT WIN32)
+  find_path(SORVAN_CUPS_INCLUDE_DIR cups/cups.h)
+  find_library(SORVAN_CUPS_LIBRARY NAMES cups)
+  if(SORVAN_CUPS_INCLUDE_DIR AND SORVAN_CUPS_LIBRARY)
+    if(NOT TARGET Sorvan::Cups)
+      add_library(Sorvan::Cups UNKNOWN IMPORTED)
+      set_target_properties(Sorvan::Cups PROPERTIES
+        IMPORTED_LOCATION "${SORVAN_CUPS_LIBRARY}"
+        INTERFACE_INCLUDE_DIRECTORIES "${SORVAN_CUPS_INCLUDE_DIR}")
+    endif()
+  else()
+    list(APPEND SORVAN_MISSING_DEPENDENCIES "cups (libcups2-dev)")
+  endif()
+  endif()
 endmacro()

@@ -17,7 +17,9 @@ packages=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils fontconfig
+  libzint-dev libcups2-dev
+  poppler-utils fontconfig zbar-tools
+  fonts-noto-color-emoji
 )
 
 missing=()
@@ -45,7 +47,7 @@ if ! cmake -S tools/dependency-probe -B "$probe_dir" >"$probe_dir/log" 2>&1; the
 fi
 
 # Programs the tests run: what (Debian package).
-for tool in "pdftotext poppler-utils" "pdffonts poppler-utils" "fc-list fontconfig" "sqlite3 sqlite3"; do
+for tool in "pdftotext poppler-utils" "pdffonts poppler-utils" "fc-list fontconfig" "sqlite3 sqlite3" "zbarimg zbar-tools"; do
   set -- $tool
   command -v "$1" >/dev/null 2>&1 || problems+=("program $1 ($2)")
 done
@@ -55,6 +57,9 @@ qt_plugins=$(pkg-config --variable=libdir Qt6Core 2>/dev/null || echo /usr/lib/x
 for plugin in libqoffscreen.so libqxcb.so; do
   [ -e "$qt_plugins/$plugin" ] || problems+=("Qt platform plugin $plugin (qt6-qpa-plugins)")
 done
+
+# The dashboard's greeting ends with an emoji, drawn from the system's fonts.
+fc-list 2>/dev/null | grep -qi "Noto Color Emoji" || problems+=("the emoji font Noto Color Emoji (fonts-noto-color-emoji)")
 
 # Qt's own dialogs speak Arabic through Qt's translations.
 qt_translations=/usr/share/qt6/translations

@@ -91,15 +91,6 @@ QColor badgeBlue()
     return Kit::theme().dark() ? QColor(0x60, 0xA5, 0xFA) : QColor(0x25, 0x63, 0xEB);
 }
 
-TextLabel* elidedLabel(const QString& text, TextStyle style, TextColor color, QWidget* parent)
-{
-    auto* label = new TextLabel(text, style, color, parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setElided(true);
-    label->setFixedHeight(label->fontMetrics().height());
-    return label;
-}
-
 // The 52 × 52 picture box: the product's picture cut to rounded corners, or
 // the category's icon in the selling purple on a pale tile.
 class TilePicture : public QWidget

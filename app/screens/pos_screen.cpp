@@ -943,8 +943,9 @@ QWidget* PosScreen::cartRow(int index) const
 
 void PosScreen::rebuildCart()
 {
+    // A row's own button may be the one whose click led here.
     for (QWidget* row : std::as_const(m_rows))
-        delete row;
+        Kit::retire(row);
     m_rows.clear();
     if (m_selected >= m_cart.lineCount())
         m_selected = m_cart.lineCount() - 1;
@@ -962,8 +963,12 @@ void PosScreen::rebuildCart()
         m_rows.append(row);
     }
     if (m_selected >= 0 && m_selected < m_rows.size()) {
-        QWidget* selected = m_rows.at(m_selected);
-        QTimer::singleShot(0, selected, [scroll = m_cartScroll, selected] { scroll->ensureWidgetVisible(selected); });
+        // Once laid out; the row is looked up again then, as rows may have
+        // been rebuilt in between.
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* selected = cartRow(m_selected))
+                m_cartScroll->ensureWidgetVisible(selected);
+        });
     }
     m_cartBody->setCurrentWidget(m_cart.isEmpty() ? static_cast<QWidget*>(m_cartEmpty) : m_cartScroll);
     m_countBadge->setText(QString::number(m_cart.lineCount()));

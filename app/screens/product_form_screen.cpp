@@ -507,8 +507,9 @@ void ProductFormScreen::refreshVariants()
 
 void ProductFormScreen::rebuildRows()
 {
+    // A row's own remove button may be the one whose click led here.
     for (const RowWidgets& widgets : std::as_const(m_rowWidgets))
-        delete widgets.row;
+        Kit::retire(widgets.row);
     m_rowWidgets.clear();
     if (m_gridShown)
         return;

@@ -1,5 +1,6 @@
 #include "services/database_schema.h"
 
+#include "services/data/reports.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 
@@ -284,6 +285,7 @@ void createIndexes(SqliteConnection& connection)
         if (tables.contains(QLatin1String(index.table)))
             run(connection, index.sql);
     }
+    summaries::ensure(connection);
 }
 
 QStringList expectedTables(int version)

@@ -17,8 +17,10 @@ void createSchema(SqliteConnection& connection);
 // Brings a file of version 1 to 5 up to the current tables; the caller holds
 // the transaction and sets the version afterwards.
 void upgradeSchema(SqliteConnection& connection, int oldVersion);
-// The indexes the period, per-sale and per-customer lookups need. Safe to run
-// on every open: existing indexes are kept and missing tables are skipped.
+// The indexes the period, per-sale and per-customer lookups need, and the
+// running summaries of the sales figures (created where missing, rebuilt
+// when they do not match the sales). Safe to run on every open: existing
+// indexes are kept and missing tables are skipped.
 void createIndexes(SqliteConnection& connection);
 // Names of the tables a file of the given version must hold.
 QStringList expectedTables(int version);

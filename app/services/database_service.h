@@ -22,6 +22,7 @@
 #include "models/sale.h"
 #include "models/sale_item.h"
 #include "models/sale_summary.h"
+#include "models/shop_figures.h"
 #include "models/stored_return.h"
 #include "models/supplier.h"
 
@@ -199,6 +200,11 @@ public:
     QCoro::Task<QList<QVariantMap>> getMonthlySalesBySeller(QDateTime start, QDateTime end);
     // Sale id -> amount returned on it within the period.
     QCoro::Task<QMap<qint64, double>> getReturnsBySale(QDateTime start, QDateTime end);
+    // Everything the dashboard shows, for the week that ends at `now`.
+    QCoro::Task<DashboardFigures> getDashboardFigures(QDateTime now);
+    // A period's count, revenue and days with sales (both ends included, as
+    // getSalesByDateRange).
+    QCoro::Task<PeriodFigures> getPeriodFigures(QDateTime start, QDateTime end);
 
     // Figures for the dashboard and the sales history
     // The sale and, when a customer is given and the unpaid amount is above

@@ -46,6 +46,16 @@ QCoro::Task<QMap<qint64, double>> DatabaseService::getReturnsBySale(QDateTime st
     return run([start, end](SqliteConnection& db) { return reports::getReturnsBySale(db, start, end); });
 }
 
+QCoro::Task<DashboardFigures> DatabaseService::getDashboardFigures(QDateTime now)
+{
+    return run([now](SqliteConnection& db) { return reports::dashboardFigures(db, now); });
+}
+
+QCoro::Task<PeriodFigures> DatabaseService::getPeriodFigures(QDateTime start, QDateTime end)
+{
+    return run([start, end](SqliteConnection& db) { return reports::periodFigures(db, start, end); });
+}
+
 QCoro::Task<qint64> DatabaseService::getProductCount()
 {
     return run([](SqliteConnection& db) { return catalogue::productCount(db); });

@@ -126,19 +126,14 @@ void writeVersionOneFile(const QString& path, int version)
     db.setUserVersion(version);
 }
 
-const QStringList kNewFileTables = {QStringLiteral("products"),
-                                    QStringLiteral("customers"),
-                                    QStringLiteral("sales"),
-                                    QStringLiteral("sale_items"),
-                                    QStringLiteral("product_variants"),
-                                    QStringLiteral("returns"),
-                                    QStringLiteral("return_items"),
-                                    QStringLiteral("suppliers"),
-                                    QStringLiteral("purchases"),
-                                    QStringLiteral("purchase_items"),
-                                    QStringLiteral("debts"),
-                                    QStringLiteral("debt_payments"),
-                                    QStringLiteral("settings")};
+const QStringList kNewFileTables = {
+    QStringLiteral("products"), QStringLiteral("customers"), QStringLiteral("sales"), QStringLiteral("sale_items"),
+    QStringLiteral("product_variants"), QStringLiteral("returns"), QStringLiteral("return_items"),
+    QStringLiteral("suppliers"), QStringLiteral("purchases"), QStringLiteral("purchase_items"), QStringLiteral("debts"),
+    QStringLiteral("debt_payments"), QStringLiteral("settings"),
+    // The running summaries of the sales figures.
+    QStringLiteral("summary_day"), QStringLiteral("summary_day_product"), QStringLiteral("summary_month_product"),
+    QStringLiteral("summary_day_seller"), QStringLiteral("summary_product"), QStringLiteral("summary_marker")};
 
 } // namespace
 

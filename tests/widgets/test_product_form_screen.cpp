@@ -6,6 +6,7 @@
 #include "screens/product_form_screen.h"
 #include "services/database_service.h"
 #include "services/image_service.h"
+#include "support/fake_file_dialogs.h"
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
 #include "widgets/kit/buttons.h"
@@ -31,26 +32,6 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace
 {
-
-// Answers the picture dialog in order: a path, or an empty text for cancel.
-class FakeDialogs : public FileDialogProvider
-{
-public:
-    std::deque<QString> answers;
-
-    QCoro::Task<QString> openFile(FileDialogRequest) override { co_return next(); }
-    QCoro::Task<QString> saveFile(FileDialogRequest) override { co_return next(); }
-
-private:
-    QString next()
-    {
-        if (answers.empty())
-            return QString();
-        QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 Product readProduct(qint64 id)
 {

@@ -8,6 +8,7 @@
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "support/demo_customers.h"
+#include "support/fake_file_dialogs.h"
 #include "support/screen_harness.h"
 #include "utils/theme.h"
 #include "widgets/kit/buttons.h"
@@ -32,35 +33,6 @@
 
 namespace
 {
-
-// Answers the file dialogs in order and remembers what they were asked.
-class FakeDialogs : public FileDialogProvider
-{
-public:
-    std::deque<QString> answers;
-    QList<FileDialogRequest> requests;
-
-    QCoro::Task<QString> openFile(FileDialogRequest request) override
-    {
-        requests << request;
-        co_return next();
-    }
-    QCoro::Task<QString> saveFile(FileDialogRequest request) override
-    {
-        requests << request;
-        co_return next();
-    }
-
-private:
-    QString next()
-    {
-        if (answers.empty())
-            return QString();
-        QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 SettingsService& store()
 {

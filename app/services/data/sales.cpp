@@ -3,6 +3,7 @@
 #include "models/record_support.h"
 #include "services/data/catalogue.h"
 #include "services/data/ledger.h"
+#include "services/data/reports.h"
 #include "services/data/sale_rows.h"
 #include "services/data_errors.h"
 #include "services/sqlite/record_reader.h"
@@ -361,6 +362,7 @@ qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>&
 
     if (debtCustomerId && money::toCents(unpaidAmount) > 0)
         ledger::insertDebt(db, *debtCustomerId, saleId, unpaidAmount);
+    summaries::addSale(db, saleId);
 
     transaction.commit();
     return saleId;
@@ -412,6 +414,7 @@ qint64 insertReturn(SqliteConnection& db, const ReturnModel& returnModel, const 
 
     if (refundToDebt > 0)
         ledger::reduceDebtForSale(db, returnModel.saleId, refundToDebt);
+    summaries::addReturn(db, returnId);
 
     transaction.commit();
     return returnId;

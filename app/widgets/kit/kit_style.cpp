@@ -142,6 +142,15 @@ void onThemeChanged(QObject* owner, std::function<void()> restyle)
                      [restyle = std::move(restyle)] { restyle(); });
 }
 
+void retire(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr); // leaves its layout and its parent's children
+    widget->deleteLater();
+}
+
 void ensureAccessibility()
 {
     static bool installed = false;

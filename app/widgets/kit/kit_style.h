@@ -22,6 +22,10 @@ QFont font(int pixelSize, int weight);
 QColor withAlpha(QColor color, qreal alpha);
 // Runs `restyle` on every theme change for as long as `owner` lives.
 void onThemeChanged(QObject* owner, std::function<void()> restyle);
+// Takes a widget out of its window at once and deletes it once the event being
+// handled has finished: for rows rebuilt from a click on one of their own
+// buttons, which must not be deleted while that click is still running.
+void retire(QWidget* widget);
 // Registers the kit's accessibility interfaces for painted widgets (idempotent).
 void ensureAccessibility();
 // Keeps one of Qt's own dialogs (file, print, colour, message box) in the

@@ -1,0 +1,144 @@
+#include "models/report_period.h"
+
+#include "utils/helpers.h"
+
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+
+QDate clampDay(const QDate& day, const QDate& earliest, const QDate& latest)
+{
+    if (day > latest)
+        return std::max(latest, earliest);
+    return std::max(day, earliest);
+}
+
+QDateTime midnightOf(const QDate& day)
+{
+    return QDateTime(day, QTime(0, 0));
+}
+
+} // namespace
+
+ReportPeriod ReportPeriod::month(const QDateTime& anyMoment)
+{
+    const QDate day = anyMoment.toLocalTime().date();
+    ReportPeriod period;
+    period.m_first = QDate(day.year(), day.month(), 1);
+    period.m_last = QDate(day.year(), day.month(), day.daysInMonth());
+    return period;
+}
+
+ReportPeriod ReportPeriod::range(const QDate& first, const QDate& last)
+{
+    ReportPeriod period;
+    period.m_range = true;
+    period.m_first = first;
+    period.m_last = std::max(first, last);
+    return period;
+}
+
+QDateTime ReportPeriod::start() const
+{
+    return midnightOf(m_first);
+}
+
+QDateTime ReportPeriod::end() const
+{
+    return midnightOf(m_last.addDays(1));
+}
+
+int ReportPeriod::days() const
+{
+    if (!m_range)
+        return m_first.daysInMonth();
+    return int(m_first.daysTo(m_last)) + 1;
+}
+
+money::Cents ReportPeriod::averagePerDay(money::Cents total, qint64 salesCount) const
+{
+    const qint64 divisor = days();
+    if (salesCount <= 0 || divisor < 1)
+        return 0;
+    // Halves away from zero, in whole numbers.
+    const qint64 twice = 2 * total + (total < 0 ? -divisor : divisor);
+    return twice / (2 * divisor);
+}
+
+QString ReportPeriod::label() const
+{
+    if (!m_range)
+        return report_rules::monthName(m_first.month()) + QLatin1Char(' ') + QString::number(m_first.year());
+    return helpers::formatDate(start()) + QStringLiteral(" ← ") + helpers::formatDate(midnightOf(m_last));
+}
+
+QDate ReportPeriod::monthPickerInitial(const QDate& today) const
+{
+    return clampDay(m_first, earliestDay(), today);
+}
+
+QDate ReportPeriod::firstPickerInitial(const QDate& today) const
+{
+    return clampDay(m_first, earliestDay(), today);
+}
+
+QDate ReportPeriod::secondPickerInitial(const QDate& chosenFirst, const QDate& today) const
+{
+    return clampDay(m_last, chosenFirst, today);
+}
+
+namespace report_rules
+{
+
+QString monthName(int month)
+{
+    static const std::array<QString, 12> names = {
+        QStringLiteral("يناير"),  QStringLiteral("فبراير"), QStringLiteral("مارس"),   QStringLiteral("أبريل"),
+        QStringLiteral("مايو"),   QStringLiteral("يونيو"),  QStringLiteral("يوليو"),  QStringLiteral("أغسطس"),
+        QStringLiteral("سبتمبر"), QStringLiteral("أكتوبر"), QStringLiteral("نوفمبر"), QStringLiteral("ديسمبر"),
+    };
+    if (month < 1 || month > 12)
+        return QString();
+    return names[size_t(month - 1)];
+}
+
+QString weekdayName(const QDate& day)
+{
+    // From Sunday; Qt counts Monday as 1 and Sunday as 7.
+    static const std::array<QString, 7> names = {
+        QStringLiteral("الأحد"),  QStringLiteral("الاثنين"), QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"),
+        QStringLiteral("الخميس"), QStringLiteral("الجمعة"),  QStringLiteral("السبت"),
+    };
+    if (!day.isValid())
+        return QString();
+    return names[size_t(day.dayOfWeek() % 7)];
+}
+
+ValueAxis valueAxis(double largest)
+{
+    if (!(largest > 0))
+        return ValueAxis{1, 0.25};
+    return ValueAxis{largest * 1.2, std::max(largest / 4, 0.1)};
+}
+
+QDateTime weekStart(const QDateTime& now)
+{
+    return midnightOf(now.toLocalTime().date().addDays(-6));
+}
+
+money::Cents commission(money::Cents net, double ratePercent)
+{
+    return money::percentOf(net, ratePercent);
+}
+
+QString rateBadge(double ratePercent)
+{
+    return QString::number(qint64(std::floor(ratePercent + 0.5))) + QLatin1Char('%');
+}
+
+} // namespace report_rules

@@ -1,0 +1,231 @@
+// The report period and its rules, run in UTC and in a zone with daylight
+// saving (Berlin: 31 March 2024 has 23 hours, 27 October 2024 has 25).
+#include "models/report_period.h"
+
+#include "utils/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace
+{
+
+QDate day(int year, int month, int dayOfMonth)
+{
+    return QDate(year, month, dayOfMonth);
+}
+
+QDateTime midnight(int year, int month, int dayOfMonth)
+{
+    return QDateTime(day(year, month, dayOfMonth), QTime(0, 0));
+}
+
+class InZone : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = qgetenv("TZ");
+        qputenv("TZ", GetParam());
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_previous.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_previous);
+        tzset();
+    }
+
+private:
+    QByteArray m_previous;
+};
+
+struct PeriodCase
+{
+    const char* name;
+    ReportPeriod period;
+    QDateTime start;
+    QDateTime end;
+    int days;
+};
+
+} // namespace
+
+TEST_P(InZone, PeriodBoundsAndDays)
+{
+    const PeriodCase cases[] = {
+        {"May on the 10th", ReportPeriod::month(QDateTime(day(2024, 5, 10), QTime(15, 30))), midnight(2024, 5, 1),
+         midnight(2024, 6, 1), 31},
+        {"May on its last instant", ReportPeriod::month(QDateTime(day(2024, 5, 31), QTime(23, 59, 59, 999))),
+         midnight(2024, 5, 1), midnight(2024, 6, 1), 31},
+        {"March, spring forward", ReportPeriod::month(midnight(2024, 3, 31)), midnight(2024, 3, 1),
+         midnight(2024, 4, 1), 31},
+        {"October, fall back", ReportPeriod::month(midnight(2024, 10, 2)), midnight(2024, 10, 1), midnight(2024, 11, 1),
+         31},
+        {"December rolls over", ReportPeriod::month(midnight(2024, 12, 24)), midnight(2024, 12, 1),
+         midnight(2025, 1, 1), 31},
+        {"February of a leap year", ReportPeriod::month(midnight(2024, 2, 29)), midnight(2024, 2, 1),
+         midnight(2024, 3, 1), 29},
+        {"3 to 10 May", ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10)), midnight(2024, 5, 3),
+         midnight(2024, 5, 11), 8},
+        {"one day", ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3)), midnight(2024, 5, 3), midnight(2024, 5, 4),
+         1},
+        {"range across the spring change", ReportPeriod::range(day(2024, 3, 30), day(2024, 4, 1)),
+         midnight(2024, 3, 30), midnight(2024, 4, 2), 3},
+        {"range over the new year", ReportPeriod::range(day(2024, 12, 30), day(2025, 1, 2)), midnight(2024, 12, 30),
+         midnight(2025, 1, 3), 4},
+    };
+    for (const PeriodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.period.start(), c.start);
+        EXPECT_EQ(c.period.end(), c.end);
+        EXPECT_EQ(c.period.start().time(), QTime(0, 0));
+        EXPECT_EQ(c.period.end().time(), QTime(0, 0));
+        EXPECT_EQ(c.period.days(), c.days);
+    }
+}
+
+TEST_P(InZone, DaylightSavingKeepsEveryCalendarDay)
+{
+    // The span is an hour short in March in Berlin, yet the month has 31 days.
+    const ReportPeriod march = ReportPeriod::month(midnight(2024, 3, 15));
+    const qint64 hourShort = QByteArray(GetParam()) == "Europe/Berlin" ? 3600 : 0;
+    EXPECT_EQ(march.start().secsTo(march.end()), 31 * 86400 - hourShort);
+    EXPECT_EQ(march.days(), 31);
+    EXPECT_EQ(march.averagePerDay(3100, 1), 100);
+}
+
+TEST_P(InZone, WeekStartsSixMidnightsBeforeToday)
+{
+    const struct
+    {
+        QDateTime now;
+        QDateTime start;
+    } cases[] = {
+        {QDateTime(day(2024, 6, 1), QTime(18, 0)), midnight(2024, 5, 26)},
+        {QDateTime(day(2024, 4, 2), QTime(0, 0, 1)), midnight(2024, 3, 27)},
+        {QDateTime(day(2025, 1, 3), QTime(9, 0)), midnight(2024, 12, 28)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(report_rules::weekStart(c.now), c.start) << c.now.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(report_rules::weekStart(c.now).date().daysTo(c.now.date()), 6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, InZone, ::testing::Values("UTC", "Europe/Berlin"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QByteArray(info.param).replace('/', '_').toStdString();
+                         });
+
+TEST(ReportPeriod, AveragePerDay)
+{
+    const ReportPeriod may = ReportPeriod::month(midnight(2024, 5, 10));
+    const ReportPeriod week = ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10));
+    const ReportPeriod oneDay = ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3));
+    const struct
+    {
+        const ReportPeriod& period;
+        money::Cents total;
+        qint64 count;
+        money::Cents average;
+    } cases[] = {
+        {may, 310000, 4, 10000}, // 3100.00 / 31
+        {may, 100, 1, 3}, // 3.2258 cents
+        {may, 0, 0, 0},           {may, 500, 0, 0}, // no sales: nothing to average
+        {week, 100000, 3, 12500}, {week, 4, 1, 1}, // 0.5 cents, halves away from zero
+        {week, -4, 1, -1},        {oneDay, 12345, 2, 12345},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.period.averagePerDay(c.total, c.count), c.average) << c.total << " / " << c.period.days();
+}
+
+TEST(ReportPeriod, Labels)
+{
+    EXPECT_EQ(ReportPeriod::month(midnight(2024, 5, 10)).label(), QStringLiteral("مايو") + QStringLiteral(" 2024"));
+    EXPECT_EQ(ReportPeriod::month(midnight(2025, 1, 1)).label(), report_rules::monthName(1) + QStringLiteral(" 2025"));
+    EXPECT_EQ(ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10)).label(),
+              helpers::formatDate(midnight(2024, 5, 3)) + QStringLiteral(" ← ")
+                  + helpers::formatDate(midnight(2024, 5, 10)));
+    EXPECT_FALSE(ReportPeriod::month(midnight(2024, 5, 10)).isRange());
+    EXPECT_TRUE(ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3)).isRange());
+}
+
+TEST(ReportPeriod, PickersStartWithinWhatTheyCanShow)
+{
+    const QDate today = day(2024, 5, 10);
+    const ReportPeriod january = ReportPeriod::month(midnight(2024, 1, 15));
+    const ReportPeriod thisMonth = ReportPeriod::month(midnight(2024, 5, 2));
+    const ReportPeriod old = ReportPeriod::range(day(2019, 6, 1), day(2019, 6, 3));
+    const struct
+    {
+        const char* name;
+        QDate got;
+        QDate expected;
+    } cases[] = {
+        // Viewing January, a start of 1 March: the end picker cannot open before 1 March.
+        {"second after a later first", january.secondPickerInitial(day(2024, 3, 1), today), day(2024, 3, 1)},
+        {"second on the period's last day", january.secondPickerInitial(day(2024, 1, 3), today), day(2024, 1, 31)},
+        {"second not after today", thisMonth.secondPickerInitial(day(2024, 5, 1), today), today},
+        {"second when first is today", thisMonth.secondPickerInitial(today, today), today},
+        {"first on the period's first day", january.firstPickerInitial(today), day(2024, 1, 1)},
+        {"first not before the earliest day", old.firstPickerInitial(today), ReportPeriod::earliestDay()},
+        {"month picker", january.monthPickerInitial(today), day(2024, 1, 1)},
+        {"month picker before the earliest day", old.monthPickerInitial(today), ReportPeriod::earliestDay()},
+        {"month picker not after today", ReportPeriod::month(midnight(2024, 7, 1)).monthPickerInitial(today), today},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.name;
+}
+
+TEST(ReportRules, ValueAxis)
+{
+    const struct
+    {
+        double largest;
+        double max;
+        double step;
+    } cases[] = {
+        {0, 1, 0.25}, // all zero: a flat line along the bottom
+        {0.2, 0.24, 0.1}, // a quarter would be 0.05: never closer than 0.1
+        {0.4, 0.48, 0.1}, {100, 120, 25}, {1234.5, 1481.4, 308.625},
+    };
+    for (const auto& c : cases) {
+        const report_rules::ValueAxis axis = report_rules::valueAxis(c.largest);
+        EXPECT_DOUBLE_EQ(axis.max, c.max) << c.largest;
+        EXPECT_DOUBLE_EQ(axis.gridStep, c.step) << c.largest;
+        EXPECT_GE(axis.gridStep, 0.1);
+    }
+}
+
+TEST(ReportRules, CommissionAndBadge)
+{
+    const struct
+    {
+        money::Cents net;
+        double rate;
+        money::Cents commission;
+        const char* badge;
+    } cases[] = {
+        {95000, 5, 4750, "5%"}, // (1000 - 50) at 5 % = 47.50
+        {100000, 2.5, 2500, "3%"}, // the badge rounds halves up, the commission uses 2.5
+        {100000, 0, 0, "0%"},       {333, 2.5, 8, "3%"}, // 8.325 cents
+        {100000, 1.49, 1490, "1%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(report_rules::commission(c.net, c.rate), c.commission) << c.net << " @ " << c.rate;
+        EXPECT_EQ(report_rules::rateBadge(c.rate), QString::fromLatin1(c.badge)) << c.rate;
+    }
+}
+
+TEST(ReportRules, Names)
+{
+    EXPECT_EQ(report_rules::monthName(5), QStringLiteral("مايو"));
+    EXPECT_EQ(report_rules::monthName(12), QStringLiteral("ديسمبر"));
+    // 5 May 2024 was a Sunday, 11 May a Saturday.
+    EXPECT_EQ(report_rules::weekdayName(day(2024, 5, 5)), QStringLiteral("الأحد"));
+    EXPECT_EQ(report_rules::weekdayName(day(2024, 5, 11)), QStringLiteral("السبت"));
+    EXPECT_EQ(report_rules::weekdayName(day(2024, 5, 6)), QStringLiteral("الاثنين"));
+}

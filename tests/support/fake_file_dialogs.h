@@ -1,0 +1,38 @@
+#pragma once
+// The file dialogs of a test: the open and save dialogs are answered in order
+// from `answers` (an empty answer, or none left, is a cancel) and every
+// request is kept in `requests` to check its title, name and filter.
+#include <QList>
+#include <QString>
+
+#include <deque>
+
+#include "services/image_service.h"
+
+class FakeDialogs : public FileDialogProvider
+{
+public:
+    std::deque<QString> answers;
+    QList<FileDialogRequest> requests;
+
+    QCoro::Task<QString> openFile(FileDialogRequest request) override
+    {
+        requests << request;
+        co_return next();
+    }
+    QCoro::Task<QString> saveFile(FileDialogRequest request) override
+    {
+        requests << request;
+        co_return next();
+    }
+
+private:
+    QString next()
+    {
+        if (answers.empty())
+            return QString();
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
