@@ -8,6 +8,7 @@ class DatabaseService;
 class ExcelService;
 class ImageService;
 class PdfService;
+class PrinterService;
 class SettingsService;
 
 struct AppContext
@@ -17,4 +18,5 @@ struct AppContext
     ImageService& images;
     PdfService& pdf;
     ExcelService& excel;
+    PrinterService& printer;
 };

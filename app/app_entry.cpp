@@ -4,6 +4,7 @@
 #include "services/excel_service.h"
 #include "services/image_service.h"
 #include "services/pdf_service.h"
+#include "services/printing/printer_service.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "utils/fonts.h"
@@ -73,8 +74,8 @@ bool installQtArabic()
 
 AppContext sharedAppContext()
 {
-    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(), PdfService::instance(),
-            ExcelService::instance()};
+    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(),
+            PdfService::instance(),      ExcelService::instance(),    PrinterService::instance()};
 }
 
 bool sorvanMain(QWidget* window, const QStringList& arguments)

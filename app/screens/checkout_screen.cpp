@@ -3,6 +3,7 @@
 #include "screens/failure_reason.h"
 #include "screens/receipt_screen.h"
 #include "services/database_service.h"
+#include "services/printing/printer_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/buttons.h"
@@ -347,6 +348,13 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
     m_confirm->setToolTip(QStringLiteral("تأكيد البيع (Enter)"));
     connect(m_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
     column->addWidget(m_confirm);
+
+    m_drawer = new KitButton(QStringLiteral("فتح الدرج"), QStringLiteral("point_of_sale"), KitButton::Variant::Outlined,
+                             panel);
+    m_drawer->setObjectName(QStringLiteral("openDrawerButton"));
+    m_drawer->setAccessibleName(QStringLiteral("فتح الدرج"));
+    connect(m_drawer, &QAbstractButton::clicked, this, [this] { openDrawer(); });
+    column->addWidget(m_drawer);
     column->addStretch(1);
     return panel;
 }
@@ -418,6 +426,10 @@ void CheckoutScreen::refresh()
     m_paid->setValidationMessage(problemText(m_amounts.paidProblem()));
     m_confirm->setEnabled(m_amounts.canConfirm() && !m_storing);
     m_exact->setEnabled(m_amounts.total() > 0);
+    const bool printerSet = m_context.settings.printer().kind != PrinterConfig::Kind::None;
+    m_drawer->setEnabled(printerSet && !m_drawerRunning);
+    m_drawer->setToolTip(printerSet ? QStringLiteral("فتح الدرج")
+                                    : QStringLiteral("لم تُحدَّد طابعة إيصالات في الإعدادات"));
 }
 
 void CheckoutScreen::chooseQuickDiscount(int percent)
@@ -537,6 +549,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
     m_views->setCurrentIndex(1);
     if (QWidget* done = findChild<QWidget*>(QStringLiteral("successDoneButton")))
         done->setFocus();
+    printStoredSale(sale.copyWithSaleId(saleId));
 
     if (!seller.isEmpty()) {
         // Best effort: the sale stands whether or not the name is kept.
@@ -550,6 +563,48 @@ QCoro::Task<void> CheckoutScreen::confirm()
             co_return;
     }
     showReceipt(sale.copyWithSaleId(saleId));
+}
+
+void CheckoutScreen::printStoredSale(const Sale& sale)
+{
+    const PrinterConfig config = m_context.settings.printer();
+    if (config.kind == PrinterConfig::Kind::None)
+        return;
+    const bool cash = sale.paymentMethod == paymentMethods().constFirst();
+    const bool drawer = cash && config.drawerForCash;
+    // Neither waits: the printer's answer comes to the window's message bar.
+    if (config.autoPrint) {
+        ReceiptScreen::printOnReceiptPrinter(m_context, this, sale, m_lines, drawer);
+    } else if (drawer) {
+        openDrawer();
+    }
+}
+
+QCoro::Task<void> CheckoutScreen::openDrawer()
+{
+    const PrinterConfig config = m_context.settings.printer();
+    if (config.kind == PrinterConfig::Kind::None || m_drawerRunning)
+        co_return;
+    QPointer<CheckoutScreen> self(this);
+    QPointer<QWidget> window = this->window();
+    m_drawerRunning = true;
+    refresh();
+    QString reason;
+    try {
+        auto opening = m_context.printer.openDrawer(config);
+        co_await opening;
+    } catch (const PrinterError& e) {
+        screens::logFailure(e, "opening the cash drawer");
+        reason = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        reason = screens::reasonInArabic(e, "opening the cash drawer");
+    }
+    if (self) {
+        m_drawerRunning = false;
+        refresh();
+    }
+    if (!reason.isEmpty() && window)
+        showMessage(window, QStringLiteral("تعذر فتح الدرج: ") + reason);
 }
 
 QCoro::Task<void> CheckoutScreen::showReceipt(Sale sale)

@@ -3,6 +3,9 @@
 // method, the seller, a discount, the amount paid and the totals; confirming
 // stores the sale (with the debt of a customer who paid less) and shows the
 // receipt. The page ends with true once a sale is stored, however it is left.
+// Once stored, the receipt printer prints the sale and opens the drawer for
+// cash when the settings say so, behind the window; "فتح الدرج" pulses the
+// drawer at any time.
 #include "app_context.h"
 #include "models/checkout_amounts.h"
 #include "models/sale_item.h"
@@ -45,6 +48,9 @@ public:
     // Stores the sale when the form may be confirmed; does nothing while a
     // store is running or after the sale.
     QCoro::Task<void> confirm();
+    // Pulses the cash drawer on the receipt printer; a failure shows in the
+    // message bar.
+    QCoro::Task<void> openDrawer();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +80,8 @@ private:
     std::optional<qint64> chosenCustomer() const;
     QCoro::Task<void> loadCustomers(QString text);
     QCoro::Task<void> showReceipt(Sale sale);
+    // What the receipt printer does for a stored sale, started without waiting.
+    void printStoredSale(const Sale& sale);
 
     AppContext m_context;
     QList<SaleItem> m_lines;
@@ -97,6 +105,7 @@ private:
     TotalRow m_totalRow;
     TotalRow m_paymentRow;
     KitButton* m_confirm = nullptr;
+    KitButton* m_drawer = nullptr;
     TextLabel* m_successTotal = nullptr;
 
     // The customer chosen, kept in the list whatever the search shows.
@@ -106,4 +115,5 @@ private:
     bool m_fillingCustomers = false;
     bool m_storing = false;
     bool m_done = false;
+    bool m_drawerRunning = false;
 };

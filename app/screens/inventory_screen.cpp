@@ -1,6 +1,7 @@
 #include "screens/inventory_screen.h"
 
 #include "screens/failure_reason.h"
+#include "screens/label_dialog.h"
 #include "screens/product_form_screen.h"
 #include "services/data_problem.h"
 #include "services/database_service.h"
@@ -24,6 +25,7 @@
 #include "widgets/page_stack.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
@@ -45,6 +47,9 @@ const QString kSearchHint = QStringLiteral("ابحث باسم المنتج أو 
 const QString kEditTip = QStringLiteral("تعديل");
 const QString kDeleteTip = QStringLiteral("حذف");
 const QString kDeleteFailed = QStringLiteral("تعذر حذف المنتج: ");
+const QString kLabelTip = QStringLiteral("طباعة ملصق");
+const QString kSelect = QStringLiteral("تحديد");
+const QString kEndSelection = QStringLiteral("إنهاء التحديد");
 
 // The widest a product's name stands on its tile.
 constexpr int kNameWidth = 420;
@@ -139,20 +144,24 @@ private:
     QImage m_image;
 };
 
-// One product of the list in one row: picture, name and level, category,
-// variants, price and profit, the quantity box, and the edit and delete
-// buttons. The tile itself takes no taps; its buttons take the keyboard.
+// One product of the list in one row: while products are being selected a
+// check box, then picture, name and level, category, variants, price and
+// profit, the quantity box, and the label, edit and delete buttons. The tile
+// itself takes no taps; its check box and buttons take the keyboard.
 class ProductTile : public Card
 {
 public:
     struct Actions
     {
+        std::function<void()> label;
         std::function<void()> edit;
         std::function<void()> remove;
+        // Only while selecting: the check box was ticked or cleared.
+        std::function<void(bool)> select;
     };
 
     ProductTile(const InventoryRow& row, const QString& currency, int threshold, Actions actions,
-                QWidget* parent = nullptr)
+                std::optional<bool> selected = std::nullopt, QWidget* parent = nullptr)
         : Card(parent)
     {
         setObjectName(QStringLiteral("productTile"));
@@ -185,6 +194,15 @@ public:
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
         contentLayout()->addLayout(line);
+
+        if (selected) {
+            m_check = new QCheckBox(this);
+            m_check->setObjectName(QStringLiteral("selectCheck"));
+            m_check->setChecked(*selected);
+            m_check->setAccessibleName(product.name);
+            connect(m_check, &QCheckBox::toggled, this, actions.select);
+            line->addWidget(m_check, 0, Qt::AlignVCenter);
+        }
 
         auto* picture = new TilePicture(product, this);
         line->addWidget(picture, 0, Qt::AlignVCenter);
@@ -258,6 +276,12 @@ public:
         box->contentLayout()->addWidget(unit);
         line->addWidget(box, 0, Qt::AlignVCenter);
 
+        m_label = new IconButton(QStringLiteral("label"), kLabelTip, this);
+        m_label->setObjectName(QStringLiteral("labelButton"));
+        m_label->setColor(Kit::theme().highlight());
+        m_label->setAccessibleDescription(kLabelTip + QLatin1Char(' ') + product.name);
+        connect(m_label, &QAbstractButton::clicked, this, actions.label);
+        line->addWidget(m_label, 0, Qt::AlignVCenter);
         m_edit = new IconButton(QStringLiteral("edit"), kEditTip, this);
         m_edit->setObjectName(QStringLiteral("editButton"));
         m_edit->setColor(Kit::theme().highlight());
@@ -272,10 +296,22 @@ public:
         line->addWidget(m_remove, 0, Qt::AlignVCenter);
     }
 
+    IconButton* labelButton() const { return m_label; }
     IconButton* editButton() const { return m_edit; }
     IconButton* deleteButton() const { return m_remove; }
+    // What Tab walks on the tile, in reading order.
+    QList<QWidget*> focusOrder() const
+    {
+        QList<QWidget*> order;
+        if (m_check)
+            order << m_check;
+        order << m_label << m_edit << m_remove;
+        return order;
+    }
 
 private:
+    QCheckBox* m_check = nullptr;
+    IconButton* m_label = nullptr;
     IconButton* m_edit = nullptr;
     IconButton* m_remove = nullptr;
 };
@@ -363,6 +399,18 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
     m_add->setAccessibleName(m_add->text());
     connect(m_add, &QAbstractButton::clicked, this, [this] { openForm(std::nullopt); });
     header->addAction(m_add);
+    m_select = new KitButton(kSelect, QStringLiteral("check_box"), KitButton::Variant::Outlined, header);
+    m_select->setObjectName(QStringLiteral("selectProductsButton"));
+    m_select->setAccessibleName(kSelect);
+    connect(m_select, &QAbstractButton::clicked, this, [this] { setSelecting(!m_selecting); });
+    header->addAction(m_select);
+    m_printLabels = new KitButton(QString(), QStringLiteral("print"), KitButton::Variant::Filled, header);
+    m_printLabels->setObjectName(QStringLiteral("printLabelsButton"));
+    connect(m_printLabels, &QAbstractButton::clicked, this, [this] {
+        if (!m_selection.isEmpty())
+            printLabels(m_selection);
+    });
+    header->addAction(m_printLabels);
     layout->addWidget(header);
 
     auto* filters = new QWidget(this);
@@ -454,6 +502,7 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
     // A restored file holds another catalogue: read it from its start.
     connect(&m_context.db, &DatabaseService::restored, this, [this] { loadProducts(); });
 
+    showSelection();
     rebuild();
     loadProducts();
 }
@@ -575,9 +624,17 @@ QWidget* InventoryScreen::buildTile(int index)
     m_pager.rowBuilt(index);
     const InventoryRow row = m_pager.rows().at(index);
     ProductTile::Actions actions;
+    actions.label = [this, product = row.product] { printLabels({product}); };
     actions.edit = [this, product = row.product] { openForm(product); };
     actions.remove = [this, product = row.product] { deleteProduct(product); };
-    auto* tile = new ProductTile(row, m_context.settings.currency(), m_context.settings.lowStockThreshold(), actions);
+    actions.select = [this, product = row.product](bool on) { setSelected(product, on); };
+    std::optional<bool> selected;
+    if (m_selecting) {
+        selected = std::any_of(m_selection.cbegin(), m_selection.cend(),
+                               [&](const Product& p) { return p.id == row.product.id; });
+    }
+    auto* tile =
+        new ProductTile(row, m_context.settings.currency(), m_context.settings.lowStockThreshold(), actions, selected);
     tile->setProperty("tileIndex", index);
     return tile;
 }
@@ -588,18 +645,19 @@ void InventoryScreen::focusTile(int index, bool last)
         return;
     m_list->ensureIndexVisible(index);
     if (auto* tile = dynamic_cast<ProductTile*>(m_list->itemWidget(index))) {
+        const QList<QWidget*> order = tile->focusOrder();
         if (last)
-            tile->deleteButton()->setFocus(Qt::BacktabFocusReason);
+            order.last()->setFocus(Qt::BacktabFocusReason);
         else
-            tile->editButton()->setFocus(Qt::TabFocusReason);
+            order.first()->setFocus(Qt::TabFocusReason);
     }
 }
 
 bool InventoryScreen::focusNextPrevChild(bool next)
 {
     // The tiles are built as they scroll into view, so Qt's own chain does not
-    // follow their order: after the tabs, Tab walks edit and delete of each
-    // tile in turn.
+    // follow their order: after the tabs, Tab walks the check box and buttons
+    // of each tile in turn.
     QWidget* focused = focusWidget();
     const bool onLastTab = m_tabs->count() > 0 && focused == m_tabs->chip(m_tabs->count() - 1);
     if (onLastTab && next && m_body->currentWidget() == m_list && m_list->count() > 0) {
@@ -611,13 +669,14 @@ bool InventoryScreen::focusNextPrevChild(bool next)
     if (!tile)
         return QWidget::focusNextPrevChild(next);
     const int index = tile->property("tileIndex").toInt();
-    const bool onEdit = focused == tile->editButton();
-    if (next && onEdit) {
-        tile->deleteButton()->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> order = tile->focusOrder();
+    const qsizetype at = order.indexOf(focused);
+    if (at >= 0 && next && at + 1 < order.size()) {
+        order.at(at + 1)->setFocus(Qt::TabFocusReason);
         return true;
     }
-    if (!next && !onEdit) {
-        tile->editButton()->setFocus(Qt::BacktabFocusReason);
+    if (at > 0 && !next) {
+        order.at(at - 1)->setFocus(Qt::BacktabFocusReason);
         return true;
     }
     if (next && index + 1 < m_list->count()) {
@@ -690,4 +749,57 @@ QCoro::Task<void> InventoryScreen::deleteProduct(Product product)
         co_return;
     auto reloading = reloadInPlace();
     co_await reloading;
+}
+
+void InventoryScreen::setSelecting(bool selecting)
+{
+    if (selecting == m_selecting)
+        return;
+    m_selecting = selecting;
+    m_selection.clear();
+    showSelection();
+    // The tiles take or drop their check boxes.
+    m_list->reload();
+}
+
+void InventoryScreen::setSelected(const Product& product, bool selected)
+{
+    if (!m_selecting || !product.id)
+        return;
+    const auto same = [&](const Product& p) { return p.id == product.id; };
+    const bool present = std::any_of(m_selection.cbegin(), m_selection.cend(), same);
+    if (selected && !present)
+        m_selection.append(product);
+    else if (!selected && present)
+        m_selection.removeIf(same);
+    showSelection();
+}
+
+void InventoryScreen::showSelection()
+{
+    m_select->setText(m_selecting ? kEndSelection : kSelect);
+    m_select->setAccessibleName(m_select->text());
+    m_printLabels->setText(QStringLiteral("طباعة الملصقات (%1)").arg(m_selection.size()));
+    m_printLabels->setAccessibleName(m_printLabels->text());
+    m_printLabels->setVisible(m_selecting);
+    m_printLabels->setEnabled(!m_selection.isEmpty());
+}
+
+QCoro::Task<void> InventoryScreen::printLabels(QList<Product> products)
+{
+    if (m_labelsOpen || products.isEmpty())
+        co_return;
+    QPointer<InventoryScreen> self(this);
+    m_labelsOpen = true;
+    auto opening = LabelDialog::open(m_context, this, products);
+    const LabelDialog::Outcome outcome = co_await opening;
+    if (!self)
+        co_return;
+    m_labelsOpen = false;
+    if (outcome.printed && m_selecting)
+        setSelecting(false);
+    if (outcome.barcodesAssigned) {
+        auto reloading = reloadInPlace();
+        co_await reloading;
+    }
 }

@@ -2,7 +2,8 @@
 // The stock section: every product with its price, profit, variants,
 // quantity and stock level, paged as the list scrolls; a search box and three
 // tabs narrow it; the header counts low and sold-out products. Products are
-// added, changed and deleted from here.
+// added, changed and deleted from here, and their barcode labels printed: one
+// product's from its tile, several from a selection.
 #include "app_context.h"
 #include "models/inventory_filter.h"
 #include "models/product.h"
@@ -65,6 +66,12 @@ public:
     StatusPill* lowPill() const { return m_lowPill; }
     StatusPill* soldOutPill() const { return m_soldOutPill; }
     KitButton* addButton() const { return m_add; }
+    KitButton* selectButton() const { return m_select; }
+    KitButton* printLabelsButton() const { return m_printLabels; }
+    // Tiles show a check box and "طباعة الملصقات (N)" prints the products ticked.
+    bool isSelecting() const { return m_selecting; }
+    // The products ticked, in the order they were ticked.
+    const QList<Product>& selection() const { return m_selection; }
     // The product form is open (or opening).
     bool isFormOpen() const { return m_formOpen; }
 
@@ -79,6 +86,12 @@ public:
     QCoro::Task<void> openForm(std::optional<Product> product);
     // Asks, deletes and reads the list again.
     QCoro::Task<void> deleteProduct(Product product);
+    // Turns the selection of products for labels on or off; off forgets it.
+    void setSelecting(bool selecting);
+    void setSelected(const Product& product, bool selected);
+    // Opens the label dialog for the products; reads the list again when one
+    // was given a barcode, and ends the selection once labels went out.
+    QCoro::Task<void> printLabels(QList<Product> products);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,6 +108,7 @@ private:
     void rebuild();
     QWidget* buildTile(int index);
     void focusSearch();
+    void showSelection();
     // Focuses the first button of tile `index` (built and scrolled into view first).
     void focusTile(int index, bool last = false);
 
@@ -104,9 +118,14 @@ private:
     bool m_countsRead = false;
     quint64 m_countsGeneration = 0;
     bool m_formOpen = false;
+    bool m_labelsOpen = false;
+    bool m_selecting = false;
+    QList<Product> m_selection;
     KeysetPager<InventoryRow, ProductPageKey> m_pager;
 
     KitButton* m_add = nullptr;
+    KitButton* m_select = nullptr;
+    KitButton* m_printLabels = nullptr;
     StatusPill* m_lowPill = nullptr;
     StatusPill* m_soldOutPill = nullptr;
     SearchField* m_search = nullptr;

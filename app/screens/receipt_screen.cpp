@@ -1,6 +1,9 @@
 #include "screens/receipt_screen.h"
 
 #include "screens/failure_reason.h"
+#include "services/pdf_service.h"
+#include "services/printing/printer_service.h"
+#include "services/printing/thermal_receipt.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/money.h"
@@ -123,6 +126,13 @@ ReceiptScreen::ReceiptScreen(const AppContext& context, Sale sale, QList<SaleIte
     connect(saveButton, &QAbstractButton::clicked, this, [this] { savePdf(); });
     addAction(saveButton);
 
+    auto* thermalButton = new IconButton(QStringLiteral("receipt_long"), QStringLiteral("طباعة إيصال"), this);
+    thermalButton->setObjectName(QStringLiteral("thermalPrintButton"));
+    thermalButton->setAccessibleName(QStringLiteral("طباعة إيصال"));
+    connect(thermalButton, &QAbstractButton::clicked, this, [this] { printThermal(); });
+    addAction(thermalButton);
+    m_thermalButton = thermalButton;
+
     auto* done = new KitButton(QStringLiteral("تم"), QStringLiteral("check"), KitButton::Variant::Filled, this);
     done->setObjectName(QStringLiteral("doneButton"));
     done->setDense(true);
@@ -146,7 +156,16 @@ ReceiptScreen::ReceiptScreen(const AppContext& context, Sale sale, QList<SaleIte
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBody(m_scroll);
     rebuildCard();
-    connect(&m_context.settings, &SettingsService::changed, this, [this] { rebuildCard(); });
+    refreshPrinterAction();
+    connect(&m_context.settings, &SettingsService::changed, this, [this] {
+        rebuildCard();
+        refreshPrinterAction();
+    });
+}
+
+void ReceiptScreen::refreshPrinterAction()
+{
+    m_thermalButton->setVisible(m_context.settings.printer().kind != PrinterConfig::Kind::None);
 }
 
 void ReceiptScreen::rebuildCard()
@@ -290,6 +309,47 @@ QCoro::Task<void> ReceiptScreen::savePdf()
     }
     if (self)
         m_outputRunning = false;
+}
+
+QCoro::Task<void> ReceiptScreen::printThermal()
+{
+    return printOnReceiptPrinter(m_context, this, m_sale, m_items, false);
+}
+
+QCoro::Task<void> ReceiptScreen::printOnReceiptPrinter(AppContext context, QPointer<QWidget> anchor, Sale sale,
+                                                       QList<SaleItem> items, bool openDrawer)
+{
+    const PrinterConfig config = context.settings.printer();
+    if (config.kind == PrinterConfig::Kind::None)
+        co_return;
+    // The message belongs to the window: the page that started the print may
+    // be gone when the printer answers.
+    QPointer<QWidget> window = anchor ? anchor->window() : nullptr;
+    const ReceiptShop shop = ReceiptShop::fromSettings(context.settings);
+    ThermalOptions options;
+    options.widthDots = config.widthDots;
+    options.cut = config.cut;
+    options.openDrawer = openDrawer;
+    options.drawerPin = config.drawerPin;
+    QString reason;
+    try {
+        auto printing = context.printer.print(
+            config, [sale, items, shop, options] { return ThermalReceipt::job(sale, items, shop, options); });
+        co_await printing;
+        co_return;
+    } catch (const PrinterError& e) {
+        screens::logFailure(e, "printing a receipt");
+        reason = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        reason = screens::reasonInArabic(e, "printing a receipt");
+    }
+    if (!window)
+        co_return;
+    // Stays until answered: the cashier may be busy with the next customer.
+    showMessage(window, QStringLiteral("تعذرت طباعة الإيصال: ") + reason, MessageLife::UntilDismissed,
+                MessageAction{QStringLiteral("إعادة الطباعة"), [context, window, sale, items] {
+                                  printOnReceiptPrinter(context, window, sale, items, false);
+                              }});
 }
 
 void ReceiptScreen::keyPressEvent(QKeyEvent* event)

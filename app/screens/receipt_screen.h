@@ -1,12 +1,14 @@
 #pragma once
 // One sale's invoice on screen, laid out like a till receipt on a white card,
-// with print, save as PDF and done. Changes nothing in the data.
+// with print, save as PDF, the till's receipt printer (when one is set) and
+// done. Changes nothing in the data.
 #include "app_context.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
 #include "widgets/page_stack.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
@@ -22,6 +24,16 @@ public:
     // failure shows in the message bar.
     QCoro::Task<void> print();
     QCoro::Task<void> savePdf();
+    // The receipt on the till's receipt printer.
+    QCoro::Task<void> printThermal();
+
+    // Prints `sale` on the receipt printer of the settings, with the drawer's
+    // kick in the job when `openDrawer`. Runs behind the window and lives on
+    // its own: a failure shows in the message bar of `anchor`'s window (when
+    // it still exists) with "إعادة الطباعة", which prints the same receipt
+    // again without the drawer. Never touches the stored sale.
+    static QCoro::Task<void> printOnReceiptPrinter(AppContext context, QPointer<QWidget> anchor, Sale sale,
+                                                   QList<SaleItem> items, bool openDrawer);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,11 +42,14 @@ protected:
 private:
     // Draws the card again from the sale and the shop settings in force.
     void rebuildCard();
+    // Shows the receipt printer's action when a printer is set.
+    void refreshPrinterAction();
 
     AppContext m_context;
     Sale m_sale;
     QList<SaleItem> m_items;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_doneButton = nullptr;
+    QWidget* m_thermalButton = nullptr;
     bool m_outputRunning = false;
 };

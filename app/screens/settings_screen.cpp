@@ -3,6 +3,9 @@
 #include "screens/failure_reason.h"
 #include "services/database_service.h"
 #include "services/image_service.h"
+#include "services/pdf_service.h"
+#include "services/printing/printer_service.h"
+#include "services/printing/thermal_receipt.h"
 #include "services/restore_error.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
@@ -12,6 +15,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm_dialog.h"
 #include "widgets/kit/dialogs.h"
+#include "widgets/kit/drop_down.h"
 #include "widgets/kit/form.h"
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/icon_view.h"
@@ -22,6 +26,7 @@
 #include "widgets/kit/text_label.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -32,6 +37,9 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <cmath>
 #include <cstdio>
@@ -40,6 +48,20 @@ namespace
 {
 
 constexpr int kColorChosen = 100; // result code of the first colour circle
+
+const QString kNetworkHint = QStringLiteral("192.168.1.50:9100");
+const QString kDeviceHint = QStringLiteral("/dev/usb/lp0");
+
+// The paper widths offered, in dots, with the words the list shows; each
+// starts with a word so that it reads right to left.
+QList<std::pair<int, QString>> widthChoices()
+{
+    return {
+        {576, QStringLiteral("ورق 80 مم — 576 نقطة")},
+        {512, QStringLiteral("ورق 80 مم — 512 نقطة")},
+        {384, QStringLiteral("ورق 58 مم — 384 نقطة")},
+    };
+}
 
 // A round button filled with a colour: the settings row's accent circle (a
 // light ring and a palette icon) and the picker's choices (a ring and a check
@@ -270,6 +292,60 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     m_commission->setHint(QStringLiteral("مثال: 5"));
     m_commission->setKeyboard(TextField::Keyboard::Number);
 
+    // The receipt printer.
+    heading(QStringLiteral("الطابعة"));
+    Card* printer = card();
+    m_printerKind = new DropDown(QStringLiteral("طابعة الإيصالات"), QStringLiteral("print"), printer);
+    m_printerKind->setObjectName(QStringLiteral("printerKindChoice"));
+    m_printerKind->addItem(QStringLiteral("لا توجد طابعة"), int(PrinterConfig::Kind::None));
+    m_printerKind->addItem(QStringLiteral("طابعة شبكة"), int(PrinterConfig::Kind::Network));
+    m_printerKind->addItem(QStringLiteral("طابعة النظام"), int(PrinterConfig::Kind::Queue));
+    m_printerKind->addItem(QStringLiteral("منفذ جهاز"), int(PrinterConfig::Kind::Device));
+    printer->contentLayout()->addWidget(m_printerKind);
+    connect(m_printerKind, &DropDown::currentIndexChanged, this, [this] { refreshPrinterKind(); });
+
+    m_printerAddress = field(printer, QStringLiteral("عنوان الطابعة"), QStringLiteral("link"), "printerAddressField");
+    m_printerAddress->setValidator(
+        [this](const QString& text) { return printerAddressProblem(chosenPrinterKind(), text); });
+    // Refused as it is typed, not only when saving.
+    connect(m_printerAddress, &TextField::textChanged, this, [this](const QString& text) {
+        m_printerAddress->setValidationMessage(
+            text.trimmed().isEmpty() ? QString() : printerAddressProblem(chosenPrinterKind(), text));
+    });
+
+    m_printerQueue = new DropDown(QStringLiteral("طابعة النظام"), QStringLiteral("print"), printer);
+    m_printerQueue->setObjectName(QStringLiteral("printerQueueChoice"));
+    printer->contentLayout()->addWidget(m_printerQueue);
+
+    m_printerWidth = new DropDown(QStringLiteral("عرض الورق"), QStringLiteral("straighten"), printer);
+    m_printerWidth->setObjectName(QStringLiteral("printerWidthChoice"));
+    for (const auto& [dots, label] : widthChoices())
+        m_printerWidth->addItem(label, dots);
+    printer->contentLayout()->addWidget(m_printerWidth);
+    m_printerOptions << m_printerWidth;
+
+    auto switchRow = [&](const QString& title, const QString& note, const char* name) {
+        QHBoxLayout* row = settingRow(printer, nullptr, title, note);
+        auto* toggle = new Switch(title, printer);
+        toggle->setObjectName(QString::fromLatin1(name));
+        row->addWidget(toggle);
+        m_printerOptions << toggle;
+        return toggle;
+    };
+    m_autoPrint = switchRow(QStringLiteral("طباعة الإيصال بعد كل بيع"),
+                            QStringLiteral("يطبع الإيصال تلقائياً بعد حفظ البيع"), "autoPrintSwitch");
+    m_cut = switchRow(QStringLiteral("قص الورق"), QStringLiteral("يقص الورق بعد كل إيصال"), "cutSwitch");
+    m_drawerForCash = switchRow(QStringLiteral("فتح الدرج للبيع النقدي"),
+                                QStringLiteral("يفتح درج النقود بعد البيع النقدي"), "drawerForCashSwitch");
+
+    QHBoxLayout* testRow = settingRow(printer, nullptr, QStringLiteral("صفحة اختبار"),
+                                      QStringLiteral("تجربة الطابعة بالإعدادات المعروضة"));
+    m_testPageButton = new KitButton(QStringLiteral("طباعة صفحة اختبار"), KitButton::Variant::Outlined, printer);
+    m_testPageButton->setObjectName(QStringLiteral("testPageButton"));
+    testRow->addWidget(m_testPageButton);
+    m_printerOptions << m_testPageButton;
+    connect(m_testPageButton, &QAbstractButton::clicked, this, [this] { printTestPage(); });
+
     // Backup and restore.
     heading(QStringLiteral("النسخ الاحتياطي والبيانات"));
     Card* data = card();
@@ -308,6 +384,7 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     m_currency->setText(store().currency());
     m_tax->setText(formatRate(store().taxRate()));
     m_commission->setText(formatRate(store().commissionRate()));
+    showPrinter(store().printer());
 
     refreshFromStore();
     Kit::onThemeChanged(this, [this] {
@@ -370,6 +447,157 @@ QString SettingsScreen::restoreFailureText(const RestoreError& error)
         return QStringLiteral("تعذر نسخ الملف إلى مجلد المستندات");
     }
     return QString::fromUtf8(error.what());
+}
+
+QString SettingsScreen::printerAddressProblem(PrinterConfig::Kind kind, const QString& address)
+{
+    const QString text = address.trimmed();
+    switch (kind) {
+    case PrinterConfig::Kind::Network:
+        if (!printing::parseNetworkAddress(text))
+            return QStringLiteral("عنوان غير صالح؛ مثال: ") + kNetworkHint;
+        break;
+    case PrinterConfig::Kind::Device:
+        if (text.isEmpty())
+            return QStringLiteral("اكتب مسار المنفذ؛ مثال: ") + kDeviceHint;
+        break;
+    case PrinterConfig::Kind::Queue:
+    case PrinterConfig::Kind::None:
+        break;
+    }
+    return QString();
+}
+
+PrinterConfig::Kind SettingsScreen::chosenPrinterKind() const
+{
+    const QVariant data = m_printerKind->currentData();
+    return data.isValid() ? PrinterConfig::Kind(data.toInt()) : PrinterConfig::Kind::None;
+}
+
+void SettingsScreen::showPrinter(const PrinterConfig& printer)
+{
+    {
+        const QSignalBlocker blocker(m_printerKind);
+        m_printerKind->setCurrentData(int(printer.kind));
+    }
+    if (printer.kind == PrinterConfig::Kind::Queue)
+        m_savedQueue = printer.address;
+    else
+        m_printerAddress->setText(printer.address);
+    if (!m_printerWidth->setCurrentData(printer.widthDots))
+        m_printerWidth->setCurrentIndex(0);
+    m_autoPrint->setChecked(printer.autoPrint);
+    m_cut->setChecked(printer.cut);
+    m_drawerForCash->setChecked(printer.drawerForCash);
+    refreshPrinterKind();
+}
+
+void SettingsScreen::refreshPrinterKind()
+{
+    const PrinterConfig::Kind kind = chosenPrinterKind();
+    const bool addressTyped = kind == PrinterConfig::Kind::Network || kind == PrinterConfig::Kind::Device;
+    m_printerAddress->setVisible(addressTyped);
+    m_printerAddress->setHint(kind == PrinterConfig::Kind::Device ? kDeviceHint : kNetworkHint);
+    m_printerAddress->setIconName(kind == PrinterConfig::Kind::Device ? QStringLiteral("storage")
+                                                                      : QStringLiteral("link"));
+    const QString typed = m_printerAddress->text();
+    m_printerAddress->setValidationMessage(typed.trimmed().isEmpty() ? QString() : printerAddressProblem(kind, typed));
+    m_printerQueue->setVisible(kind == PrinterConfig::Kind::Queue);
+    for (QWidget* option : std::as_const(m_printerOptions))
+        option->setEnabled(kind != PrinterConfig::Kind::None);
+    if (kind == PrinterConfig::Kind::Queue && !m_queuesLoaded) {
+        m_queuesLoaded = true;
+        loadQueues();
+    }
+}
+
+QCoro::Task<void> SettingsScreen::loadQueues()
+{
+    QPointer<SettingsScreen> self(this);
+    m_printerQueue->clear();
+    if (!m_savedQueue.isEmpty())
+        m_printerQueue->addItem(m_savedQueue, m_savedQueue);
+    // Asking the spooler can take a while when it is slow to answer.
+    QFuture<QStringList> asking = QtConcurrent::run([] { return QueuePrinter::queues(); });
+    const QStringList queues = co_await asking;
+    if (!self)
+        co_return;
+    const QString chosen = m_printerQueue->currentData().toString();
+    m_printerQueue->clear();
+    QStringList offered = queues;
+    if (!m_savedQueue.isEmpty() && !offered.contains(m_savedQueue))
+        offered.prepend(m_savedQueue);
+    for (const QString& queue : std::as_const(offered))
+        m_printerQueue->addItem(queue, queue);
+    if (offered.isEmpty())
+        m_printerQueue->addItem(QStringLiteral("لا توجد طابعات في النظام"));
+    else if (!chosen.isEmpty())
+        m_printerQueue->setCurrentData(chosen);
+}
+
+std::optional<PrinterConfig> SettingsScreen::printerFromCard()
+{
+    PrinterConfig printer = store().printer();
+    printer.kind = chosenPrinterKind();
+    switch (printer.kind) {
+    case PrinterConfig::Kind::None:
+        printer.address.clear();
+        break;
+    case PrinterConfig::Kind::Network:
+    case PrinterConfig::Kind::Device:
+        if (!m_printerAddress->validate()) {
+            m_printerAddress->setFocus();
+            return std::nullopt;
+        }
+        printer.address = m_printerAddress->text().trimmed();
+        break;
+    case PrinterConfig::Kind::Queue:
+        printer.address = m_printerQueue->currentData().toString();
+        if (printer.address.isEmpty()) {
+            showMessage(m_printerQueue, QStringLiteral("اختر طابعة من طابعات النظام"));
+            m_printerQueue->comboBox()->setFocus();
+            return std::nullopt;
+        }
+        break;
+    }
+    printer.widthDots = m_printerWidth->currentData().toInt();
+    printer.autoPrint = m_autoPrint->isChecked();
+    printer.cut = m_cut->isChecked();
+    printer.drawerForCash = m_drawerForCash->isChecked();
+    return printer;
+}
+
+QCoro::Task<void> SettingsScreen::printTestPage()
+{
+    if (m_testPageButton->isBusy())
+        co_return;
+    const std::optional<PrinterConfig> printer = printerFromCard();
+    if (!printer || printer->kind == PrinterConfig::Kind::None)
+        co_return;
+    QPointer<SettingsScreen> self(this);
+    PrinterService& service = m_context.printer;
+    const ReceiptShop shop = ReceiptShop::fromSettings(store());
+    ThermalOptions options;
+    options.widthDots = printer->widthDots;
+    options.cut = printer->cut;
+    m_testPageButton->setBusy(true);
+    QString reason;
+    try {
+        auto printing = service.print(*printer, [shop, options] { return ThermalReceipt::testPage(shop, options); });
+        co_await printing;
+    } catch (const PrinterError& e) {
+        screens::logFailure(e, "printing a test page");
+        reason = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        reason = screens::reasonInArabic(e, "printing a test page");
+    }
+    if (!self)
+        co_return;
+    m_testPageButton->setBusy(false);
+    if (reason.isEmpty())
+        showMessage(m_testPageButton, QStringLiteral("طُبعت صفحة الاختبار"));
+    else
+        showMessage(m_testPageButton, QStringLiteral("تعذرت طباعة صفحة الاختبار: ") + reason);
 }
 
 void SettingsScreen::refreshFromStore()
@@ -498,6 +726,10 @@ QCoro::Task<void> SettingsScreen::save()
         currency = QStringLiteral("ج.م");
     const double tax = parseRate(m_tax->text());
     const double commission = parseRate(m_commission->text());
+    // An address no printer can use is refused before anything is saved.
+    const std::optional<PrinterConfig> printer = printerFromCard();
+    if (!printer)
+        co_return;
 
     m_saveButton->setBusy(true);
     SettingsService& settings = store(); // the page may be gone after a suspension
@@ -514,6 +746,8 @@ QCoro::Task<void> SettingsScreen::save()
         co_await step5;
         auto step6 = settings.setCommissionRate(commission);
         co_await step6;
+        auto step7 = settings.setPrinter(*printer);
+        co_await step7;
     } catch (const std::exception& e) {
         if (!self)
             co_return;

@@ -1,9 +1,10 @@
 #pragma once
 // The shop's settings: details (name, phone, address, logo), the look (light
-// or dark, accent colour), currency and rates, and backing up and restoring
-// the database. The look and the logo take effect as soon as they are chosen;
+// or dark, accent colour), currency and rates, the receipt printer, and
+// backing up and restoring the database. The look and the logo take effect as soon as they are chosen;
 // the text fields when "حفظ الإعدادات" is pressed, which also closes the page.
 #include "app_context.h"
+#include "services/printing/printer_config.h"
 #include "widgets/page_stack.h"
 
 #include <QColor>
@@ -11,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+class DropDown;
 class IconButton;
 class IconView;
 class KitButton;
@@ -48,6 +50,15 @@ public:
     TextField* commissionField() const { return m_commission; }
     Switch* themeSwitch() const { return m_themeSwitch; }
     KitForm* form() const { return m_form; }
+    DropDown* printerKindChoice() const { return m_printerKind; }
+    TextField* printerAddressField() const { return m_printerAddress; }
+    DropDown* printerQueueChoice() const { return m_printerQueue; }
+
+    // The receipt printer as the card shows it now, or nothing while its
+    // address is refused (the reason shows under the field).
+    std::optional<PrinterConfig> printerFromCard();
+    // Why an address cannot be used by a printer of `kind`; empty when it can.
+    static QString printerAddressProblem(PrinterConfig::Kind kind, const QString& address);
 
     QCoro::Task<void> save();
     QCoro::Task<void> pickColor();
@@ -55,6 +66,8 @@ public:
     QCoro::Task<void> removeLogo();
     QCoro::Task<void> backup();
     QCoro::Task<void> restore();
+    // ThermalReceipt's test page on the printer the card shows.
+    QCoro::Task<void> printTestPage();
 
 private:
     // Everything that shows a stored value other than the text fields.
@@ -62,6 +75,12 @@ private:
     QCoro::Task<void> setThemeMode(bool dark);
     SettingsService& store() const { return m_context.settings; }
     QColor accentColor() const;
+    void showPrinter(const PrinterConfig& printer);
+    // Shows the fields the chosen kind of printer uses.
+    void refreshPrinterKind();
+    PrinterConfig::Kind chosenPrinterKind() const;
+    // The spooler's queues, asked off the window's thread.
+    QCoro::Task<void> loadQueues();
 
     AppContext m_context;
     KitForm* m_form = nullptr;
@@ -82,4 +101,15 @@ private:
     KitButton* m_backupButton = nullptr;
     KitButton* m_restoreButton = nullptr;
     KitButton* m_saveButton = nullptr;
+    DropDown* m_printerKind = nullptr;
+    TextField* m_printerAddress = nullptr;
+    DropDown* m_printerQueue = nullptr;
+    DropDown* m_printerWidth = nullptr;
+    Switch* m_autoPrint = nullptr;
+    Switch* m_cut = nullptr;
+    Switch* m_drawerForCash = nullptr;
+    QList<QWidget*> m_printerOptions; // usable only when a printer is chosen
+    KitButton* m_testPageButton = nullptr;
+    QString m_savedQueue; // the stored queue, offered even when the spooler does not list it
+    bool m_queuesLoaded = false;
 };

@@ -106,6 +106,10 @@ public:
     // product or variant that does not exist or a variant of another product.
     QCoro::Task<void> updateProductWithVariants(Product product, QList<ProductVariant> variants);
     QCoro::Task<int> deleteProduct(qint64 productId);
+    // Gives a product without a barcode an in-store EAN-13 (prefix 2, unique
+    // in the shop) and stores it; a product with a barcode keeps it. Either
+    // way the product's barcode is given. InvalidInputError for an unknown id.
+    QCoro::Task<QString> assignInStoreBarcode(qint64 productId);
 
     // The stock list
     // Up to `limit` products that pass `filter`, by name without regard to

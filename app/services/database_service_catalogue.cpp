@@ -80,6 +80,11 @@ QCoro::Task<int> DatabaseService::deleteProduct(qint64 productId)
     return run([productId](SqliteConnection& db) { return catalogue::deleteProduct(db, productId); });
 }
 
+QCoro::Task<QString> DatabaseService::assignInStoreBarcode(qint64 productId)
+{
+    return run([productId](SqliteConnection& db) { return catalogue::assignInStoreBarcode(db, productId); });
+}
+
 QCoro::Task<QList<Product>> DatabaseService::getInventoryPage(InventoryFilter filter,
                                                               std::optional<ProductPageKey> after, int limit)
 {

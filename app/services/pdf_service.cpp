@@ -6,14 +6,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
-#include <QHash>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -51,37 +46,6 @@ constexpr double kBoxPaddingDown = 8.0;
 // A logo is kept at about 300 dpi of its printed size; larger pictures only
 // make the file heavier.
 constexpr int kLogoMaxPixels = 375;
-
-// Registers a font file with the application's font database and gives its
-// family. The file is read on every call, so a font that has gone missing is
-// noticed at once; a file whose content was registered before is not added a
-// second time.
-QString registerFont(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ReceiptError(QStringLiteral("Cannot read the font file %1: %2")
-                               .arg(QDir::toNativeSeparators(path), file.errorString())
-                               .toStdString());
-    }
-    const QByteArray data = file.readAll();
-    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
-
-    static QMutex mutex;
-    static QHash<QByteArray, QString> families;
-    QMutexLocker lock(&mutex);
-    if (const auto it = families.constFind(key); it != families.cend()) {
-        return *it;
-    }
-    const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
-    const QStringList found = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (found.isEmpty()) {
-        throw ReceiptError(
-            QStringLiteral("The font file %1 is not a usable font").arg(QDir::toNativeSeparators(path)).toStdString());
-    }
-    families.insert(key, found.first());
-    return found.first();
-}
 
 // The shop's logo, or nothing when there is no path, no file or no picture in it.
 std::optional<QImage> loadLogo(const std::optional<QString>& path)
@@ -682,12 +646,11 @@ QByteArray PdfService::buildReceiptPdf(const Sale& sale, const QList<SaleItem>& 
 void PdfService::renderReceipt(QPagedPaintDevice& device, const Sale& sale, const QList<SaleItem>& items,
                                const ReceiptShop& shop) const
 {
-    const QString dir = fontsDir();
-    if (dir.isEmpty()) {
-        throw ReceiptError("The fonts folder of the application was not found");
+    QString error;
+    const QString family = Fonts::documentFamily(fontsDir(), &error);
+    if (family.isEmpty()) {
+        throw ReceiptError(error.toStdString());
     }
-    const QString family = registerFont(QDir(dir).filePath(QStringLiteral("Cairo-Regular.ttf")));
-    registerFont(QDir(dir).filePath(QStringLiteral("Cairo-Bold.ttf")));
 
     // The page starts are planned once on an unpaged layout, then checked on
     // the paged one: should a line still be cut or moved there, it gets a new

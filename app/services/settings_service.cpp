@@ -70,6 +70,69 @@ void readInteger(const QSettings& store, const char* key, int& field)
         field = number;
 }
 
+// Booleans as QSettings writes them ("true", "false"), or 1 and 0 by hand.
+void readBool(const QSettings& store, const char* key, bool& field)
+{
+    const QVariant value = store.value(keyName(key));
+    if (!value.isValid())
+        return;
+    if (value.metaType().id() == QMetaType::Bool) {
+        field = value.toBool();
+        return;
+    }
+    if (value.metaType().id() != QMetaType::QString)
+        return;
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        field = true;
+    else if (text == QLatin1String("false") || text == QLatin1String("0"))
+        field = false;
+}
+
+struct KindWord
+{
+    PrinterConfig::Kind kind;
+    const char* word;
+};
+
+constexpr KindWord kKindWords[] = {
+    {PrinterConfig::Kind::None, "none"},
+    {PrinterConfig::Kind::Network, "network"},
+    {PrinterConfig::Kind::Queue, "queue"},
+    {PrinterConfig::Kind::Device, "device"},
+};
+
+QString kindWord(PrinterConfig::Kind kind)
+{
+    for (const KindWord& entry : kKindWords) {
+        if (entry.kind == kind)
+            return QString::fromLatin1(entry.word);
+    }
+    return QStringLiteral("none");
+}
+
+void readPrinter(const QSettings& store, PrinterConfig& printer)
+{
+    QString word;
+    readText(store, SettingsService::kPrinterKind, word);
+    for (const KindWord& entry : kKindWords) {
+        if (word == QLatin1String(entry.word))
+            printer.kind = entry.kind;
+    }
+    readText(store, SettingsService::kPrinterAddress, printer.address);
+    int width = printer.widthDots;
+    readInteger(store, SettingsService::kPrinterWidthDots, width);
+    if (printing::isSupportedWidth(width))
+        printer.widthDots = width;
+    readBool(store, SettingsService::kPrinterAutoPrint, printer.autoPrint);
+    readBool(store, SettingsService::kPrinterCut, printer.cut);
+    readBool(store, SettingsService::kPrinterDrawerCash, printer.drawerForCash);
+    int pin = printer.drawerPin;
+    readInteger(store, SettingsService::kPrinterDrawerPin, pin);
+    if (pin == 0 || pin == 1)
+        printer.drawerPin = pin;
+}
+
 QString statusText(QSettings::Status status)
 {
     switch (status) {
@@ -117,6 +180,7 @@ void SettingsService::load()
     readReal(store, kCommissionRate, m_commissionRate);
     readText(store, kThemeMode, m_themeMode);
     readInteger(store, kLowStockThreshold, m_lowStockThreshold);
+    readPrinter(store, m_printer);
 }
 
 void SettingsService::save(const QString& key, const QVariant& value)
@@ -210,5 +274,24 @@ QCoro::Task<void> SettingsService::setLogoPath(std::optional<QString> value)
         value.reset();
     m_logoPath = value;
     announceAndSave(keyName(kStoreLogo), value ? QVariant(*value) : QVariant());
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setPrinter(PrinterConfig value)
+{
+    const PrinterConfig defaults;
+    if (!printing::isSupportedWidth(value.widthDots))
+        value.widthDots = defaults.widthDots;
+    if (value.drawerPin != 0 && value.drawerPin != 1)
+        value.drawerPin = defaults.drawerPin;
+    m_printer = value;
+    Q_EMIT changed();
+    save(keyName(kPrinterKind), kindWord(value.kind));
+    save(keyName(kPrinterAddress), value.address);
+    save(keyName(kPrinterWidthDots), value.widthDots);
+    save(keyName(kPrinterAutoPrint), value.autoPrint);
+    save(keyName(kPrinterCut), value.cut);
+    save(keyName(kPrinterDrawerCash), value.drawerForCash);
+    save(keyName(kPrinterDrawerPin), value.drawerPin);
     co_return;
 }

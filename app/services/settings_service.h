@@ -3,6 +3,8 @@
 // start-up, written back on every change. Every setter assigns the value,
 // emits changed() and then writes it to QSettings; awaiting a setter means the
 // value is on disk.
+#include "services/printing/printer_config.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -36,6 +38,14 @@ public:
     static constexpr const char* kCommissionRate = "commission_rate";
     static constexpr const char* kThemeMode = "theme_mode";
     static constexpr const char* kLowStockThreshold = "low_stock_threshold";
+    // The receipt printer.
+    static constexpr const char* kPrinterKind = "printer_kind"; // none, network, queue or device
+    static constexpr const char* kPrinterAddress = "printer_address";
+    static constexpr const char* kPrinterWidthDots = "printer_width_dots";
+    static constexpr const char* kPrinterAutoPrint = "printer_auto_print";
+    static constexpr const char* kPrinterCut = "printer_cut";
+    static constexpr const char* kPrinterDrawerCash = "printer_drawer_cash";
+    static constexpr const char* kPrinterDrawerPin = "printer_drawer_pin";
 
     // The application's one store (created with the defaults on first use).
     static SettingsService& instance();
@@ -60,6 +70,7 @@ public:
     QString themeMode() const { return m_themeMode; }
     int lowStockThreshold() const { return m_lowStockThreshold; }
     bool isDarkMode() const { return m_themeMode == QLatin1String("dark"); }
+    PrinterConfig printer() const { return m_printer; }
 
     // Each throws SettingsWriteError when the value could not be written; the
     // value in memory stays changed.
@@ -75,6 +86,10 @@ public:
     QCoro::Task<void> setCommissionRate(double value);
     // A non-empty path is stored; nullopt or an empty path removes the key.
     QCoro::Task<void> setLogoPath(std::optional<QString> value);
+    // Emits changed() once, then writes every printer key. A width other than
+    // 576, 512 or 384 becomes 576 and a drawer pin other than 0 or 1 becomes
+    // 0, as they would on the next load.
+    QCoro::Task<void> setPrinter(PrinterConfig value);
 
 Q_SIGNALS:
     // After every setter, before the value is written.
@@ -97,4 +112,5 @@ private:
     double m_commissionRate = 0.0;
     QString m_themeMode;
     int m_lowStockThreshold = 5;
+    PrinterConfig m_printer;
 };

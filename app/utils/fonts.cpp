@@ -1,10 +1,13 @@
 #include "fonts.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 namespace Fonts
@@ -93,6 +96,55 @@ bool load(QString* error)
         registered().insert(path, id);
     }
     return true;
+}
+
+namespace
+{
+
+// Registers one font file and gives its family; empty with `error` set when
+// it cannot be read or is not a font.
+QString registerDocumentFont(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error =
+            QStringLiteral("Cannot read the font file %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return QString();
+    }
+    const QByteArray data = file.readAll();
+    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+
+    static QMutex mutex;
+    static QHash<QByteArray, QString> families;
+    QMutexLocker lock(&mutex);
+    if (const auto it = families.constFind(key); it != families.cend())
+        return *it;
+    const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
+    const QStringList found = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (found.isEmpty()) {
+        *error = QStringLiteral("The font file %1 is not a usable font").arg(QDir::toNativeSeparators(path));
+        return QString();
+    }
+    families.insert(key, found.first());
+    return found.first();
+}
+
+} // namespace
+
+QString documentFamily(const QString& dir, QString* error)
+{
+    QString ignored;
+    QString& reason = error ? *error : ignored;
+    const QString folder = dir.isEmpty() ? fontsDir() : dir;
+    if (folder.isEmpty()) {
+        reason = QStringLiteral("The fonts folder of the application was not found");
+        return QString();
+    }
+    const QString family = registerDocumentFont(QDir(folder).filePath(QStringLiteral("Cairo-Regular.ttf")), &reason);
+    if (family.isEmpty()
+        || registerDocumentFont(QDir(folder).filePath(QStringLiteral("Cairo-Bold.ttf")), &reason).isEmpty())
+        return QString();
+    return family;
 }
 
 } // namespace Fonts

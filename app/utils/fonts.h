@@ -17,4 +17,12 @@ bool load(QString* error = nullptr);
 // <appdir>/assets/fonts, <appdir>/../assets/fonts.
 QString fontsDir();
 
+// The family of the documents' Cairo (regular and bold) in `dir`, or in
+// fontsDir() when `dir` is empty: printed receipts, thermal receipts and
+// labels. Each file is read on every call, so a font that has gone missing is
+// noticed at once, and registered once per content; safe from any thread.
+// Empty, with `error` set to a readable message, when the folder or a file is
+// missing or is not a font.
+QString documentFamily(const QString& dir, QString* error);
+
 } // namespace Fonts

@@ -52,6 +52,7 @@ TEST_F(SettingsServiceTest, StartsWithTheDefaultsAndAnEmptyStoreKeepsThem)
         EXPECT_EQ(settings->themeMode(), QStringLiteral("light"));
         EXPECT_FALSE(settings->isDarkMode());
         EXPECT_EQ(settings->lowStockThreshold(), 5);
+        EXPECT_EQ(settings->printer(), PrinterConfig());
     }
 }
 
@@ -184,6 +185,80 @@ TEST_F(SettingsServiceTest, NumbersWrittenByHandAreRead)
     EXPECT_EQ(settings.taxRate(), 14.0);
     EXPECT_EQ(settings.commissionRate(), 2.5);
     EXPECT_EQ(settings.lowStockThreshold(), 10);
+}
+
+TEST_F(SettingsServiceTest, ThePrinterSurvivesARestart)
+{
+    using Kind = PrinterConfig::Kind;
+    const PrinterConfig cases[] = {
+        {},
+        {Kind::Network, QStringLiteral("192.168.1.50:9100"), 512, true, false, true, 1},
+        {Kind::Queue, QStringLiteral("Receipt printer, front"), 384, false, true, false, 0},
+        {Kind::Device, QStringLiteral("/dev/usb/lp0"), 576, true, true, true, 0},
+    };
+    for (const PrinterConfig& written : cases) {
+        SettingsService settings;
+        int notifications = 0;
+        QObject::connect(&settings, &SettingsService::changed, [&] { ++notifications; });
+        QCoro::waitFor(settings.setPrinter(written));
+        EXPECT_EQ(notifications, 1);
+        EXPECT_EQ(settings.printer(), written);
+
+        SettingsService reloaded;
+        reloaded.load();
+        EXPECT_EQ(reloaded.printer(), written) << written.address.toStdString();
+    }
+    EXPECT_EQ(QSettings().value(QStringLiteral("printer_kind")).toString(), QStringLiteral("device"));
+}
+
+TEST_F(SettingsServiceTest, BadPrinterValuesKeepTheirDefaults)
+{
+    struct Case
+    {
+        QByteArray stored;
+        PrinterConfig expected;
+    };
+    using Kind = PrinterConfig::Kind;
+    const PrinterConfig defaults;
+    PrinterConfig narrow;
+    narrow.widthDots = 384;
+    PrinterConfig byHand{Kind::Queue, QStringLiteral("tm"), 576, true, false, true, 1};
+    const Case cases[] = {
+        {"printer_kind=Network\n", defaults},
+        {"printer_kind=usb\n", defaults},
+        {"printer_kind=printer\n", defaults},
+        {"printer_width_dots=600\n", defaults},
+        {"printer_width_dots=0\n", defaults},
+        {"printer_width_dots=wide\n", defaults},
+        {"printer_width_dots=384\n", narrow},
+        {"printer_auto_print=yes\nprinter_cut=2\nprinter_drawer_cash=\n", defaults},
+        {"printer_drawer_pin=2\n", defaults},
+        {"printer_drawer_pin=-1\n", defaults},
+        {"printer_kind=queue\nprinter_address=tm\nprinter_auto_print=1\nprinter_cut=False\n"
+         "printer_drawer_cash=true\nprinter_drawer_pin=1\n",
+         byHand},
+    };
+    for (const Case& c : cases) {
+        writeRaw("[General]\n" + c.stored);
+        SettingsService settings;
+        settings.load();
+        EXPECT_EQ(settings.printer(), c.expected) << c.stored.toStdString();
+    }
+}
+
+TEST_F(SettingsServiceTest, SettingAnUnsupportedWidthOrPinStoresTheDefault)
+{
+    PrinterConfig odd;
+    odd.kind = PrinterConfig::Kind::Network;
+    odd.address = QStringLiteral("printer.local");
+    odd.widthDots = 580;
+    odd.drawerPin = 5;
+    SettingsService settings;
+    QCoro::waitFor(settings.setPrinter(odd));
+    EXPECT_EQ(settings.printer().widthDots, 576);
+    EXPECT_EQ(settings.printer().drawerPin, 0);
+    EXPECT_EQ(QSettings().value(QStringLiteral("printer_width_dots")).toInt(), 576);
+    EXPECT_EQ(QSettings().value(QStringLiteral("printer_drawer_pin")).toInt(), 0);
 }
 
 // Awaits a setter the way a screen does and gives back the error text, or

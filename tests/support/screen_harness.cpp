@@ -3,6 +3,7 @@
 #include "app_entry.h"
 
 #include "services/database_service.h"
+#include "services/printing/printer_service.h"
 #include "services/settings_service.h"
 #include "utils/fonts.h"
 #include "utils/theme.h"
@@ -56,12 +57,16 @@ QString ScreenHarness::message() const
     return bar ? bar->text() : QString();
 }
 
-AppContext ScreenHarness::context(SettingsService* settings)
+AppContext ScreenHarness::context(SettingsService* settings, PrinterService* printer)
 {
     const AppContext shared = sharedAppContext();
-    if (!settings)
-        return shared;
-    return {shared.db, *settings, shared.images, shared.pdf, shared.excel};
+    // Lives until exit like the shared services; never the real printers.
+    static PrinterService* const noPrinter =
+        new PrinterService(nullptr, [](const PrinterConfig&) -> std::unique_ptr<PrinterTransport> {
+            throw PrinterError(std::string("no printer in tests"));
+        });
+    return {shared.db,    settings ? *settings : shared.settings, shared.images, shared.pdf,
+            shared.excel, printer ? *printer : *noPrinter};
 }
 
 void ScreenHarness::applyLook(bool dark)

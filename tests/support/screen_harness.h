@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class PrinterService;
 class SettingsService;
 
 class ScreenHarness
@@ -29,8 +30,9 @@ public:
     QString message() const;
 
     // The application's shared services, with `settings` in place of the
-    // shared store when given.
-    static AppContext context(SettingsService* settings = nullptr);
+    // shared store and `printer` in place of the tests' printer service when
+    // given. The tests' service reaches no printer: every job fails.
+    static AppContext context(SettingsService* settings = nullptr, PrinterService* printer = nullptr);
     // Applies the light or dark look with the default accent, as the root does.
     static void applyLook(bool dark);
     // Saves a picture of the window when SORVAN_SCREENSHOTS names a folder.

@@ -419,12 +419,14 @@ private Q_SLOTS:
         QCOMPARE(box->accessibleName(), QStringLiteral("ابحث باسم المنتج أو التصنيف أو الباركود..."));
         QCOMPARE(m_screen->addButton()->accessibleName(), QStringLiteral("إضافة منتج"));
 
-        // Tab walks to the tabs, then edit and delete of each tile in turn.
+        // Tab walks to the tabs, then label, edit and delete of each tile in turn.
         QWidget* lastTab = m_screen->tabRow()->chip(2);
         lastTab->setFocus(Qt::TabFocusReason);
         QCOMPARE(lastTab->accessibleName(), QStringLiteral("نفد"));
-        const QList<std::pair<QString, QString>> stops{{QStringLiteral("pants"), QStringLiteral("editButton")},
+        const QList<std::pair<QString, QString>> stops{{QStringLiteral("pants"), QStringLiteral("labelButton")},
+                                                       {QStringLiteral("pants"), QStringLiteral("editButton")},
                                                        {QStringLiteral("pants"), QStringLiteral("deleteButton")},
+                                                       {QStringLiteral("shirt"), QStringLiteral("labelButton")},
                                                        {QStringLiteral("shirt"), QStringLiteral("editButton")},
                                                        {QStringLiteral("shirt"), QStringLiteral("deleteButton")}};
         for (const auto& [name, button] : stops) {

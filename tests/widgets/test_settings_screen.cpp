@@ -14,12 +14,14 @@
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/confirm_dialog.h"
 #include "widgets/kit/dialogs.h"
+#include "widgets/kit/drop_down.h"
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/switch.h"
 #include "widgets/kit/text_field.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -388,7 +390,8 @@ private Q_SLOTS:
         };
         QVERIFY(openActive());
         // Opens on the first field; Tab runs through what is shown, in reading
-        // order (the logo's remove button is hidden without a logo).
+        // order (the logo's remove button is hidden without a logo, the
+        // printer's fields and switches are off without a printer).
         QCOMPARE(QApplication::focusWidget(), m_screen->storeNameField()->editor());
         auto named = [this](const char* name) { return m_screen->findChild<QWidget*>(QString::fromLatin1(name)); };
         const QList<QWidget*> expected = {m_screen->phoneField()->editor(),
@@ -399,6 +402,7 @@ private Q_SLOTS:
                                           m_screen->currencyField()->editor(),
                                           m_screen->taxField()->editor(),
                                           m_screen->commissionField()->editor(),
+                                          m_screen->printerKindChoice()->comboBox(),
                                           named("backupButton"),
                                           named("restoreButton"),
                                           named("saveSettingsButton"),

@@ -2,6 +2,7 @@
 
 #include "services/data/catalogue_rows.h"
 #include "services/data_errors.h"
+#include "services/printing/barcode.h"
 #include "services/sqlite/record_reader.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -371,6 +373,60 @@ int deleteProduct(SqliteConnection& db, qint64 productId)
     const int deleted = deleteById(db, QStringLiteral("DELETE FROM products WHERE id = ?"), productId);
     transaction.commit();
     return deleted;
+}
+
+QString assignInStoreBarcode(SqliteConnection& db, qint64 productId)
+{
+    SqliteTransaction transaction(db);
+    {
+        SqliteStatement own = db.prepare(QStringLiteral("SELECT barcode FROM products WHERE id = ?"));
+        own.bindAll(productId);
+        if (!own.step())
+            throw InvalidInputError("assignInStoreBarcode: no product with id " + std::to_string(productId));
+        const QString barcode = own.columnText(0);
+        if (!barcode.trimmed().isEmpty())
+            return barcode;
+    }
+
+    // The serials of the in-store codes the shop has, whoever made them: a
+    // code printed by a scale or typed from an old tag counts as taken too.
+    QSet<quint64> taken;
+    quint64 highest = 0;
+    {
+        SqliteStatement codes = db.prepare(
+            QStringLiteral("SELECT barcode FROM products WHERE length(barcode) = 13 AND substr(barcode, 1, 1) = ?"));
+        codes.bindAll(QStringLiteral("2"));
+        while (codes.step()) {
+            const QString code = codes.columnText(0);
+            if (!ean13::isValid(code))
+                continue;
+            const quint64 serial = code.mid(1, 11).toULongLong();
+            taken.insert(serial);
+            highest = std::max(highest, serial);
+        }
+    }
+    // Past the highest; once the eleven digits run out, the lowest one free.
+    constexpr quint64 kLastSerial = 99'999'999'999ULL;
+    quint64 serial = highest < kLastSerial ? highest + 1 : 1;
+    SqliteStatement used = db.prepare(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"));
+    QString code;
+    for (;; ++serial) {
+        if (serial > kLastSerial)
+            throw InvalidInputError("assignInStoreBarcode: every in-store code is taken");
+        if (taken.contains(serial))
+            continue;
+        code = ean13::inStore(serial);
+        used.reset();
+        used.bindAll(code);
+        if (!used.step())
+            break;
+    }
+
+    SqliteStatement store = db.prepare(QStringLiteral("UPDATE products SET barcode = ? WHERE id = ?"));
+    store.bindAll(code, productId);
+    store.execute();
+    transaction.commit();
+    return code;
 }
 
 QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,

@@ -77,6 +77,12 @@ qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, c
 void updateProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
 // Removes the product and its variants; gives the number of product rows removed.
 int deleteProduct(SqliteConnection& db, qint64 productId);
+// Gives a product without a barcode one the shop marks itself: an EAN-13
+// of the in-store range (ean13::inStore), one serial past the highest
+// in-store code any product has, and free among every product's barcode; all
+// in one transaction. A product that already has a barcode keeps it, and that
+// barcode is given back. Throws InvalidInputError when no product has the id.
+QString assignInStoreBarcode(SqliteConnection& db, qint64 productId);
 
 // The stock list.
 // Up to `limit` products that pass `filter` (see InventoryFilter), by name

@@ -33,6 +33,12 @@ MessageBar::MessageBar(QWidget* window, const QString& text)
     m_label = new TextLabel(text, TextStyle::BodyMedium, TextColor::Role::OnInverseSurface, this);
     m_label->setWordWrap(true);
     row->addWidget(m_label, 1);
+    m_action = new KitButton(QString(), KitButton::Variant::Text, this);
+    m_action->setObjectName(QStringLiteral("messageActionButton"));
+    m_action->setDense(true);
+    m_action->hide();
+    connect(m_action, &QAbstractButton::clicked, this, &MessageBar::runAction);
+    row->addWidget(m_action, 0, Qt::AlignVCenter);
     m_dismiss = new KitButton(QStringLiteral("حسناً"), KitButton::Variant::Text, this);
     m_dismiss->setObjectName(QStringLiteral("dismissButton"));
     m_dismiss->setDense(true);
@@ -71,6 +77,32 @@ KitButton* MessageBar::dismissButton() const
     return isSticky() ? m_dismiss : nullptr;
 }
 
+KitButton* MessageBar::actionButton() const
+{
+    return m_action->isHidden() ? nullptr : m_action;
+}
+
+void MessageBar::setAction(MessageAction action)
+{
+    m_callback = std::move(action.callback);
+    const bool offered = !action.label.isEmpty() && m_callback;
+    m_action->setText(action.label);
+    m_action->setAccessibleName(action.label);
+    m_action->setVisible(offered);
+    if (!offered)
+        m_callback = nullptr;
+}
+
+void MessageBar::runAction()
+{
+    // The bar goes first: the action may show a message of its own.
+    const std::function<void()> callback = std::move(m_callback);
+    m_callback = nullptr;
+    dismiss();
+    if (callback)
+        callback();
+}
+
 void MessageBar::dismiss()
 {
     m_timer->stop();
@@ -92,7 +124,8 @@ void MessageBar::setLife(MessageLife life)
 
 void MessageBar::applyTheme()
 {
-    // The dismiss button reads on the inverse surface.
+    // The bar's buttons read on the inverse surface.
+    m_action->setColor(Kit::theme().scheme().inversePrimary);
     m_dismiss->setColor(Kit::theme().scheme().inversePrimary);
     update();
 }
@@ -105,8 +138,10 @@ void MessageBar::reposition()
     }
     const int available = qMax(120, window->width() - 2 * Margin);
     const QFontMetrics fm(m_label->font());
-    const int dismissWidth = isSticky() ? m_dismiss->sizeHint().width() + layout()->spacing() : 0;
-    const int wanted = fm.horizontalAdvance(m_label->text()) + 40 + 2 + dismissWidth;
+    int buttonsWidth = isSticky() ? m_dismiss->sizeHint().width() + layout()->spacing() : 0;
+    if (!m_action->isHidden())
+        buttonsWidth += m_action->sizeHint().width() + layout()->spacing();
+    const int wanted = fm.horizontalAdvance(m_label->text()) + 40 + 2 + buttonsWidth;
     const int w = qMin(available, qBound(MinWidth, wanted, MaxWidth));
     const int h = layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : sizeHint().height();
     QRect bar((window->width() - w) / 2, window->height() - h - Margin, w, h);
@@ -151,6 +186,11 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event)
 
 void showMessage(QWidget* anyWidgetInWindow, const QString& text, MessageLife life)
 {
+    showMessage(anyWidgetInWindow, text, life, MessageAction{});
+}
+
+void showMessage(QWidget* anyWidgetInWindow, const QString& text, MessageLife life, MessageAction action)
+{
     if (!anyWidgetInWindow) {
         return;
     }
@@ -162,6 +202,7 @@ void showMessage(QWidget* anyWidgetInWindow, const QString& text, MessageLife li
         bar = new MessageBar(window, text);
     }
     bar->m_avoid = qobject_cast<QAbstractButton*>(anyWidgetInWindow);
+    bar->setAction(std::move(action));
     bar->setLife(life);
     bar->reposition();
     bar->raise();
