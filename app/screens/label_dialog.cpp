@@ -4,6 +4,7 @@
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/number_input.h"
+#include "widgets/document_output.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/file_dialogs.h"
@@ -12,21 +13,13 @@
 #include "widgets/kit/text_field.h"
 #include "widgets/kit/text_label.h"
 
-#include <QBuffer>
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QPixmap>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -47,18 +40,6 @@ const QString kLabelTooSmall = QStringLiteral("تعذر رسم الملصق به
 
 constexpr int kRowsMaxHeight = 300;
 constexpr int kPreviewWidth = 300;
-
-// Replaces the file's contents as a whole: a failed write leaves an existing
-// file as it was.
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
-    }
-}
 
 QString sizeText(const LabelLayout& layout)
 {
@@ -137,11 +118,11 @@ LabelDialog::LabelDialog(const AppContext& context, QList<Product> products, QWi
     m_savePdf = addButton(kSavePdf, KitButton::Variant::Outlined, -1);
     m_savePdf->setObjectName(QStringLiteral("saveLabelsPdfButton"));
     m_savePdf->setAccessibleName(kSavePdf);
-    connect(m_savePdf, &QAbstractButton::clicked, this, [this] { savePdf(); });
+    connect(m_savePdf, &QAbstractButton::clicked, this, [this] { output(Output::Pdf); });
     m_print = addButton(kPrint, KitButton::Variant::Filled, -1);
     m_print->setObjectName(QStringLiteral("printLabelsButton"));
     m_print->setAccessibleName(kPrint);
-    connect(m_print, &QAbstractButton::clicked, this, [this] { print(); });
+    connect(m_print, &QAbstractButton::clicked, this, [this] { output(Output::Printer); });
 
     refresh();
     loadVariants();
@@ -397,7 +378,7 @@ QCoro::Task<void> LabelDialog::createBarcode(int index)
     refresh();
 }
 
-QCoro::Task<void> LabelDialog::print()
+QCoro::Task<void> LabelDialog::output(Output to)
 {
     if (m_busy)
         co_return;
@@ -408,82 +389,32 @@ QCoro::Task<void> LabelDialog::print()
     const LabelLayout size = layout();
     setBusy(true);
     m_problem->hide();
+    bool handed = false;
     try {
-        // Drawn once before the dialog opens, so a label that cannot be made
-        // is reported before the user picks a printer.
+        // Drawn once before a dialog opens, so a label that cannot be made is
+        // reported before the user picks a printer or a file.
         labels::renderLabel(items->first(), size, kPreviewDpi);
-
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(kTitle);
-        printer.setFullPage(true);
-        printer.setPageLayout(
-            QPageLayout(QPageSize(size.sizeMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);
-        Kit::keepPlatformLook(dialog, this);
-        auto answer = Dialogs::run(dialog);
-        const int result = co_await answer;
-        delete dialog.data();
-        if (!self)
-            co_return;
-        if (result != QDialog::Accepted) {
-            setBusy(false);
-            co_return;
-        }
-        labels::renderLabels(printer, *items, size);
+        auto handing = to == Output::Printer ? DocumentOutput::printLabels(this, *items, size)
+                                             : DocumentOutput::saveLabelsPdf(this, *items, size, kPdfDpi);
+        handed = co_await handing;
     } catch (const std::exception& e) {
         if (!self)
             co_return;
         setBusy(false);
-        reportFailure(QStringLiteral("تعذرت طباعة الملصقات: "), e, "printing labels");
+        if (to == Output::Printer)
+            reportFailure(QStringLiteral("تعذرت طباعة الملصقات: "), e, "printing labels");
+        else
+            reportFailure(QStringLiteral("تعذر حفظ الملصقات: "), e, "saving labels as PDF");
         co_return;
     }
+    if (!self)
+        co_return;
     setBusy(false);
-    showMessage(parentWidget() ? parentWidget() : this, QStringLiteral("تم إرسال الملصقات إلى الطابعة"));
-    done(QDialog::Accepted);
-}
-
-QCoro::Task<void> LabelDialog::savePdf()
-{
-    if (m_busy)
+    if (!handed)
         co_return;
-    const std::optional<QList<LabelItem>> items = checkedItems();
-    if (!items)
-        co_return;
-    QPointer<LabelDialog> self(this);
-    const LabelLayout size = layout();
-    setBusy(true);
-    m_problem->hide();
-    try {
-        QByteArray pdf;
-        {
-            QBuffer buffer(&pdf);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter writer(&buffer);
-            writer.setCreator(QStringLiteral("Sorvan"));
-            writer.setTitle(kTitle);
-            writer.setResolution(kPdfDpi);
-            labels::renderLabels(writer, *items, size);
-        }
-        auto answer =
-            FileDialogs::saveFile(this, kSavePdf, QStringLiteral("labels.pdf"), QStringLiteral("PDF (*.pdf)"));
-        const QString path = co_await answer;
-        if (!self)
-            co_return;
-        if (path.isEmpty()) {
-            setBusy(false);
-            co_return;
-        }
-        writeFile(path, pdf);
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        setBusy(false);
-        reportFailure(QStringLiteral("تعذر حفظ الملصقات: "), e, "saving labels as PDF");
-        co_return;
-    }
-    setBusy(false);
-    showMessage(parentWidget() ? parentWidget() : this, QStringLiteral("تم حفظ الملصقات"));
+    showMessage(parentWidget() ? parentWidget() : this,
+                to == Output::Printer ? QStringLiteral("تم إرسال الملصقات إلى الطابعة")
+                                      : QStringLiteral("تم حفظ الملصقات"));
     done(QDialog::Accepted);
 }
 

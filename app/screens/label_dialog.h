@@ -72,10 +72,14 @@ public:
     QCoro::Task<void> loadVariants();
     // Gives row `row`'s product an in-store barcode and shows it.
     QCoro::Task<void> createBarcode(int row);
-    // The print dialog, then the labels on the printer chosen.
-    QCoro::Task<void> print();
-    // The file dialog, then the labels as a PDF of one page per label.
-    QCoro::Task<void> savePdf();
+    enum class Output
+    {
+        Printer,
+        Pdf
+    };
+    // The print dialog, then the labels on the printer chosen; or the file
+    // dialog, then the labels as a PDF of one page per label.
+    QCoro::Task<void> output(Output to);
 
     // The most copies one field takes.
     static constexpr int kMaxCopies = 999;

@@ -47,26 +47,6 @@ constexpr double kBoxPaddingDown = 8.0;
 // make the file heavier.
 constexpr int kLogoMaxPixels = 375;
 
-// The shop's logo, or nothing when there is no path, no file or no picture in it.
-std::optional<QImage> loadLogo(const std::optional<QString>& path)
-{
-    if (!path || path->isEmpty()) {
-        return std::nullopt;
-    }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QImage image;
-    if (!image.loadFromData(file.readAll()) || image.isNull()) {
-        return std::nullopt;
-    }
-    if (image.width() > kLogoMaxPixels || image.height() > kLogoMaxPixels) {
-        image = image.scaled(kLogoMaxPixels, kLogoMaxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
-}
-
 // Horizontal alignment that does not flip in right-to-left blocks.
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignAbsolute;
@@ -603,6 +583,25 @@ ReceiptShop ReceiptShop::fromSettings(const SettingsService& settings)
                        settings.currency()};
 }
 
+std::optional<QImage> ReceiptShop::logo(int maxPixels) const
+{
+    if (!logoPath || logoPath->isEmpty()) {
+        return std::nullopt;
+    }
+    QFile file(*logoPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QImage image;
+    if (!image.loadFromData(file.readAll()) || image.isNull()) {
+        return std::nullopt;
+    }
+    if (image.width() > maxPixels || image.height() > maxPixels) {
+        image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
 PdfService& PdfService::instance()
 {
     static PdfService service;
@@ -655,7 +654,7 @@ void PdfService::renderReceipt(QPagedPaintDevice& device, const Sale& sale, cons
     // The page starts are planned once on an unpaged layout, then checked on
     // the paged one: should a line still be cut or moved there, it gets a new
     // page of its own and the receipt is laid out again.
-    const std::optional<QImage> logo = loadLogo(shop.logoPath);
+    const std::optional<QImage> logo = shop.logo(kLogoMaxPixels);
     QList<qsizetype> pageStarts;
     {
         ReceiptDocument measure(device, family, false);

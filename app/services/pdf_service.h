@@ -5,6 +5,7 @@
 // any other paged device such as a printer.
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,10 @@ struct ReceiptShop
     QString currency;
 
     static ReceiptShop fromSettings(const SettingsService& settings);
+
+    // The logo scaled down to at most `maxPixels` a side, or nothing when
+    // there is no path, no file or no picture in it.
+    std::optional<QImage> logo(int maxPixels) const;
 };
 
 class PdfService

@@ -6,9 +6,11 @@
 #include "widgets/kit/file_dialogs.h"
 #include "widgets/kit/kit_style.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,8 +25,11 @@ namespace DocumentOutput
 namespace
 {
 
-// Replaces the file's contents as a whole: a failed write leaves an existing
-// file as it was.
+// The print job's and the PDF's name for a run of labels.
+const QString kLabelsTitle = QStringLiteral("الملصقات");
+
+} // namespace
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -34,8 +39,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
                                      .toStdString());
     }
 }
-
-} // namespace
 
 QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items)
 {
@@ -90,6 +93,48 @@ QCoro::Task<bool> exportReport(AppContext context, QWidget* parent, ReportInput 
         co_return false;
     }
     writeFile(path, bytes);
+    co_return true;
+}
+
+QCoro::Task<bool> printLabels(QWidget* parent, QList<LabelItem> items, LabelLayout layout)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(kLabelsTitle);
+    printer.setFullPage(true);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(layout.sizeMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
+    Kit::keepPlatformLook(dialog, parent);
+    auto answer = Dialogs::run(dialog);
+    const int result = co_await answer;
+    delete dialog.data();
+    if (result != QDialog::Accepted) {
+        co_return false;
+    }
+    labels::renderLabels(printer, items, layout);
+    co_return true;
+}
+
+QCoro::Task<bool> saveLabelsPdf(QWidget* parent, QList<LabelItem> items, LabelLayout layout, int dpi)
+{
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Sorvan"));
+        writer.setTitle(kLabelsTitle);
+        writer.setResolution(dpi);
+        labels::renderLabels(writer, items, layout);
+    }
+    auto answer = FileDialogs::saveFile(parent, QStringLiteral("حفظ PDF"), QStringLiteral("labels.pdf"),
+                                        QStringLiteral("PDF (*.pdf)"));
+    const QString path = co_await answer;
+    if (path.isEmpty()) {
+        co_return false;
+    }
+    writeFile(path, pdf);
     co_return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Hands the documents to the user: the receipt printed through the print
-// dialog or saved as a PDF, the report workbook saved where the user chooses.
+// Hands the documents to the user: the receipt and the labels printed through
+// the print dialog or saved as a PDF, the report workbook saved where the user
+// chooses.
 // Errors (fonts, writer, file) reach the caller as exceptions.
 #include <QList>
 
@@ -10,6 +11,7 @@
 #include "models/sale.h"
 #include "models/sale_item.h"
 #include "services/excel_service.h"
+#include "services/printing/label_sheet.h"
 
 class QWidget;
 
@@ -27,5 +29,17 @@ QCoro::Task<bool> saveReceiptPdf(AppContext context, QWidget* parent, Sale sale,
 // Builds the workbook off the UI thread, then offers to save it under the
 // period's file name. True only when a file was written.
 QCoro::Task<bool> exportReport(AppContext context, QWidget* parent, ReportInput input);
+
+// Opens the print dialog on a page of the label's size and prints one label
+// a page when the user confirms. True only when the labels were printed.
+QCoro::Task<bool> printLabels(QWidget* parent, QList<LabelItem> items, LabelLayout layout);
+
+// Offers to save the labels as "labels.pdf", one label a page at `dpi`. True
+// only when a file was written.
+QCoro::Task<bool> saveLabelsPdf(QWidget* parent, QList<LabelItem> items, LabelLayout layout, int dpi);
+
+// Replaces the file's contents as a whole: a failed write leaves an existing
+// file as it was. Throws with the system's reason.
+void writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace DocumentOutput

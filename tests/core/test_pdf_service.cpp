@@ -3,6 +3,7 @@
 // totals box as painted, the logo and the errors.
 #include "services/pdf_service.h"
 
+#include "support/receipt_samples.h"
 #include "support/test_env.h"
 
 #include <QColor>
@@ -47,27 +48,10 @@ QString squeeze(const QString& text)
 
 Sale sampleSale()
 {
-    Sale sale;
-    sale.id = 42;
-    sale.totalAmount = 1234.5;
-    sale.discount = 10;
-    sale.tax = 5.5;
-    sale.paymentMethod = QStringLiteral("نقدي");
-    sale.sellerName = QStringLiteral("سارة");
-    sale.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7));
-    return sale;
+    return receipt::sampleSale(42);
 }
 
-SaleItem line(const QString& name, int quantity, double price, const QString& size = {}, const QString& color = {})
-{
-    SaleItem item;
-    item.productName = name;
-    item.quantity = quantity;
-    item.unitPrice = price;
-    item.size = size;
-    item.color = color;
-    return item;
-}
+using receipt::line;
 
 ReceiptShop sampleShop()
 {

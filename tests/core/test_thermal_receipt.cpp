@@ -6,6 +6,7 @@
 
 #include "services/printing/escpos.h"
 #include "support/escpos_decoder.h"
+#include "support/receipt_samples.h"
 #include "utils/bidi_text.h"
 
 #include <QDir>
@@ -27,27 +28,10 @@ namespace
 
 Sale sampleSale()
 {
-    Sale sale;
-    sale.id = 4217;
-    sale.totalAmount = 1245.5;
-    sale.discount = 10;
-    sale.tax = 5.5;
-    sale.paymentMethod = QStringLiteral("نقدي");
-    sale.sellerName = QStringLiteral("سارة");
-    sale.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7));
-    return sale;
+    return receipt::sampleSale(4217);
 }
 
-SaleItem line(const QString& name, int quantity, double price, const QString& size = {}, const QString& color = {})
-{
-    SaleItem item;
-    item.productName = name;
-    item.quantity = quantity;
-    item.unitPrice = price;
-    item.size = size;
-    item.color = color;
-    return item;
-}
+using receipt::line;
 
 // A short name, a variant, and a name far longer than any paper is wide with
 // a word no line can hold whole.

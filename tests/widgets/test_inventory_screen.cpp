@@ -5,6 +5,7 @@
 #include "screens/product_form_screen.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
+#include "support/inventory_screen_fixture.h"
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
 #include "utils/helpers.h"
@@ -49,46 +50,17 @@ qint64 addProduct(const QString& name, int quantity, const QString& category = {
 
 } // namespace
 
-class TestInventoryScreen : public QObject
+class TestInventoryScreen : public QObject, private InventoryScreenFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScreenHarness> m_harness;
-    std::unique_ptr<SettingsService> m_settings;
-    QPointer<InventoryScreen> m_screen;
-
-    // Opens the screen with the low-stock threshold `threshold` in the preferences.
-    void openScreen(int threshold = 5)
-    {
-        QSettings().setValue(QStringLiteral("low_stock_threshold"), threshold);
-        m_settings = std::make_unique<SettingsService>();
-        m_settings->load();
-        m_screen = new InventoryScreen(ScreenHarness::context(m_settings.get()));
-        m_harness->show(m_screen);
-        QApplication::setActiveWindow(m_harness->window());
-        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
-        QTRY_VERIFY(!m_screen->isLoading());
-        QTest::qWait(20);
-    }
-
     QStringList shownNames() const
     {
         QStringList names;
         for (const InventoryRow& row : m_screen->shownRows())
             names << row.product.name;
         return names;
-    }
-
-    Card* tileOf(const QString& name)
-    {
-        LazyList* list = m_screen->list();
-        for (int index : list->builtIndexes()) {
-            auto* tile = qobject_cast<Card*>(list->itemWidget(index));
-            if (tile && tile->accessibleName() == name)
-                return tile;
-        }
-        return nullptr;
     }
 
     static QString textIn(QWidget* tile, const QString& name)
@@ -135,13 +107,7 @@ private:
 private Q_SLOTS:
     void init() { m_harness = std::make_unique<ScreenHarness>(); }
 
-    void cleanup()
-    {
-        Dialogs::resetTestHooks();
-        m_screen = nullptr;
-        m_harness.reset();
-        m_settings.reset();
-    }
+    void cleanup() { closeScreen(); }
 
     void levelsOfTilePillsAndTabs_data()
     {

@@ -6,6 +6,7 @@
 #include "screens/label_dialog.h"
 #include "services/printing/barcode.h"
 #include "services/settings_service.h"
+#include "support/inventory_screen_fixture.h"
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
 #include "widgets/kit/buttons.h"
@@ -61,41 +62,21 @@ int pdfPages(const QString& path)
 
 } // namespace
 
-class TestLabelDialog : public QObject
+class TestLabelDialog : public QObject, private InventoryScreenFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScreenHarness> m_harness;
-    std::unique_ptr<SettingsService> m_settings;
-    QPointer<InventoryScreen> m_screen;
     QPointer<LabelDialog> m_dialog;
 
     void openScreen()
     {
-        m_settings = std::make_unique<SettingsService>();
-        m_settings->load();
-        m_screen = new InventoryScreen(ScreenHarness::context(m_settings.get()));
-        m_harness->show(m_screen);
-        QApplication::setActiveWindow(m_harness->window());
-        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
-        QTRY_VERIFY(!m_screen->isLoading());
+        InventoryScreenFixture::openScreen();
         // Label dialogs are kept for the test to drive.
         Dialogs::setOpenedHook([this](QDialog* dialog) {
             if (auto* labels = qobject_cast<LabelDialog*>(dialog))
                 m_dialog = labels;
         });
-    }
-
-    Card* tileOf(const QString& name)
-    {
-        LazyList* list = m_screen->list();
-        for (int index : list->builtIndexes()) {
-            auto* tile = qobject_cast<Card*>(list->itemWidget(index));
-            if (tile && tile->accessibleName() == name)
-                return tile;
-        }
-        return nullptr;
     }
 
     void tick(const QString& name)
@@ -118,13 +99,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        Dialogs::resetTestHooks();
         FileDialogs::resetTestHooks();
         if (m_dialog)
             m_dialog->reject();
-        m_screen = nullptr;
-        m_harness.reset();
-        m_settings.reset();
+        closeScreen();
     }
 
     void tileActionOpensTheDialogForItsProduct()

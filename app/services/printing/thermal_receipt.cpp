@@ -69,25 +69,14 @@ void checkWidth(int widthDots)
 }
 
 // The shop's logo fitted into `box` dots and dithered, or nothing when there
-// is no path, no file or no picture in it.
-std::optional<QImage> loadLogo(const std::optional<QString>& path, int box)
+// is no logo to print.
+std::optional<QImage> fittedLogo(const ReceiptShop& shop, int box)
 {
-    if (!path || path->isEmpty()) {
+    const std::optional<QImage> logo = shop.logo(kLogoMaxPixels);
+    if (!logo) {
         return std::nullopt;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QImage image;
-    if (!image.loadFromData(file.readAll()) || image.isNull()) {
-        return std::nullopt;
-    }
-    if (image.width() > kLogoMaxPixels || image.height() > kLogoMaxPixels) {
-        image = image.scaled(kLogoMaxPixels, kLogoMaxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    image = image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return escpos::dither(image);
+    return escpos::dither(logo->scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // The receipt laid out top to bottom on a roll: texts through QTextLayout,
@@ -307,7 +296,7 @@ QImage ThermalReceipt::render(const Sale& sale, const QList<SaleItem>& items, co
     const QString& currency = shop.currency;
 
     roll.space(8);
-    if (const auto logo = loadLogo(shop.logoPath, int(roll.dots(kLogoBox)))) {
+    if (const auto logo = fittedLogo(shop, int(roll.dots(kLogoBox)))) {
         roll.picture(*logo);
         roll.space(10);
     }
