@@ -3,7 +3,6 @@
 #include "screens/failure_reason.h"
 #include "screens/receipt_screen.h"
 #include "services/database_service.h"
-#include "services/printing/printer_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/buttons.h"
@@ -150,6 +149,16 @@ CheckoutScreen::CheckoutScreen(const AppContext& context, QList<SaleItem> lines,
     m_views->addWidget(buildForm());
     m_views->addWidget(buildSuccess());
     setBody(m_views);
+
+    // In the title bar: always in sight, before the sale and after it (a
+    // receipt whose printing failed has not opened the drawer either).
+    m_drawer =
+        new KitButton(QStringLiteral("فتح الدرج"), QStringLiteral("point_of_sale"), KitButton::Variant::Outlined, this);
+    m_drawer->setObjectName(QStringLiteral("openDrawerButton"));
+    m_drawer->setDense(true);
+    m_drawer->setAccessibleName(QStringLiteral("فتح الدرج"));
+    connect(m_drawer, &QAbstractButton::clicked, this, [this] { openDrawer(); });
+    addAction(m_drawer);
 
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { confirm(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { confirm(); });
@@ -349,12 +358,6 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
     connect(m_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
     column->addWidget(m_confirm);
 
-    m_drawer = new KitButton(QStringLiteral("فتح الدرج"), QStringLiteral("point_of_sale"), KitButton::Variant::Outlined,
-                             panel);
-    m_drawer->setObjectName(QStringLiteral("openDrawerButton"));
-    m_drawer->setAccessibleName(QStringLiteral("فتح الدرج"));
-    connect(m_drawer, &QAbstractButton::clicked, this, [this] { openDrawer(); });
-    column->addWidget(m_drawer);
     column->addStretch(1);
     return panel;
 }
@@ -582,29 +585,17 @@ void CheckoutScreen::printStoredSale(const Sale& sale)
 
 QCoro::Task<void> CheckoutScreen::openDrawer()
 {
-    const PrinterConfig config = m_context.settings.printer();
-    if (config.kind == PrinterConfig::Kind::None || m_drawerRunning)
+    if (m_context.settings.printer().kind == PrinterConfig::Kind::None || m_drawerRunning)
         co_return;
     QPointer<CheckoutScreen> self(this);
-    QPointer<QWidget> window = this->window();
     m_drawerRunning = true;
     refresh();
-    QString reason;
-    try {
-        auto opening = m_context.printer.openDrawer(config);
-        co_await opening;
-    } catch (const PrinterError& e) {
-        screens::logFailure(e, "opening the cash drawer");
-        reason = QString::fromUtf8(e.what());
-    } catch (const std::exception& e) {
-        reason = screens::reasonInArabic(e, "opening the cash drawer");
-    }
-    if (self) {
-        m_drawerRunning = false;
-        refresh();
-    }
-    if (!reason.isEmpty() && window)
-        showMessage(window, QStringLiteral("تعذر فتح الدرج: ") + reason);
+    auto opening = ReceiptScreen::openCashDrawer(m_context, this);
+    co_await opening;
+    if (!self)
+        co_return;
+    m_drawerRunning = false;
+    refresh();
 }
 
 QCoro::Task<void> CheckoutScreen::showReceipt(Sale sale)

@@ -133,6 +133,13 @@ ReceiptScreen::ReceiptScreen(const AppContext& context, Sale sale, QList<SaleIte
     addAction(thermalButton);
     m_thermalButton = thermalButton;
 
+    auto* drawerButton = new IconButton(QStringLiteral("point_of_sale"), QStringLiteral("فتح الدرج"), this);
+    drawerButton->setObjectName(QStringLiteral("openDrawerButton"));
+    drawerButton->setAccessibleName(QStringLiteral("فتح الدرج"));
+    connect(drawerButton, &QAbstractButton::clicked, this, [this] { openDrawer(); });
+    addAction(drawerButton);
+    m_drawerButton = drawerButton;
+
     auto* done = new KitButton(QStringLiteral("تم"), QStringLiteral("check"), KitButton::Variant::Filled, this);
     done->setObjectName(QStringLiteral("doneButton"));
     done->setDense(true);
@@ -165,7 +172,25 @@ ReceiptScreen::ReceiptScreen(const AppContext& context, Sale sale, QList<SaleIte
 
 void ReceiptScreen::refreshPrinterAction()
 {
-    m_thermalButton->setVisible(m_context.settings.printer().kind != PrinterConfig::Kind::None);
+    const bool printerSet = m_context.settings.printer().kind != PrinterConfig::Kind::None;
+    m_thermalButton->setVisible(printerSet);
+    m_drawerButton->setVisible(printerSet);
+    m_drawerButton->setEnabled(!m_drawerRunning);
+}
+
+QCoro::Task<void> ReceiptScreen::openDrawer()
+{
+    if (m_drawerRunning)
+        co_return;
+    QPointer<ReceiptScreen> self(this);
+    m_drawerRunning = true;
+    refreshPrinterAction();
+    auto opening = openCashDrawer(m_context, this);
+    co_await opening;
+    if (!self)
+        co_return;
+    m_drawerRunning = false;
+    refreshPrinterAction();
 }
 
 void ReceiptScreen::rebuildCard()
@@ -350,6 +375,27 @@ QCoro::Task<void> ReceiptScreen::printOnReceiptPrinter(AppContext context, QPoin
                 MessageAction{QStringLiteral("إعادة الطباعة"), [context, window, sale, items] {
                                   printOnReceiptPrinter(context, window, sale, items, false);
                               }});
+}
+
+QCoro::Task<void> ReceiptScreen::openCashDrawer(AppContext context, QPointer<QWidget> anchor)
+{
+    const PrinterConfig config = context.settings.printer();
+    if (config.kind == PrinterConfig::Kind::None)
+        co_return;
+    QPointer<QWidget> window = anchor ? anchor->window() : nullptr;
+    QString reason;
+    try {
+        auto opening = context.printer.openDrawer(config);
+        co_await opening;
+        co_return;
+    } catch (const PrinterError& e) {
+        screens::logFailure(e, "opening the cash drawer");
+        reason = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        reason = screens::reasonInArabic(e, "opening the cash drawer");
+    }
+    if (window)
+        showMessage(window, QStringLiteral("تعذر فتح الدرج: ") + reason);
 }
 
 void ReceiptScreen::keyPressEvent(QKeyEvent* event)

@@ -34,6 +34,10 @@ public:
     // again without the drawer. Never touches the stored sale.
     static QCoro::Task<void> printOnReceiptPrinter(AppContext context, QPointer<QWidget> anchor, Sale sale,
                                                    QList<SaleItem> items, bool openDrawer);
+    // Sends the cash drawer's pulse through the receipt printer of the
+    // settings; a failure shows "تعذر فتح الدرج: " and the reason in the
+    // message bar of `anchor`'s window. Completes when the printer answered.
+    static QCoro::Task<void> openCashDrawer(AppContext context, QPointer<QWidget> anchor);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,8 +46,9 @@ protected:
 private:
     // Draws the card again from the sale and the shop settings in force.
     void rebuildCard();
-    // Shows the receipt printer's action when a printer is set.
+    // Shows the receipt printer's actions when a printer is set.
     void refreshPrinterAction();
+    QCoro::Task<void> openDrawer();
 
     AppContext m_context;
     Sale m_sale;
@@ -51,5 +56,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_doneButton = nullptr;
     QWidget* m_thermalButton = nullptr;
+    QWidget* m_drawerButton = nullptr;
+    bool m_drawerRunning = false;
     bool m_outputRunning = false;
 };

@@ -232,26 +232,33 @@ private Q_SLOTS:
         QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("تعذر فتح الدرج: ")));
     }
 
-    void theReceiptPagePrintsWhenAPrinterIsSet()
+    void theReceiptPagePrintsAndOpensTheDrawerWhenAPrinterIsSet()
     {
         const Sale sale = shop::sale(150).copyWithSaleId(7);
         auto* receipt = new ReceiptScreen(context(), sale, {shop::line(1, 1, 150, {}, {}, QStringLiteral("Shirt"))});
         showInWindow(receipt);
         auto* print = receipt->findChild<QAbstractButton*>(QStringLiteral("thermalPrintButton"));
+        auto* drawer = receipt->findChild<QAbstractButton*>(QStringLiteral("openDrawerButton"));
         QCOMPARE(print->accessibleName(), QStringLiteral("طباعة إيصال"));
+        QCOMPARE(drawer->accessibleName(), QStringLiteral("فتح الدرج"));
         QVERIFY(print->isHidden());
+        QVERIFY(drawer->isHidden());
 
         m_printer->refuse(true);
         awaitResult(m_settings->setPrinter(networkPrinter(false, true)));
         QVERIFY(!print->isHidden());
+        QVERIFY(!drawer->isHidden());
         QTest::mouseClick(print, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(bar() && bar()->actionButton(), 20000);
 
         m_printer->refuse(false);
         QTest::mouseClick(bar()->actionButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_printer->received().size(), 1, 20000);
-        // A print from the receipt page never opens the drawer.
+        // A print from the receipt page never opens the drawer; its own button does.
         QVERIFY(!holdsDrawerPulse(m_printer->received().first()));
+        QTest::mouseClick(drawer, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_printer->received().size(), 2, 20000);
+        QCOMPARE(m_printer->received().at(1), escpos::openDrawer(0));
     }
 
     void theSettingsCardKeepsThePrinter()
