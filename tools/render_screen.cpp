@@ -9,6 +9,8 @@
 #include "screens/checkout_screen.h"
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
+#include "screens/inventory_screen.h"
+#include "screens/label_dialog.h"
 #include "screens/product_form_screen.h"
 #include "screens/product_picker_dialog.h"
 #include "screens/purchase_screen.h"
@@ -316,6 +318,30 @@ QWidget* supplierPurchasesPreview(const AppContext& context, QWidget* parent)
     return new SupplierPurchasesScreen(context, busiestSupplier(context), parent);
 }
 
+// The stock list with the label dialog open over it for three products of
+// the store, the first of them in sizes.
+QWidget* labelsPreview(const AppContext& context, QWidget* parent)
+{
+    QList<Product> chosen;
+    try {
+        auto readingProducts = context.db.getProductPage(ProductFilter{}, std::nullopt, 30);
+        const QList<Product> products = QCoro::waitFor(readingProducts);
+        if (const auto sized = productWithVariants(context, products))
+            chosen.append(sized->first);
+        for (const Product& product : products) {
+            if (chosen.size() == 3)
+                break;
+            if (chosen.isEmpty() || product.id != chosen.first().id)
+                chosen.append(product);
+        }
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("cannot read products for the label preview: ") + QString::fromUtf8(e.what()));
+    }
+    auto* page = new InventoryScreen(context, parent);
+    QTimer::singleShot(300, page, [page, context, chosen] { Scrim::present(new LabelDialog(context, chosen, page)); });
+    return page;
+}
+
 struct Preview
 {
     QString name;
@@ -338,6 +364,7 @@ const std::vector<Preview>& previews()
         {QStringLiteral("product_form_variants"), productFormVariantsPreview},
         {QStringLiteral("supplier_form"), supplierFormPreview},
         {QStringLiteral("supplier_purchases"), supplierPurchasesPreview},
+        {QStringLiteral("labels"), labelsPreview},
     };
     return list;
 }

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
@@ -72,9 +73,11 @@ LabelDialog::LabelDialog(const AppContext& context, QList<Product> products, QWi
     for (int i = 0; i < m_rows.size(); ++i)
         buildRow(i);
     rowsLayout->addStretch(1);
-    // A few products show whole; more scroll.
+    // A few products show whole; more scroll. In a low window the list
+    // gives way down to its first product.
     scroll->setMaximumHeight(kRowsMaxHeight);
-    scroll->setMinimumHeight(std::min(kRowsMaxHeight, m_rowsBox->sizeHint().height()));
+    const int firstRow = m_rows.isEmpty() ? 0 : m_rowsBox->layout()->itemAt(0)->sizeHint().height();
+    scroll->setMinimumHeight(std::min({kRowsMaxHeight, m_rowsBox->sizeHint().height(), firstRow}));
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(16);
@@ -125,6 +128,7 @@ LabelDialog::LabelDialog(const AppContext& context, QList<Product> products, QWi
     connect(m_print, &QAbstractButton::clicked, this, [this] { output(Output::Printer); });
 
     refresh();
+    Kit::onThemeChanged(this, [this] { refresh(); });
     loadVariants();
 }
 
@@ -270,7 +274,12 @@ void LabelDialog::refresh()
         const QImage image = labels::renderLabel(items.first(), layout(), kPreviewDpi);
         // Only the preview is scaled; the labels themselves are drawn at the
         // printer's own dots.
-        const QImage shown = image.scaledToWidth(kPreviewWidth, Qt::SmoothTransformation);
+        QImage shown = image.scaledToWidth(kPreviewWidth, Qt::SmoothTransformation);
+        // The label's edge, which white paper on a light dialog would hide.
+        QPainter edge(&shown);
+        edge.setPen(Kit::theme().palette().border);
+        edge.drawRect(shown.rect().adjusted(0, 0, -1, -1));
+        edge.end();
         m_preview->setPixmap(QPixmap::fromImage(shown));
         m_preview->setFixedHeight(shown.height());
         m_previewProblem->hide();
