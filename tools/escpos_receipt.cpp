@@ -1,13 +1,15 @@
 // The bytes the program sends to the receipt printer for one stored sale,
 // written to a file or sent to a network printer, so a receipt can be checked
 // without a till:
-//   escpos-receipt --db PATH --sale ID --width DOTS (--out FILE | --to HOST:PORT)
+//   escpos-receipt --db PATH --sale ID --width DOTS (--out FILE | --to HOST:PORT) [--png FILE]
+// --png also writes the picture the job carries, dot for dot, as a PNG.
 // The database is opened read-only; the shop's details come from the
 // program's preferences unless given with --shop-name, --shop-phone,
 // --shop-address, --currency and --logo.
 #include "services/data/sale_rows.h"
 #include "services/data/sales.h"
 #include "services/pdf_service.h"
+#include "services/printing/escpos.h"
 #include "services/printing/printer_config.h"
 #include "services/printing/printer_transport.h"
 #include "services/printing/thermal_receipt.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <sqlite3.h>
 
@@ -78,8 +81,11 @@ int main(int argc, char** argv)
                                          QStringLiteral("TEXT"));
     const QCommandLineOption logoOpt(QStringLiteral("logo"), QStringLiteral("The logo picture; empty for none."),
                                      QStringLiteral("PATH"));
+    const QCommandLineOption pngOpt(QStringLiteral("png"),
+                                    QStringLiteral("Also write the printed picture, one pixel a dot, as a PNG."),
+                                    QStringLiteral("FILE"));
     parser.addOptions({dbOpt, saleOpt, widthOpt, outOpt, toOpt, drawerOpt, noCutOpt, nameOpt, phoneOpt, addressOpt,
-                       currencyOpt, logoOpt});
+                       currencyOpt, logoOpt, pngOpt});
     parser.process(app);
 
     bool idOk = false;
@@ -147,6 +153,14 @@ int main(int argc, char** argv)
     QByteArray bytes;
     try {
         bytes = ThermalReceipt::job(sale, items, shop, options);
+        if (parser.isSet(pngOpt)) {
+            const QString png = parser.value(pngOpt);
+            const QImage printed = escpos::toMonochrome(ThermalReceipt::render(sale, items, shop, width));
+            if (!printed.save(png, "PNG")) {
+                fail(QStringLiteral("cannot write ") + png);
+                return 1;
+            }
+        }
     } catch (const std::exception& e) {
         fail(QStringLiteral("cannot lay out the receipt: ") + QString::fromUtf8(e.what()));
         return 1;
