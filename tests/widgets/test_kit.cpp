@@ -106,6 +106,7 @@ private Q_SLOTS:
 
     void busyButtonIsDisabledAndSpins();
     void busyEndRestoresTheEarlierEnabledState();
+    void busyButtonKeepsTheFocusFromTheNextControl();
 
     void validationMessageShowsAndClears();
     void validatorDecidesTheMessage_data();
@@ -390,6 +391,38 @@ void TestKit::busyEndRestoresTheEarlierEnabledState()
     button.setBusy(true);
     button.setBusy(false);
     QVERIFY(!button.isEnabled());
+}
+
+// Pressed from the keyboard, a button that turns busy must not pass its focus
+// on: the next Space would press the control after it.
+void TestKit::busyButtonKeepsTheFocusFromTheNextControl()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new KitButton(QStringLiteral("طباعة صفحة اختبار"));
+    auto* next = new KitButton(QStringLiteral("نسخ"));
+    layout->addWidget(button);
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QSignalSpy nextClicks(next, &QAbstractButton::clicked);
+
+    button->setBusy(true);
+    QVERIFY(!next->hasFocus());
+    if (QWidget* focused = QApplication::focusWidget())
+        QTest::keyClick(focused, Qt::Key_Space);
+    QCOMPARE(nextClicks.count(), 0);
+
+    button->setBusy(false);
+    QVERIFY(button->hasFocus());
+
+    // Focus the user moved meanwhile stays where the user put it.
+    button->setBusy(true);
+    next->setFocus();
+    button->setBusy(false);
+    QVERIFY(next->hasFocus());
 }
 
 void TestKit::validationMessageShowsAndClears()

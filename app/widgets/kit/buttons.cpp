@@ -1,5 +1,6 @@
 #include "widgets/kit/buttons.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTimer>
 
@@ -84,11 +85,21 @@ void KitButton::setBusy(bool busy)
     m_busy = busy;
     if (busy) {
         m_enabledBeforeBusy = isEnabled();
+        // A disabled button hands its focus to the next control, where the
+        // key that pressed this one would press that one too: the focus
+        // leaves the controls instead and comes back when the work ends.
+        m_focusBeforeBusy = hasFocus();
+        if (m_focusBeforeBusy)
+            clearFocus();
         setEnabled(false);
         m_spinTimer->start();
     } else {
         m_spinTimer->stop();
         setEnabled(m_enabledBeforeBusy);
+        const QWidget* focused = QApplication::focusWidget();
+        if (m_focusBeforeBusy && isEnabled() && (!focused || focused == window()))
+            setFocus(Qt::OtherFocusReason);
+        m_focusBeforeBusy = false;
     }
     updateGeometry();
     update();

@@ -63,6 +63,7 @@ private:
     int m_spinAngle = 0;
     bool m_busy = false;
     bool m_enabledBeforeBusy = true;
+    bool m_focusBeforeBusy = false;
     bool m_dense = false;
     bool m_hovered = false;
 };
