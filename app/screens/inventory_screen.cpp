@@ -25,7 +25,6 @@
 #include "widgets/page_stack.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
@@ -196,11 +195,11 @@ public:
         contentLayout()->addLayout(line);
 
         if (selected) {
-            m_check = new QCheckBox(this);
+            m_check = new CheckButton(QStringLiteral("تحديد"), this);
             m_check->setObjectName(QStringLiteral("selectCheck"));
             m_check->setChecked(*selected);
             m_check->setAccessibleName(product.name);
-            connect(m_check, &QCheckBox::toggled, this, actions.select);
+            connect(m_check, &QAbstractButton::toggled, this, actions.select);
             line->addWidget(m_check, 0, Qt::AlignVCenter);
         }
 
@@ -310,7 +309,7 @@ public:
     }
 
 private:
-    QCheckBox* m_check = nullptr;
+    CheckButton* m_check = nullptr;
     IconButton* m_label = nullptr;
     IconButton* m_edit = nullptr;
     IconButton* m_remove = nullptr;

@@ -19,8 +19,8 @@
 #include "widgets/kit/text_field.h"
 #include "widgets/kit/text_label.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -81,7 +81,7 @@ private:
 
     void tick(const QString& name)
     {
-        QCheckBox* box = tileOf(name)->findChild<QCheckBox*>(QStringLiteral("selectCheck"));
+        QAbstractButton* box = tileOf(name)->findChild<QAbstractButton*>(QStringLiteral("selectCheck"));
         QVERIFY(box);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
     }
@@ -140,7 +140,7 @@ private Q_SLOTS:
         addProduct(QStringLiteral("قميص"), 2);
         openScreen();
         QVERIFY(!m_screen->printLabelsButton()->isVisible());
-        QVERIFY(!tileOf(QStringLiteral("حزام"))->findChild<QCheckBox*>());
+        QVERIFY(!tileOf(QStringLiteral("حزام"))->findChild<QAbstractButton*>(QStringLiteral("selectCheck")));
 
         QCOMPARE(m_screen->selectButton()->accessibleName(), QStringLiteral("تحديد"));
         m_screen->selectButton()->setFocus();
@@ -161,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(m_screen->selection().first().name, QStringLiteral("قميص"));
 
         // The check box is the tile's first stop for the keyboard.
-        QCheckBox* box = tileOf(QStringLiteral("حزام"))->findChild<QCheckBox*>(QStringLiteral("selectCheck"));
+        QAbstractButton* box =
+            tileOf(QStringLiteral("حزام"))->findChild<QAbstractButton*>(QStringLiteral("selectCheck"));
         QCOMPARE(box->accessibleName(), QStringLiteral("حزام"));
         box->setFocus(Qt::TabFocusReason);
         QTest::keyClick(box, Qt::Key_Space);

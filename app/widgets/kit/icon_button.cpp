@@ -109,3 +109,20 @@ void IconButton::keyPressEvent(QKeyEvent* event)
     }
     QToolButton::keyPressEvent(event);
 }
+
+CheckButton::CheckButton(const QString& tooltip, QWidget* parent)
+    : IconButton(QStringLiteral("check_box_outline_blank"), tooltip, parent)
+{
+    setCheckable(true);
+    setSizes(32, 24);
+    connect(this, &QAbstractButton::toggled, this, [this] { refreshLook(); });
+    Kit::onThemeChanged(this, [this] { refreshLook(); });
+    refreshLook();
+}
+
+void CheckButton::refreshLook()
+{
+    const AppTheme& theme = Kit::theme();
+    setIconName(isChecked() ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"));
+    setColor(isChecked() ? theme.scheme().primary : theme.palette().textSecondary);
+}

@@ -38,3 +38,15 @@ private:
     bool m_tinted = false;
     bool m_hovered = false;
 };
+
+// A box to tick, drawn with the kit's icons: an empty box, or a ticked one in
+// the accent colour. Space and Enter toggle it.
+class CheckButton : public IconButton
+{
+    Q_OBJECT
+public:
+    explicit CheckButton(const QString& tooltip = QString(), QWidget* parent = nullptr);
+
+private:
+    void refreshLook();
+};
