@@ -17,6 +17,8 @@
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_statement.h"
 
+#include "tool_support.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +27,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -34,7 +35,7 @@ namespace
 
 void fail(const QString& message)
 {
-    std::fprintf(stderr, "escpos-receipt: %s\n", message.toLocal8Bit().constData());
+    tool::fail("escpos-receipt", message);
 }
 
 std::optional<Sale> readSale(SqliteConnection& db, qint64 id)
@@ -51,11 +52,9 @@ std::optional<Sale> readSale(SqliteConnection& db, qint64 id)
 int main(int argc, char** argv)
 {
     // Laying out the receipt needs fonts, never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::drawOffscreen();
     QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Sorvan"));
-    QCoreApplication::setApplicationName(QStringLiteral("Sorvan"));
+    tool::nameAsTheProgram();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the ESC/POS bytes of one sale's thermal receipt."));

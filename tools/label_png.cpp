@@ -9,6 +9,8 @@
 #include "services/settings_service.h"
 #include "services/sqlite/sqlite_connection.h"
 
+#include "tool_support.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,7 +18,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -25,7 +26,7 @@ namespace
 
 void fail(const QString& message)
 {
-    std::fprintf(stderr, "label-png: %s\n", message.toLocal8Bit().constData());
+    tool::fail("label-png", message);
 }
 
 // The preset named "WxH" in millimetres.
@@ -43,11 +44,9 @@ std::optional<LabelLayout> presetNamed(const QString& name)
 int main(int argc, char** argv)
 {
     // Drawing the label needs fonts, never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::drawOffscreen();
     QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Sorvan"));
-    QCoreApplication::setApplicationName(QStringLiteral("Sorvan"));
+    tool::nameAsTheProgram();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes one product's label as a PNG."));

@@ -29,6 +29,8 @@
 #include "widgets/page_stack.h"
 #include "widgets/splash_screen.h"
 
+#include "tool_support.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCursor>
@@ -59,7 +61,7 @@ namespace
 
 void fail(const QString& message)
 {
-    std::fprintf(stderr, "render-screen: %s\n", qPrintable(message));
+    tool::fail("render-screen", message);
 }
 
 // Gives the preview page the stored customer's name once it has been read.
@@ -426,13 +428,11 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", homePath + "/.config");
     qputenv("XDG_DATA_HOME", homePath + "/.local/share");
     qputenv("XDG_CACHE_HOME", homePath + "/.cache");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::drawOffscreen();
     QDir().mkpath(home.path() + QStringLiteral("/Documents"));
 
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Sorvan"));
-    QCoreApplication::setApplicationName(QStringLiteral("Sorvan"));
+    tool::nameAsTheProgram();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a Sorvan screen to a PNG file."));

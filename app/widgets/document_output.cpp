@@ -28,6 +28,31 @@ namespace
 // The print job's and the PDF's name for a run of labels.
 const QString kLabelsTitle = QStringLiteral("الملصقات");
 
+// Opens the print dialog on `printer`; true when the user confirms. The
+// dialog belongs to `parent` and goes with it when the page is closed
+// meanwhile; the guard tells whether it is still there to delete.
+QCoro::Task<bool> confirmPrint(QPrinter* printer, QWidget* parent)
+{
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer, parent);
+    Kit::keepPlatformLook(dialog, parent);
+    auto answer = Dialogs::run(dialog);
+    const int result = co_await answer;
+    delete dialog.data();
+    co_return result == QDialog::Accepted;
+}
+
+// Offers to save `pdf` under `suggested`; true only when a file was written.
+QCoro::Task<bool> offerPdf(QWidget* parent, QByteArray pdf, QString suggested)
+{
+    auto answer = FileDialogs::saveFile(parent, QStringLiteral("حفظ PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+    const QString path = co_await answer;
+    if (path.isEmpty()) {
+        co_return false;
+    }
+    writeFile(path, pdf);
+    co_return true;
+}
+
 } // namespace
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -50,14 +75,8 @@ QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, Q
     printer.setDocName(QString::fromLatin1(PdfService::kJobName));
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
                                       QPageLayout::Millimeter));
-    // The dialog belongs to `parent` and goes with it when the page is
-    // closed meanwhile; the guard tells whether it is still there to delete.
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
-    Kit::keepPlatformLook(dialog, parent);
-    auto answer = Dialogs::run(dialog);
-    const int result = co_await answer;
-    delete dialog.data();
-    if (result != QDialog::Accepted) {
+    auto confirming = confirmPrint(&printer, parent);
+    if (!co_await confirming) {
         co_return;
     }
     context.pdf.renderReceipt(printer, sale, items, shop);
@@ -65,15 +84,8 @@ QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, Q
 
 QCoro::Task<bool> saveReceiptPdf(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items)
 {
-    const QByteArray pdf = context.pdf.buildReceiptPdf(sale, items);
-    auto answer = FileDialogs::saveFile(parent, QStringLiteral("حفظ PDF"), PdfService::receiptFileName(sale),
-                                        QStringLiteral("PDF (*.pdf)"));
-    const QString path = co_await answer;
-    if (path.isEmpty()) {
-        co_return false;
-    }
-    writeFile(path, pdf);
-    co_return true;
+    auto offering = offerPdf(parent, context.pdf.buildReceiptPdf(sale, items), PdfService::receiptFileName(sale));
+    co_return co_await offering;
 }
 
 QCoro::Task<bool> exportReport(AppContext context, QWidget* parent, ReportInput input)
@@ -104,12 +116,8 @@ QCoro::Task<bool> printLabels(QWidget* parent, QList<LabelItem> items, LabelLayo
     printer.setPageLayout(
         QPageLayout(QPageSize(layout.sizeMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
-    Kit::keepPlatformLook(dialog, parent);
-    auto answer = Dialogs::run(dialog);
-    const int result = co_await answer;
-    delete dialog.data();
-    if (result != QDialog::Accepted) {
+    auto confirming = confirmPrint(&printer, parent);
+    if (!co_await confirming) {
         co_return false;
     }
     labels::renderLabels(printer, items, layout);
@@ -128,14 +136,8 @@ QCoro::Task<bool> saveLabelsPdf(QWidget* parent, QList<LabelItem> items, LabelLa
         writer.setResolution(dpi);
         labels::renderLabels(writer, items, layout);
     }
-    auto answer = FileDialogs::saveFile(parent, QStringLiteral("حفظ PDF"), QStringLiteral("labels.pdf"),
-                                        QStringLiteral("PDF (*.pdf)"));
-    const QString path = co_await answer;
-    if (path.isEmpty()) {
-        co_return false;
-    }
-    writeFile(path, pdf);
-    co_return true;
+    auto offering = offerPdf(parent, pdf, QStringLiteral("labels.pdf"));
+    co_return co_await offering;
 }
 
 } // namespace DocumentOutput
