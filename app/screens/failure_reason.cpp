@@ -2,6 +2,7 @@
 
 #include "services/data_errors.h"
 #include "services/data_problem.h"
+#include "services/printing/printer_transport.h"
 #include "widgets/kit/problem_state.h"
 
 #include <cstdio>
@@ -20,6 +21,9 @@ QString reasonInArabic(const std::exception& error, const char* context)
     logFailure(error, context);
     if (dynamic_cast<const ReturnLimitError*>(&error))
         return QStringLiteral("تجاوزت الكمية المتبقية للإرجاع");
+    // The printer's own words name the printer and what it did.
+    if (dynamic_cast<const PrinterError*>(&error))
+        return QString::fromUtf8(error.what());
     const DataProblem problem = classifyDataProblem(error);
     switch (problem) {
     case DataProblem::ReadOnly:

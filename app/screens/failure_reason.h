@@ -9,7 +9,8 @@
 namespace screens
 {
 
-// The Arabic reason for `error`; prints `error.what()` on standard error with
+// The Arabic reason for `error` (a printer's failure keeps its own Arabic
+// words); prints `error.what()` on standard error with
 // `context` (an English word or two naming the operation) in front.
 QString reasonInArabic(const std::exception& error, const char* context);
 

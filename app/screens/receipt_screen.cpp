@@ -362,9 +362,6 @@ QCoro::Task<void> ReceiptScreen::printOnReceiptPrinter(AppContext context, QPoin
             config, [sale, items, shop, options] { return ThermalReceipt::job(sale, items, shop, options); });
         co_await printing;
         co_return;
-    } catch (const PrinterError& e) {
-        screens::logFailure(e, "printing a receipt");
-        reason = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         reason = screens::reasonInArabic(e, "printing a receipt");
     }
@@ -388,9 +385,6 @@ QCoro::Task<void> ReceiptScreen::openCashDrawer(AppContext context, QPointer<QWi
         auto opening = context.printer.openDrawer(config);
         co_await opening;
         co_return;
-    } catch (const PrinterError& e) {
-        screens::logFailure(e, "opening the cash drawer");
-        reason = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         reason = screens::reasonInArabic(e, "opening the cash drawer");
     }

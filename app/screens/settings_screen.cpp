@@ -585,9 +585,6 @@ QCoro::Task<void> SettingsScreen::printTestPage()
     try {
         auto printing = service.print(*printer, [shop, options] { return ThermalReceipt::testPage(shop, options); });
         co_await printing;
-    } catch (const PrinterError& e) {
-        screens::logFailure(e, "printing a test page");
-        reason = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         reason = screens::reasonInArabic(e, "printing a test page");
     }
