@@ -21,7 +21,6 @@
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -57,10 +56,8 @@ int main(int argc, char** argv)
     tool::nameAsTheProgram();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes the ESC/POS bytes of one sale's thermal receipt."));
-    parser.addHelpOption();
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file (opened read-only)."),
-                                   QStringLiteral("PATH"));
+    tool::describe(parser, QStringLiteral("Writes the ESC/POS bytes of one sale's thermal receipt."));
+    const QCommandLineOption dbOpt = tool::readOnlyDatabaseOption();
     const QCommandLineOption saleOpt(QStringLiteral("sale"), QStringLiteral("The sale's id."), QStringLiteral("ID"));
     const QCommandLineOption widthOpt(QStringLiteral("width"), QStringLiteral("Paper width in dots: 576, 512 or 384."),
                                       QStringLiteral("DOTS"), QStringLiteral("576"));
@@ -76,8 +73,7 @@ int main(int argc, char** argv)
                                       QStringLiteral("TEXT"));
     const QCommandLineOption addressOpt(QStringLiteral("shop-address"), QStringLiteral("The shop's address."),
                                         QStringLiteral("TEXT"));
-    const QCommandLineOption currencyOpt(QStringLiteral("currency"), QStringLiteral("The currency word."),
-                                         QStringLiteral("TEXT"));
+    const QCommandLineOption currencyOpt = tool::currencyOption();
     const QCommandLineOption logoOpt(QStringLiteral("logo"), QStringLiteral("The logo picture; empty for none."),
                                      QStringLiteral("PATH"));
     const QCommandLineOption pngOpt(QStringLiteral("png"),
@@ -108,10 +104,8 @@ int main(int argc, char** argv)
         }
     }
     const QString dbPath = parser.value(dbOpt);
-    if (!QFileInfo(dbPath).isFile()) {
-        fail(QStringLiteral("no database at ") + dbPath);
+    if (!tool::databaseExists("escpos-receipt", dbPath))
         return 1;
-    }
 
     Sale sale;
     QList<SaleItem> items;

@@ -12,7 +12,6 @@
 #include "tool_support.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -49,10 +48,8 @@ int main(int argc, char** argv)
     tool::nameAsTheProgram();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes one product's label as a PNG."));
-    parser.addHelpOption();
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file (opened read-only)."),
-                                   QStringLiteral("PATH"));
+    tool::describe(parser, QStringLiteral("Writes one product's label as a PNG."));
+    const QCommandLineOption dbOpt = tool::readOnlyDatabaseOption();
     const QCommandLineOption productOpt(QStringLiteral("product"), QStringLiteral("The product's id."),
                                         QStringLiteral("ID"));
     const QCommandLineOption variantOpt(
@@ -61,8 +58,7 @@ int main(int argc, char** argv)
                                      QStringLiteral("WxH"), QStringLiteral("50x30"));
     const QCommandLineOption dpiOpt(QStringLiteral("dpi"), QStringLiteral("The label printer's dots per inch."),
                                     QStringLiteral("DPI"), QStringLiteral("203"));
-    const QCommandLineOption currencyOpt(QStringLiteral("currency"), QStringLiteral("The currency word."),
-                                         QStringLiteral("TEXT"));
+    const QCommandLineOption currencyOpt = tool::currencyOption();
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("PNG file to write."),
                                     QStringLiteral("FILE"));
     parser.addOptions({dbOpt, productOpt, variantOpt, sizeOpt, dpiOpt, currencyOpt, outOpt});
@@ -81,10 +77,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dbPath = parser.value(dbOpt);
-    if (!QFileInfo(dbPath).isFile()) {
-        fail(QStringLiteral("no database at ") + dbPath);
+    if (!tool::databaseExists("label-png", dbPath))
         return 1;
-    }
 
     Product product;
     QList<ProductVariant> variants;

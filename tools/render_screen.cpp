@@ -435,8 +435,7 @@ int main(int argc, char** argv)
     tool::nameAsTheProgram();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Renders a Sorvan screen to a PNG file."));
-    parser.addHelpOption();
+    tool::describe(parser, QStringLiteral("Renders a Sorvan screen to a PNG file."));
     const QCommandLineOption screenOpt(QStringLiteral("screen"),
                                        QStringLiteral("shell, splash or one of: ")
                                            + allScreenNames().join(QStringLiteral(", ")),
