@@ -28,6 +28,10 @@
 namespace
 {
 
+using Fonts::kAlignCentre;
+using Fonts::kAlignLeft;
+using Fonts::kAlignRight;
+
 const QColor kPurple(0x6C, 0x5C, 0xE7);
 const QColor kPalePurple(0xEE, 0xED, 0xFF);
 const QColor kRowShade(0xF3, 0xF5, 0xF9);
@@ -46,11 +50,6 @@ constexpr double kBoxPaddingDown = 8.0;
 // A logo is kept at about 300 dpi of its printed size; larger pictures only
 // make the file heavier.
 constexpr int kLogoMaxPixels = 375;
-
-// Horizontal alignment that does not flip in right-to-left blocks.
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignAbsolute;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
 
 // The receipt laid out for one paged device. Lengths are given in points and
 // converted to the device's pixels; the rules and the rounded total box are
@@ -96,7 +95,7 @@ public:
         addRule(cursor, 14, 10, addSaleInfo(cursor, sale));
         addItems(cursor, items, shop.currency, pageStarts);
         addRule(cursor, 24, 12, addTotals(cursor, sale, shop.currency));
-        setBlock(cursor, kCentre);
+        setBlock(cursor, kAlignCentre);
         cursor.insertText(QStringLiteral("شكراً لتسوقكم معنا!"), text(kBaseFontSize, true, kSecondaryText));
         cursor.endEditBlock();
     }
@@ -243,7 +242,7 @@ private:
     // between two tables.
     void setSpacer(QTextCursor& cursor)
     {
-        QTextBlockFormat format = blockFormat(kRight);
+        QTextBlockFormat format = blockFormat(kAlignRight);
         format.setLineHeight(0, QTextBlockFormat::FixedHeight);
         cursor.setBlockFormat(format);
         QTextCharFormat tiny;
@@ -254,7 +253,7 @@ private:
     void addHeading(QTextCursor& cursor, const ReceiptShop& shop, const std::optional<QImage>& logo)
     {
         if (logo) {
-            setBlock(cursor, kCentre, 0, 8);
+            setBlock(cursor, kAlignCentre, 0, 8);
             const double fit = std::min(kLogoSize / logo->width(), kLogoSize / logo->height());
             m_doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("receipt-logo")), *logo);
             QTextImageFormat image;
@@ -264,13 +263,13 @@ private:
             cursor.insertImage(image);
             cursor.insertBlock();
         }
-        setBlock(cursor, kCentre);
+        setBlock(cursor, kAlignCentre);
         cursor.insertText(shop.name, text(20, true));
         if (!shop.phone.isEmpty()) {
             // A number written in groups ("0100 123 4567") keeps the order of
             // its groups: its line runs left to right unless it holds
             // right-to-left letters.
-            QTextBlockFormat format = blockFormat(kCentre);
+            QTextBlockFormat format = blockFormat(kAlignCentre);
             if (!shop.phone.isRightToLeft()) {
                 format.setLayoutDirection(Qt::LeftToRight);
             }
@@ -278,7 +277,7 @@ private:
             cursor.insertText(shop.phone, text(10, false, kSecondaryText));
         }
         if (!shop.address.isEmpty()) {
-            cursor.insertBlock(blockFormat(kCentre));
+            cursor.insertBlock(blockFormat(kAlignCentre));
             cursor.insertText(shop.address, text(10, false, kSecondaryText));
         }
         cursor.insertBlock();
@@ -289,7 +288,7 @@ private:
     // a block that follows a table, so there the space above is the table's.
     void addRule(QTextCursor& cursor, double above, double below, QTextTable* after = nullptr)
     {
-        QTextBlockFormat format = blockFormat(kRight);
+        QTextBlockFormat format = blockFormat(kAlignRight);
         if (after) {
             QTextTableFormat table = after->format();
             table.setBottomMargin(pt(above));
@@ -304,7 +303,7 @@ private:
         tiny.setFontPointSize(1);
         cursor.setBlockCharFormat(tiny);
         m_rules.append(cursor.block().blockNumber());
-        cursor.insertBlock(blockFormat(kRight));
+        cursor.insertBlock(blockFormat(kAlignRight));
     }
 
     QTextTableFormat tableFormat() const
@@ -370,14 +369,14 @@ private:
         const QString number = sale.id ? QString::number(*sale.id) : QString();
         const auto plain = cellFormat(0, 0, 0, 0);
         const auto spaced = cellFormat(4, 0, 0, 0);
-        fillCell(table, 0, 1, {QStringLiteral("فاتورة رقم: ") + number}, text(12, true), kRight, plain);
+        fillCell(table, 0, 1, {QStringLiteral("فاتورة رقم: ") + number}, text(12, true), kAlignRight, plain);
         fillCell(table, 0, 0, {QStringLiteral("طريقة الدفع: ") + sale.paymentMethod}, text(10, false, kSecondaryText),
-                 kLeft, plain);
+                 kAlignLeft, plain);
         fillCell(table, 1, 1, {QStringLiteral("تاريخ الإصدار: ") + PdfService::formatDateTime(sale.createdAt)},
-                 text(10, false, kSecondaryText), kRight, spaced);
+                 text(10, false, kSecondaryText), kAlignRight, spaced);
         fillCell(table, 1, 0,
                  sale.sellerName.isEmpty() ? QStringList() : QStringList{QStringLiteral("البائع: ") + sale.sellerName},
-                 text(10, true, kSecondaryText), kLeft, spaced);
+                 text(10, true, kSecondaryText), kAlignLeft, spaced);
         leaveTable(cursor, table);
         return table;
     }
@@ -423,7 +422,7 @@ private:
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         }
         QTextTable* table = cursor.insertTable(int(to - from) + 1, ColumnCount, format);
-        const Qt::Alignment alignments[ColumnCount] = {kLeft, kLeft, kCentre, kRight};
+        const Qt::Alignment alignments[ColumnCount] = {kAlignLeft, kAlignLeft, kAlignCentre, kAlignRight};
 
         const double p = kCellPadding;
         const auto header = cellFormat(p, p, p, p, kPurple);
@@ -479,16 +478,16 @@ private:
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const auto cell = cellFormat(0, 0, 4, 0);
             const auto lineText = text(11, false, lines.at(i).color);
-            fillCell(table, int(i), 1, {lines.at(i).label}, lineText, kRight, cell);
-            fillCell(table, int(i), 0, {lines.at(i).amount}, lineText, kLeft, cell);
+            fillCell(table, int(i), 1, {lines.at(i).label}, lineText, kAlignRight, cell);
+            fillCell(table, int(i), 0, {lines.at(i).amount}, lineText, kAlignLeft, cell);
         }
         const int box = int(lines.size());
         const double across = kBoxPaddingAcross;
         const double down = kBoxPaddingDown;
-        fillCell(table, box, 1, {QStringLiteral("الإجمالي")}, text(14, true), kRight,
+        fillCell(table, box, 1, {QStringLiteral("الإجمالي")}, text(14, true), kAlignRight,
                  cellFormat(4 + down, across, down, 0));
-        fillCell(table, box, 0, {PdfService::formatMoney(currency, sale.totalAmount)}, text(14, true, kPurple), kLeft,
-                 cellFormat(4 + down, 0, down, across));
+        fillCell(table, box, 0, {PdfService::formatMoney(currency, sale.totalAmount)}, text(14, true, kPurple),
+                 kAlignLeft, cellFormat(4 + down, 0, down, across));
         m_totals = table;
         m_boxRow = box;
         leaveTable(cursor, table);
@@ -645,11 +644,7 @@ QByteArray PdfService::buildReceiptPdf(const Sale& sale, const QList<SaleItem>& 
 void PdfService::renderReceipt(QPagedPaintDevice& device, const Sale& sale, const QList<SaleItem>& items,
                                const ReceiptShop& shop) const
 {
-    QString error;
-    const QString family = Fonts::documentFamily(fontsDir(), &error);
-    if (family.isEmpty()) {
-        throw ReceiptError(error.toStdString());
-    }
+    const QString family = Fonts::documentFamilyOrThrow<ReceiptError>(fontsDir());
 
     // The page starts are planned once on an unpaged layout, then checked on
     // the paged one: should a line still be cut or moved there, it gets a new

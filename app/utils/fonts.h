@@ -3,6 +3,9 @@
 // styles use and the three Material Icons fonts, loaded from the assets folder
 // that ships beside the program.
 #include <QString>
+#include <Qt>
+
+#include <string>
 
 namespace Fonts
 {
@@ -24,5 +27,23 @@ QString fontsDir();
 // Empty, with `error` set to a readable message, when the folder or a file is
 // missing or is not a font.
 QString documentFamily(const QString& dir, QString* error);
+
+// The same, throwing `Error` with the readable message instead of an empty
+// family.
+template <class Error>
+QString documentFamilyOrThrow(const QString& dir)
+{
+    QString error;
+    const QString family = documentFamily(dir, &error);
+    if (family.isEmpty())
+        throw Error(error.toStdString());
+    return family;
+}
+
+// Horizontal alignments of a document's text that stay where they are in
+// right-to-left paragraphs.
+inline constexpr Qt::Alignment kAlignRight = Qt::AlignRight | Qt::AlignAbsolute;
+inline constexpr Qt::Alignment kAlignLeft = Qt::AlignLeft | Qt::AlignAbsolute;
+inline constexpr Qt::Alignment kAlignCentre = Qt::AlignHCenter;
 
 } // namespace Fonts

@@ -26,6 +26,10 @@ namespace labels
 namespace
 {
 
+using Fonts::kAlignCentre;
+using Fonts::kAlignLeft;
+using Fonts::kAlignRight;
+
 constexpr double kMmPerInch = 25.4;
 // Blank paper kept round the text; label stock is cut and fed a little off.
 constexpr double kMarginMm = 1.5;
@@ -44,19 +48,6 @@ constexpr double kBelowBaseline = 0.5;
 constexpr int kMinDpi = 100;
 // Separates the size from the colour.
 const QString kVariantSeparator = QStringLiteral(" · ");
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignAbsolute;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
-
-QString loadFonts(const QString& fontsDir)
-{
-    QString error;
-    const QString family = Fonts::documentFamily(fontsDir, &error);
-    if (family.isEmpty())
-        throw LabelError(error.toStdString());
-    return family;
-}
 
 // "L · أزرق", either part alone, or nothing for a product without variants.
 QString variantText(const LabelItem& item)
@@ -120,19 +111,19 @@ public:
 
         for (const QString& line : nameLines) {
             top += above(nameFont);
-            drawLine(painter, line, nameFont, kRight, left, width, top);
+            drawLine(painter, line, nameFont, kAlignRight, left, width, top);
             top += below(nameFont);
         }
         // The price at the left of the last line, the size and colour at its
         // right in what room the price leaves.
         top += above(priceFont);
         const double priceWidth = advance(price, priceFont);
-        drawLine(painter, price, priceFont, variant.isEmpty() && m_barcode.isNull() ? kCentre : kLeft, left, width,
-                 top);
+        drawLine(painter, price, priceFont, variant.isEmpty() && m_barcode.isNull() ? kAlignCentre : kAlignLeft, left,
+                 width, top);
         if (!variant.isEmpty()) {
             const double room = width - priceWidth - m_em;
             const QString shown = QFontMetricsF(detailFont, m_device).elidedText(variant, Qt::ElideRight, room);
-            drawLine(painter, shown, detailFont, kRight, left, width, top);
+            drawLine(painter, shown, detailFont, kAlignRight, left, width, top);
         }
 
         if (!m_barcode.isNull()) {
@@ -286,7 +277,7 @@ void renderLabels(QPagedPaintDevice& device, const QList<LabelItem>& items, cons
         pages += std::max(0, item.copies);
     if (pages == 0)
         throw LabelError("There is no label to print");
-    const QString family = loadFonts(fontsDir);
+    const QString family = Fonts::documentFamilyOrThrow<LabelError>(fontsDir);
 
     const QPageLayout page(QPageSize(layout.sizeMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -361,7 +352,7 @@ QImage renderLabel(const LabelItem& item, const LabelLayout& layout, int dpi, co
 {
     if (dpi < kMinDpi)
         throw LabelError("A label at " + std::to_string(dpi) + " dpi is too coarse to print");
-    const QString family = loadFonts(fontsDir);
+    const QString family = Fonts::documentFamilyOrThrow<LabelError>(fontsDir);
     QImage image(layout.widthDots(dpi), layout.heightDots(dpi), QImage::Format_RGB32);
     const int dotsPerMetre = int(std::round(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMetre);

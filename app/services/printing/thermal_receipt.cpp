@@ -24,6 +24,10 @@
 namespace
 {
 
+using Fonts::kAlignCentre;
+using Fonts::kAlignLeft;
+using Fonts::kAlignRight;
+
 // Sizes are in printer dots for 80 mm paper (576 dots) and scale with the
 // paper, but never below 80 % so that 58 mm paper stays readable.
 constexpr int kReferenceWidth = 576;
@@ -44,21 +48,6 @@ constexpr double kBarcodeHeight = 80;
 constexpr double kFootSpace = 24;
 // A logo is scaled down from at most this many pixels a side.
 constexpr int kLogoMaxPixels = 1000;
-
-// Horizontal alignment that does not flip in right-to-left text.
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignAbsolute;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignAbsolute;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
-
-// The family of the receipt's regular and bold Cairo.
-QString loadFonts(const QString& fontsDir)
-{
-    QString error;
-    const QString family = Fonts::documentFamily(fontsDir, &error);
-    if (family.isEmpty())
-        throw ReceiptError(error.toStdString());
-    return family;
-}
 
 void checkWidth(int widthDots)
 {
@@ -122,8 +111,8 @@ public:
         const double gap = dots(16);
         const double leftWidth = naturalWidth(left, leftFont);
         if (leftWidth + gap > contentWidth() * 0.6) {
-            text(right, rightFont, kRight);
-            text(left, leftFont, kLeft);
+            text(right, rightFont, kAlignRight);
+            text(left, leftFont, kAlignLeft);
             return;
         }
         // The first lines of both ends share a baseline.
@@ -131,9 +120,9 @@ public:
         const double leftAscent = QFontMetricsF(leftFont, &m_device).ascent();
         const double top = m_y + std::max(0.0, leftAscent - rightAscent);
         const double leftTop = m_y + std::max(0.0, rightAscent - leftAscent);
-        const double rightBottom =
-            top + place(right, rightFont, kRight, margin() + leftWidth + gap, contentWidth() - leftWidth - gap, top);
-        const double leftBottom = leftTop + place(left, leftFont, kLeft, margin(), contentWidth(), leftTop);
+        const double rightBottom = top
+            + place(right, rightFont, kAlignRight, margin() + leftWidth + gap, contentWidth() - leftWidth - gap, top);
+        const double leftBottom = leftTop + place(left, leftFont, kAlignLeft, margin(), contentWidth(), leftTop);
         m_y = std::max(rightBottom, leftBottom);
     }
 
@@ -229,7 +218,7 @@ private:
 
     double naturalWidth(const QString& text, const QFont& font) const
     {
-        const auto layout = layOut(text, font, kLeft, contentWidth());
+        const auto layout = layOut(text, font, kAlignLeft, contentWidth());
         double width = 0;
         for (int i = 0; i < layout->lineCount(); ++i) {
             width = std::max(width, layout->lineAt(i).naturalTextWidth());
@@ -292,7 +281,7 @@ QImage ThermalReceipt::render(const Sale& sale, const QList<SaleItem>& items, co
                               const QString& fontsDir)
 {
     checkWidth(widthDots);
-    Roll roll(widthDots, loadFonts(fontsDir));
+    Roll roll(widthDots, Fonts::documentFamilyOrThrow<ReceiptError>(fontsDir));
     const QString& currency = shop.currency;
 
     roll.space(8);
@@ -300,21 +289,21 @@ QImage ThermalReceipt::render(const Sale& sale, const QList<SaleItem>& items, co
         roll.picture(*logo);
         roll.space(10);
     }
-    roll.text(shop.name, roll.font(kTitleSize, true), kCentre);
+    roll.text(shop.name, roll.font(kTitleSize, true), kAlignCentre);
     if (!shop.phone.isEmpty()) {
-        roll.text(shop.phone, roll.font(kSmallSize), kCentre);
+        roll.text(shop.phone, roll.font(kSmallSize), kAlignCentre);
     }
     if (!shop.address.isEmpty()) {
-        roll.text(shop.address, roll.font(kSmallSize), kCentre);
+        roll.text(shop.address, roll.font(kSmallSize), kAlignCentre);
     }
     roll.rule(12, 8);
 
-    roll.text(QStringLiteral("فاتورة رقم: ") + barcodeText(sale), roll.font(kNumberSize, true), kRight);
-    roll.text(QStringLiteral("طريقة الدفع: ") + sale.paymentMethod, roll.font(kBodySize), kRight);
+    roll.text(QStringLiteral("فاتورة رقم: ") + barcodeText(sale), roll.font(kNumberSize, true), kAlignRight);
+    roll.text(QStringLiteral("طريقة الدفع: ") + sale.paymentMethod, roll.font(kBodySize), kAlignRight);
     roll.text(QStringLiteral("تاريخ الإصدار: ") + PdfService::formatDateTime(sale.createdAt), roll.font(kBodySize),
-              kRight);
+              kAlignRight);
     if (!sale.sellerName.isEmpty()) {
-        roll.text(QStringLiteral("البائع: ") + sale.sellerName, roll.font(kBodySize, true), kRight);
+        roll.text(QStringLiteral("البائع: ") + sale.sellerName, roll.font(kBodySize, true), kAlignRight);
     }
     roll.rule(8, 6);
 
@@ -322,9 +311,9 @@ QImage ThermalReceipt::render(const Sale& sale, const QList<SaleItem>& items, co
                  roll.font(kSmallSize, true));
     roll.rule(4, 6);
     for (const SaleItem& item : items) {
-        roll.text(item.productName, roll.font(kBodySize, true), kRight);
+        roll.text(item.productName, roll.font(kBodySize, true), kAlignRight);
         if (const QString label = item.variantLabel(); !label.isEmpty()) {
-            roll.text(label, roll.font(kSmallSize), kRight);
+            roll.text(label, roll.font(kSmallSize), kAlignRight);
         }
         roll.twoEnds(QString::number(item.quantity) + QStringLiteral(" × ")
                          + PdfService::formatMoney(currency, item.unitPrice),
@@ -345,7 +334,7 @@ QImage ThermalReceipt::render(const Sale& sale, const QList<SaleItem>& items, co
     roll.twoEnds(QStringLiteral("الإجمالي"), roll.font(kTotalSize, true),
                  PdfService::formatMoney(currency, sale.totalAmount), roll.font(kTotalSize, true));
     roll.rule(10, 10);
-    roll.text(QStringLiteral("شكراً لتسوقكم معنا!"), roll.font(kBodySize, true), kCentre);
+    roll.text(QStringLiteral("شكراً لتسوقكم معنا!"), roll.font(kBodySize, true), kAlignCentre);
 
     if (const auto bars = invoiceBarcode(barcodeText(sale), widthDots, int(roll.dots(kBarcodeHeight)))) {
         roll.space(16);
@@ -364,14 +353,14 @@ QByteArray ThermalReceipt::job(const Sale& sale, const QList<SaleItem>& items, c
 QImage ThermalReceipt::renderTestPage(const ReceiptShop& shop, int widthDots, const QString& fontsDir)
 {
     checkWidth(widthDots);
-    Roll roll(widthDots, loadFonts(fontsDir));
+    Roll roll(widthDots, Fonts::documentFamilyOrThrow<ReceiptError>(fontsDir));
     roll.space(8);
-    roll.text(QStringLiteral("صفحة اختبار الطابعة"), roll.font(kNumberSize, true), kCentre);
+    roll.text(QStringLiteral("صفحة اختبار الطابعة"), roll.font(kNumberSize, true), kAlignCentre);
     if (!shop.name.isEmpty()) {
-        roll.text(shop.name, roll.font(kBodySize), kCentre);
+        roll.text(shop.name, roll.font(kBodySize), kAlignCentre);
     }
     roll.text(QStringLiteral("العرض: %1 نقطة (%2 مم)").arg(widthDots).arg(widthDots / kDotsPerMm), roll.font(kBodySize),
-              kCentre);
+              kAlignCentre);
     roll.space(12);
     roll.ruler();
     roll.space(16);
