@@ -16,6 +16,25 @@ set(SORVAN_DEBIAN_Qt6Concurrent "qt6-base-dev")
 set(SORVAN_DEBIAN_Qt6Svg "qt6-svg-dev")
 set(SORVAN_DEBIAN_Qt6Test "qt6-base-dev")
 
+# An imported `target` for a library found by its `header` and its `library`
+# name (cached as SORVAN_<prefix>_INCLUDE_DIR and SORVAN_<prefix>_LIBRARY);
+# `missing` joins the list of missing dependencies when either is not found.
+function(sorvan_find_plain_library target prefix header library missing)
+  find_path(SORVAN_${prefix}_INCLUDE_DIR ${header})
+  find_library(SORVAN_${prefix}_LIBRARY NAMES ${library})
+  if(SORVAN_${prefix}_INCLUDE_DIR AND SORVAN_${prefix}_LIBRARY)
+    if(NOT TARGET ${target})
+      add_library(${target} UNKNOWN IMPORTED)
+      set_target_properties(${target} PROPERTIES
+        IMPORTED_LOCATION "${SORVAN_${prefix}_LIBRARY}"
+        INTERFACE_INCLUDE_DIRECTORIES "${SORVAN_${prefix}_INCLUDE_DIR}")
+    endif()
+  else()
+    list(APPEND SORVAN_MISSING_DEPENDENCIES "${missing}")
+    set(SORVAN_MISSING_DEPENDENCIES "${SORVAN_MISSING_DEPENDENCIES}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Looks for everything without stopping at the first miss; leaves the misses,
 # each as "what (debian-package)", in SORVAN_MISSING_DEPENDENCIES.
 macro(sorvan_find_dependencies)
@@ -64,32 +83,10 @@ macro(sorvan_find_dependencies)
   # Neither libzint nor libcups ships a CMake or pkg-config file on Debian 12:
   # their header and library are looked for by name (zint's C API only, not
   # its Qt wrapper).
-  find_path(SORVAN_ZINT_INCLUDE_DIR zint.h)
-  find_library(SORVAN_ZINT_LIBRARY NAMES zint)
-  if(SORVAN_ZINT_INCLUDE_DIR AND SORVAN_ZINT_LIBRARY)
-    if(NOT TARGET Sorvan::Zint)
-      add_library(Sorvan::Zint UNKNOWN IMPORTED)
-      set_target_properties(Sorvan::Zint PROPERTIES
-        IMPORTED_LOCATION "${SORVAN_ZINT_LIBRARY}"
-        INTERFACE_INCLUDE_DIRECTORIES "${SORVAN_ZINT_INCLUDE_DIR}")
-    endif()
-  else()
-    list(APPEND SORVAN_MISSING_DEPENDENCIES "zint (libzint-dev)")
-  endif()
+  sorvan_find_plain_library(Sorvan::Zint ZINT zint.h zint "zint (libzint-dev)")
   # The system's print queue takes raw jobs through libcups (Windows uses its
   # own spooler API instead).
   if(NOT WIN32)
-  find_path(SORVAN_CUPS_INCLUDE_DIR cups/cups.h)
-  find_library(SORVAN_CUPS_LIBRARY NAMES cups)
-  if(SORVAN_CUPS_INCLUDE_DIR AND SORVAN_CUPS_LIBRARY)
-    if(NOT TARGET Sorvan::Cups)
-      add_library(Sorvan::Cups UNKNOWN IMPORTED)
-      set_target_properties(Sorvan::Cups PROPERTIES
-        IMPORTED_LOCATION "${SORVAN_CUPS_LIBRARY}"
-        INTERFACE_INCLUDE_DIRECTORIES "${SORVAN_CUPS_INCLUDE_DIR}")
-    endif()
-  else()
-    list(APPEND SORVAN_MISSING_DEPENDENCIES "cups (libcups2-dev)")
-  endif()
+    sorvan_find_plain_library(Sorvan::Cups CUPS cups/cups.h cups "cups (libcups2-dev)")
   endif()
 endmacro()
