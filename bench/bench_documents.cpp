@@ -1,8 +1,10 @@
 // How long the documents take: the report workbook of a busy month (3,000
-// sales) and of a stress month (30,000), and the receipt of a short and of a
-// long sale.
+// sales) and of a stress month (30,000), the receipt of a short and of a long
+// sale as a PDF and as the thermal printer's job, and a label.
 #include "services/excel_service.h"
 #include "services/pdf_service.h"
+#include "services/printing/label_sheet.h"
+#include "services/printing/thermal_receipt.h"
 
 #include <QGuiApplication>
 
@@ -59,7 +61,8 @@ void reportWorkbook(benchmark::State& state)
 }
 BENCHMARK(reportWorkbook)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
-void receiptPdf(benchmark::State& state)
+// A sale of `lines` lines, every other one in a size.
+std::pair<Sale, QList<SaleItem>> receiptSale(int lines)
 {
     Sale sale;
     sale.id = 1042;
@@ -68,7 +71,7 @@ void receiptPdf(benchmark::State& state)
     sale.tax = 14;
     sale.sellerName = QStringLiteral("سارة");
     QList<SaleItem> items;
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < lines; ++i) {
         SaleItem item;
         item.productName = QStringLiteral("قميص قطن %1").arg(i + 1);
         item.quantity = 1 + i % 3;
@@ -76,14 +79,56 @@ void receiptPdf(benchmark::State& state)
         item.size = i % 2 ? QStringLiteral("XL") : QString();
         items.append(item);
     }
-    const ReceiptShop shop{QStringLiteral("متجر"), QStringLiteral("0100 123 4567"), QStringLiteral("شارع النيل"),
-                           std::nullopt, QStringLiteral("ج.م")};
+    return {sale, items};
+}
+
+const ReceiptShop kShop{QStringLiteral("متجر"), QStringLiteral("0100 123 4567"), QStringLiteral("شارع النيل"),
+                        std::nullopt, QStringLiteral("ج.م")};
+
+void receiptPdf(benchmark::State& state)
+{
+    const auto [sale, items] = receiptSale(int(state.range(0)));
     for (auto _ : state) {
-        const QByteArray pdf = PdfService::instance().buildReceiptPdf(sale, items, shop);
+        const QByteArray pdf = PdfService::instance().buildReceiptPdf(sale, items, kShop);
         benchmark::DoNotOptimize(pdf.constData());
     }
 }
 BENCHMARK(receiptPdf)->Arg(5)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// Laid out at 576 dots, made 1 bit and encoded: what the printer's worker
+// does before the first byte leaves.
+void thermalReceiptJob(benchmark::State& state)
+{
+    const auto [sale, items] = receiptSale(int(state.range(0)));
+    ThermalOptions options;
+    options.widthDots = 576;
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray job = ThermalReceipt::job(sale, items, kShop, options);
+        size = job.size();
+        benchmark::DoNotOptimize(job.constData());
+    }
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK(thermalReceiptJob)->Arg(5)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// One 50 x 30 mm label with its EAN-13 at 203 dpi (the preview's and a label
+// printer's resolution).
+void label(benchmark::State& state)
+{
+    LabelItem item;
+    item.name = QStringLiteral("قميص رجالي قطن");
+    item.size = QStringLiteral("XL");
+    item.colour = QStringLiteral("أزرق");
+    item.price = 299;
+    item.currency = QStringLiteral("ج.م");
+    item.barcode = QStringLiteral("6220000000013");
+    for (auto _ : state) {
+        const QImage image = labels::renderLabel(item, LabelLayout{}, 203);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(label)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
