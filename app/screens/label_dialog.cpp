@@ -317,23 +317,29 @@ QCoro::Task<void> LabelDialog::loadVariants()
     QPointer<LabelDialog> self(this);
     DatabaseService& db = m_context.db;
     m_loading = true;
+    QList<qint64> ids;
+    for (const Row& row : std::as_const(m_rows)) {
+        if (row.product.id)
+            ids << *row.product.id;
+    }
+    // Every chosen product's sizes in one round trip.
+    QHash<qint64, QList<ProductVariant>> found;
+    try {
+        auto reading = db.getVariantsFor(ids);
+        found = co_await reading;
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        // The labels go without sizes: each product's own label still prints.
+        reportFailure(QStringLiteral("تعذر قراءة المقاسات: "), e, "reading products' variants for labels");
+    }
+    if (!self)
+        co_return;
     for (int i = 0; i < m_rows.size(); ++i) {
         const std::optional<qint64> id = m_rows.at(i).product.id;
         if (!id)
             continue;
-        QList<ProductVariant> variants;
-        try {
-            auto reading = db.getProductVariants(*id);
-            variants = co_await reading;
-        } catch (const std::exception& e) {
-            if (!self)
-                co_return;
-            // The product's labels go without its sizes; the others still load.
-            reportFailure(QStringLiteral("تعذر قراءة المقاسات: "), e, "reading a product's variants for labels");
-            continue;
-        }
-        if (!self)
-            co_return;
+        const QList<ProductVariant> variants = found.value(*id);
         Row& row = m_rows[i];
         row.variants = variants;
         if (variants.isEmpty())

@@ -121,6 +121,9 @@ public:
     // Product id -> number of its variant rows, for these products only;
     // products without variants are absent.
     QCoro::Task<QHash<qint64, qint64>> getVariantCountsFor(QList<qint64> productIds);
+    // Product id -> its variants in stored order, for these products only, in
+    // one round trip; products without variants are absent.
+    QCoro::Task<QHash<qint64, QList<ProductVariant>>> getVariantsFor(QList<qint64> productIds);
     // Whether any sale line names the product.
     QCoro::Task<bool> productHasSales(qint64 productId);
 

@@ -102,6 +102,11 @@ QCoro::Task<QHash<qint64, qint64>> DatabaseService::getVariantCountsFor(QList<qi
     return run([productIds](SqliteConnection& db) { return catalogue::variantCountsFor(db, productIds); });
 }
 
+QCoro::Task<QHash<qint64, QList<ProductVariant>>> DatabaseService::getVariantsFor(QList<qint64> productIds)
+{
+    return run([productIds](SqliteConnection& db) { return catalogue::variantsFor(db, productIds); });
+}
+
 QCoro::Task<bool> DatabaseService::productHasSales(qint64 productId)
 {
     return run([productId](SqliteConnection& db) { return catalogue::productHasSales(db, productId); });

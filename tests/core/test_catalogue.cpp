@@ -791,4 +791,13 @@ TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCat
         << "only the ids asked, products without variants absent";
     EXPECT_EQ(awaitResult(service().getVariantCountsFor({other})), (QHash<qint64, qint64>{{other, 1}}));
     EXPECT_TRUE(awaitResult(service().getVariantCountsFor({})).isEmpty());
+
+    const QHash<qint64, QList<ProductVariant>> variants =
+        awaitResult(service().getVariantsFor({withSizes, ids[0], withSizes, other, 9999}));
+    EXPECT_EQ(variants.keys().size(), 2) << "only the ids asked, products without variants absent";
+    QStringList sizes;
+    for (const ProductVariant& v : variants.value(withSizes))
+        sizes << v.size;
+    EXPECT_EQ(sizes, (QStringList{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")})) << "stored order";
+    EXPECT_EQ(variants.value(other).size(), 1);
 }

@@ -2,6 +2,7 @@
 // answered by a fake provider.
 #include "services/image_service.h"
 #include "support/db_fixture.h"
+#include "support/fake_file_dialogs.h"
 #include "support/test_env.h"
 
 #include <QCoro/QCoroTask>
@@ -16,35 +17,6 @@
 
 namespace
 {
-
-class FakeDialogs : public FileDialogProvider
-{
-public:
-    std::deque<QString> answers;
-    std::vector<FileDialogRequest> opened;
-    std::vector<FileDialogRequest> saved;
-
-    QCoro::Task<QString> openFile(FileDialogRequest request) override
-    {
-        opened.push_back(request);
-        co_return next();
-    }
-    QCoro::Task<QString> saveFile(FileDialogRequest request) override
-    {
-        saved.push_back(request);
-        co_return next();
-    }
-
-private:
-    QString next()
-    {
-        if (answers.empty())
-            return QString();
-        QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 class ImageServiceTest : public ::testing::Test
 {

@@ -275,11 +275,7 @@ qint64 productCount(SqliteConnection& db)
 
 QList<ProductVariant> productVariants(SqliteConnection& db, qint64 productId)
 {
-    static const QString sql =
-        rows::select(rows::kProductVariantColumns, "FROM product_variants WHERE product_id = ? ORDER BY id ASC");
-    SqliteStatement statement = db.prepare(sql);
-    statement.bindAll(productId);
-    return rows::readEach(statement, rows::readProductVariant);
+    return variantsFor(db, {productId}).value(productId);
 }
 
 QHash<qint64, qint64> variantCounts(SqliteConnection& db)
@@ -393,9 +389,10 @@ QString assignInStoreBarcode(SqliteConnection& db, qint64 productId)
     QSet<quint64> taken;
     quint64 highest = 0;
     {
-        SqliteStatement codes = db.prepare(
-            QStringLiteral("SELECT barcode FROM products WHERE length(barcode) = 13 AND substr(barcode, 1, 1) = ?"));
-        codes.bindAll(QStringLiteral("2"));
+        // A range of the barcode index rather than a scan of every product.
+        SqliteStatement codes = db.prepare(QStringLiteral(
+            "SELECT barcode FROM products WHERE barcode >= ? AND barcode <= ? AND length(barcode) = 13"));
+        codes.bindAll(QStringLiteral("2000000000000"), QStringLiteral("2999999999999"));
         while (codes.step()) {
             const QString code = codes.columnText(0);
             if (!ean13::isValid(code))
@@ -509,6 +506,24 @@ QHash<qint64, qint64> variantCountsFor(SqliteConnection& db, const QList<qint64>
             counts.insert(id, statement.columnInt64(0));
     }
     return counts;
+}
+
+QHash<qint64, QList<ProductVariant>> variantsFor(SqliteConnection& db, const QList<qint64>& productIds)
+{
+    static const QString sql =
+        rows::select(rows::kProductVariantColumns, "FROM product_variants WHERE product_id = ? ORDER BY id ASC");
+    SqliteStatement statement = db.prepare(sql);
+    QHash<qint64, QList<ProductVariant>> variants;
+    for (const qint64 id : productIds) {
+        if (variants.contains(id))
+            continue;
+        statement.reset();
+        statement.bindAll(id);
+        const QList<ProductVariant> found = rows::readEach(statement, rows::readProductVariant);
+        if (!found.isEmpty())
+            variants.insert(id, found);
+    }
+    return variants;
 }
 
 bool productHasSales(SqliteConnection& db, qint64 productId)

@@ -96,6 +96,9 @@ stock::Counts stockCounts(SqliteConnection& db);
 // Product id -> number of its variant rows, for these ids only; products
 // without variants are absent.
 QHash<qint64, qint64> variantCountsFor(SqliteConnection& db, const QList<qint64>& productIds);
+// Product id -> its variants in stored order, for these products only, on
+// one compiled statement; products without variants are absent.
+QHash<qint64, QList<ProductVariant>> variantsFor(SqliteConnection& db, const QList<qint64>& productIds);
 // Whether any sale line names the product.
 bool productHasSales(SqliteConnection& db, qint64 productId);
 

@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <initializer_list>
+
 namespace reports
 {
 
@@ -494,6 +496,16 @@ bool current(SqliteConnection& db)
     return select.step() && select.columnInt64(0) == 1;
 }
 
+// Runs each statement with `id` bound to its ?1.
+void runWithId(SqliteConnection& db, std::initializer_list<const QString*> statements, qint64 id)
+{
+    for (const QString* sql : statements) {
+        SqliteStatement statement = db.prepare(*sql);
+        statement.bindAll(id);
+        statement.execute();
+    }
+}
+
 } // namespace
 
 bool exist(SqliteConnection& db)
@@ -590,11 +602,7 @@ void addSale(SqliteConnection& db, qint64 saleId)
         "UPDATE summary_marker SET sales_count = sales_count + 1, sales_max_id = MAX(sales_max_id, ?1), "
         "items_count = items_count + (SELECT COUNT(*) FROM sale_items WHERE sale_id = ?1), "
         "items_max_id = MAX(items_max_id, COALESCE((SELECT MAX(id) FROM sale_items WHERE sale_id = ?1), 0))");
-    for (const QString* sql : {&day, &seller, &products, &months, &allTime, &marker}) {
-        SqliteStatement statement = db.prepare(*sql);
-        statement.bindAll(saleId);
-        statement.execute();
-    }
+    runWithId(db, {&day, &seller, &products, &months, &allTime, &marker}, saleId);
 }
 
 void addReturn(SqliteConnection& db, qint64 returnId)
@@ -613,11 +621,7 @@ void addReturn(SqliteConnection& db, qint64 returnId)
                          "ON CONFLICT (day, seller_name) DO UPDATE SET returns = returns + excluded.returns");
     static const QString marker = QStringLiteral(
         "UPDATE summary_marker SET returns_count = returns_count + 1, returns_max_id = MAX(returns_max_id, ?1)");
-    for (const QString* sql : {&day, &seller, &marker}) {
-        SqliteStatement statement = db.prepare(*sql);
-        statement.bindAll(returnId);
-        statement.execute();
-    }
+    runWithId(db, {&day, &seller, &marker}, returnId);
 }
 
 } // namespace summaries
