@@ -8,13 +8,17 @@ namespace
 {
 
 // A typed amount: 0 for an empty or unreadable text, else the amount in
-// cents, with the problem of a negative or endless number.
+// cents, with the problem of a negative or endless number, or of a text that
+// is there but no number.
 money::Cents readAmount(const QString& text, CheckoutAmounts::FieldProblem& problem)
 {
     problem = CheckoutAmounts::FieldProblem::None;
     const std::optional<double> number = numbers::parseNumber(text);
-    if (!number)
+    if (!number) {
+        if (!text.trimmed().isEmpty())
+            problem = CheckoutAmounts::FieldProblem::NotANumber;
         return 0;
+    }
     if (!std::isfinite(*number) || std::fabs(*number) > 1e15) {
         problem = CheckoutAmounts::FieldProblem::NotFinite;
         return 0;
@@ -44,11 +48,27 @@ void CheckoutAmounts::setManualDiscountText(const QString& text)
 {
     m_discountFromField = true;
     m_discount = readAmount(text, m_discountFieldProblem);
+    // A discount that is no number is no discount: the total shows it.
+    if (m_discountFieldProblem == FieldProblem::NotANumber)
+        m_discountFieldProblem = FieldProblem::None;
 }
 
 void CheckoutAmounts::setPaidText(const QString& text)
 {
+    m_paidTyped = !text.trimmed().isEmpty();
     m_paid = readAmount(text, m_paidProblem);
+}
+
+void CheckoutAmounts::setCustomerChosen(bool chosen)
+{
+    m_customerChosen = chosen;
+}
+
+std::optional<money::Cents> CheckoutAmounts::typedPaid() const
+{
+    if (!m_paidTyped)
+        return std::nullopt;
+    return m_paid;
 }
 
 money::Cents CheckoutAmounts::tax() const
@@ -73,7 +93,7 @@ money::Cents CheckoutAmounts::due() const
 
 bool CheckoutAmounts::showsPaymentRow() const
 {
-    return m_paid > 0 && total() > 0;
+    return total() > 0 && (m_paid > 0 || m_customerChosen);
 }
 
 std::optional<int> CheckoutAmounts::litPercent() const
@@ -103,7 +123,12 @@ CheckoutAmounts::FieldProblem CheckoutAmounts::discountProblem() const
 
 CheckoutAmounts::FieldProblem CheckoutAmounts::paidProblem() const
 {
-    return m_paidProblem;
+    if (m_paidProblem != FieldProblem::None)
+        return m_paidProblem;
+    // Without a customer nobody owes the rest: the shop would lose it.
+    if (m_paidTyped && !m_customerChosen && total() > 0 && m_paid < total())
+        return FieldProblem::BelowTotal;
+    return FieldProblem::None;
 }
 
 bool CheckoutAmounts::canConfirm() const
@@ -130,5 +155,7 @@ Sale CheckoutAmounts::buildSale(std::optional<qint64> customerId, const QString&
     sale.notes = QString();
     sale.createdAt = createdAt;
     sale.createdAtMicros = 0;
+    if (const std::optional<money::Cents> paid = typedPaid())
+        sale.amountPaid = money::fromCents(*paid);
     return sale;
 }

@@ -9,6 +9,12 @@
 // "no discount") or the manual field's text. A text that is empty or not a
 // number counts as 0; a negative or endless number is an error of its field
 // and blocks confirming.
+//
+// The amount paid: an empty field means the total is paid in full. Anything
+// typed there is what the customer handed over and must be a number. Less
+// than the total is only taken with a customer chosen, whose debt the rest
+// becomes; without one the sale cannot be confirmed until the full amount is
+// collected, the field is emptied or a customer is chosen.
 #include "models/sale.h"
 #include "utils/money.h"
 
@@ -30,6 +36,8 @@ public:
         Negative, // below 0
         NotFinite, // too large to be a number
         TotalNotAbove0, // the discount leaves nothing to pay (discount field only)
+        NotANumber, // text that is no amount (paid field only)
+        BelowTotal, // less than the total with no customer to owe the rest (paid field only)
     };
 
     CheckoutAmounts(money::Cents subtotal, double taxRatePercent);
@@ -40,19 +48,26 @@ public:
     void setManualDiscountText(const QString& text);
     // The amount-paid field changed to `text`.
     void setPaidText(const QString& text);
+    // A customer was chosen (true) or "no customer" (false).
+    void setCustomerChosen(bool chosen);
 
     money::Cents subtotal() const { return m_subtotal; }
     double taxRate() const { return m_taxRate; }
     money::Cents tax() const;
     money::Cents discount() const { return m_discount; }
     money::Cents total() const;
+    // The amount read from the paid field; 0 when it is empty or no number.
     money::Cents paid() const { return m_paid; }
+    // The amount typed in the paid field; none while it is empty.
+    std::optional<money::Cents> typedPaid() const;
+    bool customerChosen() const { return m_customerChosen; }
     // paid − total; negative while something is still owed.
     money::Cents change() const;
     // total − paid.
     money::Cents due() const;
-    // The change / owed row shows only when something was paid and there is
-    // something to pay.
+    // The change / owed row shows when there is something to pay and either
+    // something was paid or a customer is chosen (who owes the whole total
+    // while nothing is paid).
     bool showsPaymentRow() const;
 
     // The percentage whose chip is lit: discount × 100 ÷ subtotal (÷ 1 for an
@@ -70,8 +85,8 @@ public:
     // The rest a chosen customer owes: total − paid when above 0, else 0.
     money::Cents unpaid() const;
 
-    // The sale to store: the amounts in whole cents, the trimmed seller name,
-    // no notes, no id.
+    // The sale to store: the amounts in whole cents, the amount typed as paid
+    // (none for an empty field), the trimmed seller name, no notes, no id.
     Sale buildSale(std::optional<qint64> customerId, const QString& paymentMethod, const QString& sellerName,
                    const QDateTime& createdAt) const;
 
@@ -80,6 +95,8 @@ private:
     double m_taxRate;
     money::Cents m_discount = 0;
     money::Cents m_paid = 0;
+    bool m_paidTyped = false;
+    bool m_customerChosen = false;
     bool m_discountFromField = false;
     FieldProblem m_discountFieldProblem = FieldProblem::None;
     FieldProblem m_paidProblem = FieldProblem::None;

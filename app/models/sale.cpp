@@ -1,6 +1,7 @@
 #include "models/sale.h"
 
 #include "models/record_support.h"
+#include "utils/money.h"
 
 QString Sale::defaultPaymentMethod()
 {
@@ -21,6 +22,8 @@ Sale Sale::fromMap(const QVariantMap& row)
     const auto stamp = records::parseTimestamp(row.value(QStringLiteral("created_at")));
     s.createdAt = stamp.at;
     s.createdAtMicros = stamp.micros;
+    if (!row.value(QStringLiteral("amount_paid")).isNull())
+        s.amountPaid = records::realOr(row, QStringLiteral("amount_paid"), 0);
     return s;
 }
 
@@ -36,7 +39,22 @@ QVariantMap Sale::toMap() const
         {QStringLiteral("notes"), notes},
         {QStringLiteral("seller_name"), sellerName},
         {QStringLiteral("created_at"), records::isoTimestamp(createdAt, createdAtMicros)},
+        {QStringLiteral("amount_paid"), amountPaid ? QVariant(*amountPaid) : QVariant()},
     };
+}
+
+QList<SalePaymentRow> Sale::paymentRows() const
+{
+    if (!amountPaid)
+        return {};
+    const money::Cents paid = money::toCents(*amountPaid);
+    const money::Cents change = paid - money::toCents(totalAmount);
+    QList<SalePaymentRow> rows{{QStringLiteral("المبلغ المدفوع"), money::fromCents(paid), false}};
+    if (change >= 0)
+        rows.append({QStringLiteral("الباقي"), money::fromCents(change), false});
+    else
+        rows.append({QStringLiteral("المتبقي عليه"), money::fromCents(-change), true});
+    return rows;
 }
 
 Sale Sale::copyWithSaleId(qint64 saleId) const

@@ -1,9 +1,19 @@
 #pragma once
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
+
+// A row a receipt shows under the total: what was handed over, then the
+// change or what is still owed.
+struct SalePaymentRow
+{
+    QString label;
+    double amount = 0;
+    bool owed = false; // the rest still owed, not change
+};
 
 // One invoice. totalAmount is the amount due after discount and tax.
 struct Sale
@@ -18,12 +28,21 @@ struct Sale
     QString sellerName;
     QDateTime createdAt = QDateTime::currentDateTime();
     int createdAtMicros = 0;
+    // What the customer handed over, when the cashier typed it at the
+    // checkout; none when the field was left empty (paid in full, or owed in
+    // full by the chosen customer) and for sales stored before it was kept.
+    std::optional<double> amountPaid;
 
     // "نقدي", also what a row without a payment method reads as.
     static QString defaultPaymentMethod();
 
     static Sale fromMap(const QVariantMap& row);
     QVariantMap toMap() const;
+    // Under the total of every receipt, when an amount paid was typed:
+    // "المبلغ المدفوع" and that amount, then "الباقي" and the change, or
+    // "المتبقي عليه" and the rest when less than the total was paid. Empty
+    // otherwise. Worked out in whole cents.
+    QList<SalePaymentRow> paymentRows() const;
     // The same sale under the id the sale transaction gave it.
     Sale copyWithSaleId(qint64 saleId) const;
 };

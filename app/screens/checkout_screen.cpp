@@ -79,6 +79,11 @@ QString problemText(CheckoutAmounts::FieldProblem problem)
         return QStringLiteral("المبلغ كبير جداً");
     case CheckoutAmounts::FieldProblem::TotalNotAbove0:
         return QStringLiteral("الخصم أكبر من قيمة الفاتورة");
+    case CheckoutAmounts::FieldProblem::NotANumber:
+        return QStringLiteral("اكتب المبلغ بالأرقام");
+    case CheckoutAmounts::FieldProblem::BelowTotal:
+        return QStringLiteral("المبلغ أقل من الإجمالي: حصّل المبلغ كاملاً أو امسح الحقل، أو اختر عميلاً ليُسجَّل "
+                              "المتبقي ديناً عليه");
     case CheckoutAmounts::FieldProblem::None:
         break;
     }
@@ -271,6 +276,7 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
             m_customerId.reset();
             m_customerName.clear();
         }
+        m_amounts.setCustomerChosen(m_customerId.has_value());
         refresh();
     });
 

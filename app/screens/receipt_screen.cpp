@@ -293,6 +293,14 @@ void ReceiptScreen::rebuildCard()
     column->addWidget(
         endsRow(card, "receiptTotalRow", text(QStringLiteral("الإجمالي"), TextStyle::TitleLarge, ink(), card),
                 text(helpers::formatCurrency(m_sale.totalAmount, currency), TextStyle::TitleLarge, ink(), card)));
+    // What was handed over and the change, when the cashier typed an amount.
+    const QList<SalePaymentRow> payments = m_sale.paymentRows();
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        column->addWidget(
+            endsRow(card, i == 0 ? "receiptPaidRow" : "receiptChangeRow",
+                    text(payments[i].label, TextStyle::BodyMedium, grey(), card),
+                    text(helpers::formatCurrency(payments[i].amount, currency), TextStyle::BodyMedium, ink(), card)));
+    }
     column->addWidget(new PaperRule(card));
     column->addWidget(text(QStringLiteral("شكراً لتسوقكم معنا!"), TextStyle::BodyMedium, grey(), card, Qt::AlignCenter));
 

@@ -46,6 +46,7 @@ const char* const kSales = R"(CREATE TABLE sales (
   notes TEXT DEFAULT '',
   seller_name TEXT DEFAULT '',
   created_at TEXT NOT NULL,
+  amount_paid REAL,
   FOREIGN KEY (customer_id) REFERENCES customers(id)
 ))";
 
@@ -178,6 +179,8 @@ const ColumnStep kAddedColumns[] = {
     {2, "sale_items", "size", "size TEXT DEFAULT ''"},
     {2, "sale_items", "color", "color TEXT DEFAULT ''"},
     {6, "sales", "seller_name", "seller_name TEXT DEFAULT ''"},
+    // What the customer handed over at the checkout; NULL where nothing was typed.
+    {7, "sales", "amount_paid", "amount_paid REAL"},
 };
 
 struct IndexDefinition

@@ -474,7 +474,9 @@ private:
         format.setWidth(QTextLength(QTextLength::FixedLength, pt(kTotalsWidth)));
         format.setAlignment(Qt::AlignLeft);
         format.setTopMargin(pt(18));
-        QTextTable* table = cursor.insertTable(int(lines.size()) + 1, 2, format);
+        // Under the total: the amount handed over and the change, when typed.
+        const QList<SalePaymentRow> payments = sale.paymentRows();
+        QTextTable* table = cursor.insertTable(int(lines.size() + 1 + payments.size()), 2, format);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const auto cell = cellFormat(0, 0, 4, 0);
             const auto lineText = text(11, false, lines.at(i).color);
@@ -488,6 +490,14 @@ private:
                  cellFormat(4 + down, across, down, 0));
         fillCell(table, box, 0, {PdfService::formatMoney(currency, sale.totalAmount)}, text(14, true, kPurple),
                  kAlignLeft, cellFormat(4 + down, 0, down, across));
+        for (qsizetype i = 0; i < payments.size(); ++i) {
+            const int row = box + 1 + int(i);
+            const auto cell = cellFormat(i == 0 ? 4 + down : 0, 0, 4, 0);
+            const auto lineText = text(11, false);
+            fillCell(table, row, 1, {payments.at(i).label}, lineText, kAlignRight, cell);
+            fillCell(table, row, 0, {PdfService::formatMoney(currency, payments.at(i).amount)}, lineText, kAlignLeft,
+                     cell);
+        }
         m_totals = table;
         m_boxRow = box;
         leaveTable(cursor, table);

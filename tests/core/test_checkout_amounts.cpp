@@ -1,6 +1,7 @@
 // The checkout's amounts: tax on the subtotal before the discount, the
 // discount set by the last control used, the change or the rest owed, the
-// lit chip, and what blocks confirming; all in whole cents.
+// lit chip, and what blocks confirming (an amount paid below the total with
+// nobody to owe the rest among it); all in whole cents.
 #include "models/checkout_amounts.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,9 @@ namespace
 
 using Problem = CheckoutAmounts::FieldProblem;
 
-// One user action: a quick chip (its percent, 0 for "no discount"), or a
-// text typed into the manual discount or the paid field.
+// One user action: a quick chip (its percent, 0 for "no discount"), a text
+// typed into the manual discount or the paid field, or a customer chosen or
+// dropped.
 struct Chip
 {
     int percent;
@@ -27,7 +29,11 @@ struct Paid
 {
     const char* text;
 };
-using Action = std::variant<Chip, Manual, Paid>;
+struct Customer
+{
+    bool chosen;
+};
+using Action = std::variant<Chip, Manual, Paid, Customer>;
 
 void apply(CheckoutAmounts& amounts, const Action& action)
 {
@@ -35,8 +41,10 @@ void apply(CheckoutAmounts& amounts, const Action& action)
         amounts.chooseQuickDiscount(chip->percent);
     else if (const auto* manual = std::get_if<Manual>(&action))
         amounts.setManualDiscountText(QString::fromUtf8(manual->text));
+    else if (const auto* paid = std::get_if<Paid>(&action))
+        amounts.setPaidText(QString::fromUtf8(paid->text));
     else
-        amounts.setPaidText(QString::fromUtf8(std::get<Paid>(action).text));
+        amounts.setCustomerChosen(std::get<Customer>(action).chosen);
 }
 
 } // namespace
@@ -82,10 +90,10 @@ TEST(CheckoutAmounts, FollowTheFormAsTheCashierUsesIt)
          0,
          29900,
          none},
-        {"paid 50 of 208 leaves 158 owed",
+        {"a customer who pays 50 of 208 owes 158",
          20000,
          14,
-         {Chip{10}, Paid{"50"}},
+         {Customer{true}, Chip{10}, Paid{"50"}},
          2800,
          2000,
          20800,
@@ -110,12 +118,38 @@ TEST(CheckoutAmounts, FollowTheFormAsTheCashierUsesIt)
          Problem::None,
          true,
          true},
-        {"an empty paid field counts as 0", 20000, 0, {Paid{"50"}, Paid{""}}, 0, 0, 20000, 0, 20000, 0},
-        {"a paid text that is no number counts as 0", 20000, 0, {Paid{"abc"}}, 0, 0, 20000, 0, 20000, 0},
+        {"a paid field emptied again is paid in full", 20000, 0, {Paid{"50"}, Paid{" "}}, 0, 0, 20000, 0, 20000, 0},
+        {"a paid text that is no number is an error",
+         20000,
+         0,
+         {Paid{"1O0"}},
+         0,
+         0,
+         20000,
+         0,
+         20000,
+         0,
+         Problem::None,
+         Problem::NotANumber,
+         false},
+        {"a customer does not make a paid text that is no number a debt of the whole",
+         20000,
+         0,
+         {Customer{true}, Paid{"abc"}},
+         0,
+         0,
+         20000,
+         0,
+         20000,
+         0,
+         Problem::None,
+         Problem::NotANumber,
+         false,
+         true},
         {"Arabic digits are read",
          20000,
          0,
-         {Manual{"٢٠"}, Paid{"٥٠٫٥"}},
+         {Customer{true}, Manual{"٢٠"}, Paid{"٥٠٫٥"}},
          0,
          2000,
          18000,
@@ -191,6 +225,132 @@ TEST(CheckoutAmounts, FollowTheFormAsTheCashierUsesIt)
          Problem::None,
          Problem::NotFinite,
          false},
+        // What was handed over, with and without someone to owe the rest.
+        {"100 of 784 without a customer cannot be confirmed",
+         78400,
+         0,
+         {Paid{"100"}},
+         0,
+         0,
+         78400,
+         10000,
+         68400,
+         0,
+         Problem::None,
+         Problem::BelowTotal,
+         false,
+         true},
+        {"a typed 0 without a customer is paid below the total",
+         78400,
+         0,
+         {Paid{"0"}},
+         0,
+         0,
+         78400,
+         0,
+         78400,
+         0,
+         Problem::None,
+         Problem::BelowTotal,
+         false},
+        {"a cent short without a customer",
+         78400,
+         0,
+         {Paid{"783.99"}},
+         0,
+         0,
+         78400,
+         78399,
+         1,
+         0,
+         Problem::None,
+         Problem::BelowTotal,
+         false,
+         true},
+        {"exactly the total without a customer",
+         78400,
+         0,
+         {Paid{"784"}},
+         0,
+         0,
+         78400,
+         78400,
+         0,
+         0,
+         Problem::None,
+         Problem::None,
+         true,
+         true},
+        {"the rest of 100 on 784 becomes the chosen customer's debt",
+         78400,
+         0,
+         {Paid{"100"}, Customer{true}},
+         0,
+         0,
+         78400,
+         10000,
+         68400,
+         0,
+         Problem::None,
+         Problem::None,
+         true,
+         true},
+        {"dropping the customer again blocks the sale",
+         78400,
+         0,
+         {Customer{true}, Paid{"100"}, Customer{false}},
+         0,
+         0,
+         78400,
+         10000,
+         68400,
+         0,
+         Problem::None,
+         Problem::BelowTotal,
+         false,
+         true},
+        {"a chosen customer who pays nothing owes the whole total, and the row says so",
+         78400,
+         0,
+         {Customer{true}},
+         0,
+         0,
+         78400,
+         0,
+         78400,
+         0,
+         Problem::None,
+         Problem::None,
+         true,
+         true},
+        {"a discount down to the amount paid lets the sale through",
+         20000,
+         0,
+         {Paid{"180"}, Chip{10}},
+         0,
+         2000,
+         18000,
+         18000,
+         0,
+         10,
+         Problem::None,
+         Problem::None,
+         true,
+         true},
+        {"a larger discount typed after the paid amount is not an underpayment",
+         20000,
+         0,
+         {Paid{"150"}, Manual{"60"}},
+         0,
+         6000,
+         14000,
+         15000,
+         0,
+         30,
+         Problem::None,
+         Problem::None,
+         true,
+         true},
         {"3 × 0.1 with 14 % tax rounds the tax to the cent", 30, 14, {}, 4, 0, 34, 0, 34, 0},
         {"a percentage discount rounds half away from zero", 125, 0, {Chip{10}}, 0, 13, 112, 0, 112, 10},
         {"a typed discount is rounded to the cent", 20000, 0, {Manual{"0.125"}}, 0, 13, 19987, 0, 19987, none},
@@ -250,6 +410,14 @@ TEST(CheckoutAmounts, TheSaleCarriesTheRoundedAmountsAndTheTrimmedSeller)
     EXPECT_EQ(sale.sellerName, QStringLiteral("أحمد"));
     EXPECT_TRUE(sale.notes.isEmpty());
     EXPECT_EQ(sale.createdAt, when);
+    EXPECT_EQ(sale.amountPaid, std::optional<double>(50.0));
+
+    // An empty field stores no amount paid: nothing was handed over to show.
+    amounts.setPaidText(QString());
+    EXPECT_FALSE(amounts.buildSale(7, QStringLiteral("نقدي"), QString(), when).amountPaid.has_value());
+    amounts.setPaidText(QStringLiteral("٣٠٠٫٥"));
+    EXPECT_EQ(amounts.buildSale(std::nullopt, QStringLiteral("نقدي"), QString(), when).amountPaid,
+              std::optional<double>(300.5));
 
     // Cents that doubles cannot hold exactly still come out as the nearest double.
     CheckoutAmounts odd(30, 14);

@@ -108,6 +108,8 @@ void writeVersionOneFile(const QString& path, int version)
     if (version > 1) {
         // Later releases: the current steps, minus what the given version lacks.
         upgradeSchema(db, 1);
+        if (version < 7)
+            db.exec(QStringLiteral("ALTER TABLE sales DROP COLUMN amount_paid"));
         if (version < 6)
             db.exec(QStringLiteral("ALTER TABLE sales DROP COLUMN seller_name"));
         if (version < 5)
@@ -178,7 +180,7 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     QStringList expected = kNewFileTables;
     expected.removeAll(QStringLiteral("settings"));
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expected.begin(), expected.end()));
-    EXPECT_EQ(saleColumns.last(), QStringLiteral("seller_name"));
+    EXPECT_EQ(saleColumns.last(), QStringLiteral("amount_paid"));
 
     // Every table the migration made has the columns of a new file's table,
     // by name, declared type and default.
@@ -197,6 +199,9 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
 
     const QVariantMap sale = db.rows(QStringLiteral("SELECT * FROM sales")).value(0);
     EXPECT_EQ(sale.value(QStringLiteral("seller_name")), QVariant(QString()));
+    // Nothing was typed for the sales of older files: their receipts show no payment.
+    EXPECT_TRUE(sale.contains(QStringLiteral("amount_paid")));
+    EXPECT_TRUE(sale.value(QStringLiteral("amount_paid")).isNull());
     const QVariantMap line = db.rows(QStringLiteral("SELECT * FROM sale_items")).value(0);
     EXPECT_EQ(line.value(QStringLiteral("size")), QVariant(QString()));
     EXPECT_EQ(line.value(QStringLiteral("color")), QVariant(QString()));
@@ -205,7 +210,7 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     EXPECT_EQ(line.value(QStringLiteral("product_name")), QVariant(QStringLiteral("قميص")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OlderFile, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Versions, OlderFile, ::testing::Values(1, 2, 3, 4, 5, 6));
 
 TEST(DatabaseFile, NewerVersionKeepsItsTablesAndIsMarkedCurrent)
 {
@@ -215,7 +220,7 @@ TEST(DatabaseFile, NewerVersionKeepsItsTablesAndIsMarkedCurrent)
         SqliteConnection file(db.path());
         createSchema(file);
         file.exec(QStringLiteral("CREATE TABLE future_things (id INTEGER PRIMARY KEY, label TEXT)"));
-        file.setUserVersion(7);
+        file.setUserVersion(kSchemaVersion + 1);
         schemaBefore = textOf(
             file,
             QStringLiteral(
@@ -423,16 +428,23 @@ TEST(Restore, ReplacesTheDataWithABackup)
 
 TEST(Restore, AcceptsAnOlderReleasesFileAndMigratesIt)
 {
-    TempDatabase db;
-    awaitResult(service().insertCustomer(customerNamed(QStringLiteral("Current"))));
-    const QString old = db.env().path(QStringLiteral("old.db"));
-    writeVersionOneFile(old, 1);
+    for (const int version : {1, kSchemaVersion - 1}) {
+        SCOPED_TRACE(version);
+        TempDatabase db;
+        awaitResult(service().insertCustomer(customerNamed(QStringLiteral("Current"))));
+        const QString old = db.env().path(QStringLiteral("old.db"));
+        writeVersionOneFile(old, version);
 
-    awaitResult(service().restoreFrom(old));
-    EXPECT_EQ(customerNames(), QStringList{QStringLiteral("أحمد")});
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
-    EXPECT_EQ(db.rows(QStringLiteral("SELECT seller_name FROM sales")).value(0).value(QStringLiteral("seller_name")),
-              QVariant(QString()));
+        awaitResult(service().restoreFrom(old));
+        EXPECT_EQ(customerNames(), QStringList{QStringLiteral("أحمد")});
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
+        EXPECT_EQ(
+            db.rows(QStringLiteral("SELECT seller_name FROM sales")).value(0).value(QStringLiteral("seller_name")),
+            QVariant(QString()));
+        const QList<Sale> sales = awaitResult(service().getSales());
+        ASSERT_EQ(sales.size(), 1);
+        EXPECT_FALSE(sales[0].amountPaid.has_value());
+    }
 }
 
 struct BadSource

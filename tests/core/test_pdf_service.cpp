@@ -282,6 +282,45 @@ TEST_F(ReceiptPdfTest, DiscountAndTaxLinesOnlyAboveZero)
     }
 }
 
+// The amount handed over and the change (or the rest owed) follow the total
+// when the cashier typed an amount, and are absent when nothing was typed.
+TEST_F(ReceiptPdfTest, PaidAndChangeFollowTheTotalOnlyWhenTyped)
+{
+    struct Case
+    {
+        std::optional<double> paid;
+        const char* rest; // the second row's label, empty for no rows
+        const char* restAmount;
+    };
+    const Case cases[] = {
+        {std::nullopt, "", ""},
+        {1300, "الباقي", "65.50"},
+        {1234.5, "الباقي", "0.00"},
+        {1000, "المتبقي عليه", "234.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "paid " << c.paid.value_or(-1));
+        Sale sale = sampleSale();
+        sale.amountPaid = c.paid;
+        const QStringList text =
+            lines(m_service.buildReceiptPdf(sale, {line(QStringLiteral("قميص"), 1, 50)}, sampleShop()));
+        const QString all = text.join(QLatin1Char('\n'));
+        if (!c.paid) {
+            EXPECT_FALSE(all.contains(squeeze(QStringLiteral("المبلغ المدفوع"))));
+            EXPECT_FALSE(all.contains(squeeze(QStringLiteral("الباقي"))));
+            EXPECT_FALSE(all.contains(squeeze(QStringLiteral("المتبقي عليه"))));
+            continue;
+        }
+        expectTopToBottom(text,
+                          {
+                              {QStringLiteral("الإجمالي"), QStringLiteral("1234.50")},
+                              {QStringLiteral("المبلغ المدفوع"), QString::number(*c.paid, 'f', 2)},
+                              {QString::fromUtf8(c.rest), QString::fromUtf8(c.restAmount)},
+                              {QStringLiteral("شكراً لتسوقكم معنا!")},
+                          });
+    }
+}
+
 TEST_F(ReceiptPdfTest, CairoRegularAndBoldAreEmbedded)
 {
     const QString fonts =

@@ -221,7 +221,8 @@ TEST(Records, ToMapWritesEveryKeyWithNullId)
     s.customerId = 4;
     s.totalAmount = 10;
     const QVariantMap sm = s.copyWithSaleId(12).toMap();
-    EXPECT_EQ(sm.size(), 9);
+    EXPECT_EQ(sm.size(), 10);
+    EXPECT_TRUE(sm.value("amount_paid").isNull());
     EXPECT_EQ(sm.value("id").toLongLong(), 12);
     EXPECT_EQ(sm.value("customer_id").toLongLong(), 4);
     EXPECT_EQ(sm.value("payment_method").toString(), QStringLiteral("نقدي"));
@@ -249,6 +250,7 @@ TEST(Records, RecordsReadBackWhatTheyWrite)
     s.sellerName = "seller";
     s.createdAt = QDateTime(QDate(2025, 3, 7), QTime(9, 5, 3, 7));
     s.createdAtMicros = 250;
+    s.amountPaid = 250;
     const Sale back = Sale::fromMap(s.copyWithSaleId(9).toMap());
     EXPECT_EQ(back.id, 9);
     EXPECT_EQ(back.customerId, 2);
@@ -257,6 +259,7 @@ TEST(Records, RecordsReadBackWhatTheyWrite)
     EXPECT_EQ(back.sellerName, "seller");
     EXPECT_EQ(back.createdAt, s.createdAt);
     EXPECT_EQ(back.createdAtMicros, 250);
+    EXPECT_EQ(back.amountPaid, std::optional<double>(250));
 }
 
 TEST(Timestamps, Writing)

@@ -44,9 +44,16 @@ QString real(double value)
 
 QStringList saleFields(const Sale& s)
 {
-    return {opt(s.id),        opt(s.customerId), real(s.totalAmount),
-            real(s.discount), real(s.tax),       s.paymentMethod,
-            s.notes,          s.sellerName,      stamp(s.createdAt, s.createdAtMicros)};
+    return {opt(s.id),
+            opt(s.customerId),
+            real(s.totalAmount),
+            real(s.discount),
+            real(s.tax),
+            s.paymentMethod,
+            s.notes,
+            s.sellerName,
+            stamp(s.createdAt, s.createdAtMicros),
+            s.amountPaid ? real(*s.amountPaid) : QStringLiteral("none")};
 }
 
 QStringList lineFields(const SaleItem& i)
@@ -97,17 +104,23 @@ TEST(SaleRows, SaleReaderEqualsFromMap)
     expectSameAsFromMap<Sale>(
         rows::kSaleColumns,
         {
-            "1, 2, 100.5, 1.25, 14, 'بطاقة', 'n', 'Omar', '2025-03-07T14:05:09.123'",
-            "2, NULL, 100, NULL, NULL, NULL, NULL, NULL, '2025-03-07T14:05:09.123456'",
-            "3, NULL, 0.1, 0, 0, '', '', '', '2025-03-07T14:05:09Z'", "4, NULL, 7, 0, 0, 'نقدي', '', '', '2025-03-07'",
-            "5, NULL, '12', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123'",
-            "6, NULL, NULL, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123'",
-            "7, 1.5, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123'",
-            "8, NULL, 10, 'x', 0, 'نقدي', '', '', '2025-03-07T14:05:09.123'",
-            "9, NULL, 10, 0, 0, 5, '', '', '2025-03-07T14:05:09.123'",
-            "10, NULL, 10, 0, 0, 'نقدي', X'00', '', '2025-03-07T14:05:09.123'",
-            "'11', NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123'",
-            "NULL, '2', '3', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123'", // two bad values: the first named
+            "1, 2, 100.5, 1.25, 14, 'بطاقة', 'n', 'Omar', '2025-03-07T14:05:09.123', NULL",
+            "2, NULL, 100, NULL, NULL, NULL, NULL, NULL, '2025-03-07T14:05:09.123456', NULL",
+            "3, NULL, 0.1, 0, 0, '', '', '', '2025-03-07T14:05:09Z', NULL",
+            "4, NULL, 7, 0, 0, 'نقدي', '', '', '2025-03-07', NULL",
+            "5, NULL, '12', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL",
+            "6, NULL, NULL, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL",
+            "7, 1.5, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL",
+            "8, NULL, 10, 'x', 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL",
+            "9, NULL, 10, 0, 0, 5, '', '', '2025-03-07T14:05:09.123', NULL",
+            "10, NULL, 10, 0, 0, 'نقدي', X'00', '', '2025-03-07T14:05:09.123', NULL",
+            "'11', NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL",
+            "NULL, '2', '3', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL", // two bad values: the first named
+            // The amount paid: a real, an integer, text (wrong), and after another bad value.
+            "12, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', 12.5",
+            "13, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', 20",
+            "14, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', '20'",
+            "15, NULL, 10, 0, 0, 5, '', '', '2025-03-07T14:05:09.123', 'x'",
         },
         rows::readSale, Sale::fromMap, saleFields);
 }

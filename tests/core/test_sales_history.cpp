@@ -193,6 +193,28 @@ TEST(SalesHistory, RefundsAndTheFullBadgeGoByPieces)
     EXPECT_FALSE(untouched.fullyReturned);
 }
 
+// What the customer handed over comes back with the sale wherever it is read
+// again (the history, the customer's sales, the recent sales), rounded to the
+// cent, and stays empty where nothing was typed.
+TEST(SalesHistory, TheAmountPaidIsReadBackAsStored)
+{
+    TempDatabase db;
+    const qint64 customer = addCustomer(QStringLiteral("نور"));
+    const qint64 sock = addProduct(QStringLiteral("جورب"), 10, 4, 10);
+    Sale typed = sale(10, customer);
+    typed.amountPaid = 50.004;
+    const qint64 typedId = sell(typed, {line(sock, 1, 10)});
+    sell(sale(10, customer), {line(sock, 1, 10)});
+
+    const std::optional<double> expected[] = {std::nullopt, 50.0};
+    for (const SaleSummary& row : page(QString(), std::nullopt, 10))
+        EXPECT_EQ(row.sale.amountPaid, expected[row.sale.id == typedId]) << *row.sale.id;
+    for (const Sale& stored : awaitResult(service().getSalesByCustomer(customer)))
+        EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
+    for (const Sale& stored : awaitResult(service().getRecentSales(5)))
+        EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
+}
+
 TEST(StoreReturn, RefusesWhatWouldPassThePiecesSoldOrTheTotal)
 {
     TempDatabase db;

@@ -149,6 +149,35 @@ TEST(ThermalReceipt, DrawerAndCutFollowTheOptions)
     EXPECT_EQ(plain.commands.last(), QStringLiteral("raster"));
 }
 
+// A typed amount paid adds its two rows (paid, then change or rest owed)
+// inside the receipt, after the lines and the total, leaving the head and the
+// foot (thanks and barcode) as they were; without one nothing changes.
+TEST(ThermalReceipt, PaidAndChangeRowsOnlyWhenAnAmountWasTyped)
+{
+    const QImage plain = ThermalReceipt::render(sampleSale(), sampleItems(), sampleShop(), 384);
+    Sale none = sampleSale();
+    none.amountPaid.reset();
+    EXPECT_EQ(ThermalReceipt::render(none, sampleItems(), sampleShop(), 384), plain);
+
+    for (const double paid : {1300.0, 1000.0}) {
+        SCOPED_TRACE(paid);
+        Sale sale = sampleSale();
+        sale.amountPaid = paid;
+        const QImage withRows = ThermalReceipt::render(sale, sampleItems(), sampleShop(), 384);
+        // Two more rows of body text (24 dots at 80 % each).
+        const int added = withRows.height() - plain.height();
+        EXPECT_GE(added, 2 * 19);
+        int head = 0;
+        while (head < plain.height() && plain.copy(0, head, 384, 1) == withRows.copy(0, head, 384, 1))
+            ++head;
+        // The head runs past the lines; the rest of the plain receipt follows
+        // the inserted rows unchanged.
+        EXPECT_GT(head, plain.height() / 2);
+        const int tail = plain.height() - head;
+        EXPECT_EQ(plain.copy(0, head, 384, tail), withRows.copy(0, head + added, 384, tail));
+    }
+}
+
 TEST(ThermalReceipt, SaleWithoutIdHasNoBarcode)
 {
     Sale sale = sampleSale();

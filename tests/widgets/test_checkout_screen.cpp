@@ -1,6 +1,8 @@
 // Checkout on screen: the totals box and the lit chip as the fields change,
-// what a confirmed sale stores (debt, seller), one sale per press, the ways
-// out after a sale, and a failing store that keeps the form.
+// an amount paid below the total refused by keyboard and mouse without a
+// customer, what a confirmed sale stores (amount paid, debt, seller), one
+// sale per press, the ways out after a sale, and a failing store that keeps
+// the form.
 #include "screens/checkout_screen.h"
 #include "screens/receipt_screen.h"
 #include "services/database_service.h"
@@ -17,7 +19,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSize>
 #include <QTest>
 
 #include <memory>
@@ -29,6 +34,10 @@ namespace
 {
 
 const QString kNoDiscount = QStringLiteral("بدون خصم");
+const QString kNotANumber = QStringLiteral("اكتب المبلغ بالأرقام");
+const QString kBelowTotal =
+    QStringLiteral("المبلغ أقل من الإجمالي: حصّل المبلغ كاملاً أو امسح الحقل، أو اختر عميلاً ليُسجَّل "
+                   "المتبقي ديناً عليه");
 
 } // namespace
 
@@ -112,6 +121,7 @@ private Q_SLOTS:
 
     void totalsBoxFollowsTheFields_data()
     {
+        QTest::addColumn<bool>("withCustomer");
         QTest::addColumn<double>("taxRate");
         QTest::addColumn<int>("quick");
         QTest::addColumn<QString>("discountText");
@@ -128,43 +138,58 @@ private Q_SLOTS:
         const QString change = QStringLiteral("الباقي");
         const QString owed = QStringLiteral("المتبقي عليه");
         QTest::newRow("tax on the subtotal before the 10% discount")
-            << 14.0 << 10 << QString() << QString() << 28.0 << 20.0 << 208.0 << QString() << 0.0
+            << false << 14.0 << 10 << QString() << QString() << 28.0 << 20.0 << 208.0 << QString() << 0.0
             << QStringLiteral("10%") << QString() << QString();
-        QTest::newRow("no tax row at rate 0") << 0.0 << 10 << QString() << QString() << 0.0 << 20.0 << 180.0
+        QTest::newRow("no tax row at rate 0") << false << 0.0 << 10 << QString() << QString() << 0.0 << 20.0 << 180.0
                                               << QString() << 0.0 << QStringLiteral("10%") << QString() << QString();
         QTest::newRow("typed 20 lights the 10% chip")
-            << 0.0 << -1 << QStringLiteral("20") << QString() << 0.0 << 20.0 << 180.0 << QString() << 0.0
+            << false << 0.0 << -1 << QStringLiteral("20") << QString() << 0.0 << 20.0 << 180.0 << QString() << 0.0
             << QStringLiteral("10%") << QString() << QString();
-        QTest::newRow("typed 7 lights no chip") << 0.0 << -1 << QStringLiteral("7") << QString() << 0.0 << 7.0 << 193.0
-                                                << QString() << 0.0 << QString() << QString() << QString();
-        QTest::newRow("paid 50 of 208 owes 158")
-            << 14.0 << 10 << QString() << QStringLiteral("50") << 28.0 << 20.0 << 208.0 << owed << 158.0
+        QTest::newRow("typed 7 lights no chip") << false << 0.0 << -1 << QStringLiteral("7") << QString() << 0.0 << 7.0
+                                                << 193.0 << QString() << 0.0 << QString() << QString() << QString();
+        QTest::newRow("a customer who pays 50 of 208 owes 158")
+            << true << 14.0 << 10 << QString() << QStringLiteral("50") << 28.0 << 20.0 << 208.0 << owed << 158.0
             << QStringLiteral("10%") << QString() << QString();
         QTest::newRow("paid 300 of 208 gives 92 back")
-            << 14.0 << 10 << QString() << QStringLiteral("300") << 28.0 << 20.0 << 208.0 << change << 92.0
+            << false << 14.0 << 10 << QString() << QStringLiteral("300") << 28.0 << 20.0 << 208.0 << change << 92.0
             << QStringLiteral("10%") << QString() << QString();
         QTest::newRow("Arabic-Indic digits are read")
-            << 0.0 << 0 << QString() << QStringLiteral("٢٥٠") << 0.0 << 0.0 << 200.0 << change << 50.0 << kNoDiscount
-            << QString() << QString();
-        QTest::newRow("text that is no number counts as 0")
-            << 0.0 << -1 << QStringLiteral("abc") << QStringLiteral("xyz") << 0.0 << 0.0 << 200.0 << QString() << 0.0
+            << false << 0.0 << 0 << QString() << QStringLiteral("٢٥٠") << 0.0 << 0.0 << 200.0 << change << 50.0
             << kNoDiscount << QString() << QString();
+        QTest::newRow("a discount that is no number counts as 0")
+            << false << 0.0 << -1 << QStringLiteral("abc") << QString() << 0.0 << 0.0 << 200.0 << QString() << 0.0
+            << kNoDiscount << QString() << QString();
+        QTest::newRow("a paid amount that is no number is refused")
+            << true << 0.0 << -1 << QString() << QStringLiteral("1O0") << 0.0 << 0.0 << 200.0 << owed << 200.0
+            << kNoDiscount << QString() << kNotANumber;
+        // Less than the total: taken only when a customer owes the rest, and
+        // the rest is in sight either way.
+        QTest::newRow("paid 50 of 208 without a customer is refused")
+            << false << 14.0 << 10 << QString() << QStringLiteral("50") << 28.0 << 20.0 << 208.0 << owed << 158.0
+            << QStringLiteral("10%") << QString() << kBelowTotal;
+        QTest::newRow("a typed 0 without a customer is refused")
+            << false << 0.0 << -1 << QString() << QStringLiteral("0") << 0.0 << 0.0 << 200.0 << QString() << 0.0
+            << kNoDiscount << QString() << kBelowTotal;
+        QTest::newRow("a customer with nothing typed owes the whole total")
+            << true << 14.0 << 10 << QString() << QString() << 28.0 << 20.0 << 208.0 << owed << 208.0
+            << QStringLiteral("10%") << QString() << QString();
         QTest::newRow("discount 300 leaves a negative total")
-            << 0.0 << -1 << QStringLiteral("300") << QStringLiteral("50") << 0.0 << 300.0 << -100.0 << QString() << 0.0
-            << QString() << QStringLiteral("الخصم أكبر من قيمة الفاتورة") << QString();
+            << false << 0.0 << -1 << QStringLiteral("300") << QStringLiteral("50") << 0.0 << 300.0 << -100.0
+            << QString() << 0.0 << QString() << QStringLiteral("الخصم أكبر من قيمة الفاتورة") << QString();
         QTest::newRow("negative discount")
-            << 0.0 << -1 << QStringLiteral("-10") << QString() << 0.0 << 0.0 << 200.0 << QString() << 0.0 << kNoDiscount
-            << QStringLiteral("لا يقبل مبلغاً سالباً") << QString();
-        QTest::newRow("negative paid") << 0.0 << -1 << QString() << QStringLiteral("-50") << 0.0 << 0.0 << 200.0
-                                       << QString() << 0.0 << kNoDiscount << QString()
+            << false << 0.0 << -1 << QStringLiteral("-10") << QString() << 0.0 << 0.0 << 200.0 << QString() << 0.0
+            << kNoDiscount << QStringLiteral("لا يقبل مبلغاً سالباً") << QString();
+        QTest::newRow("negative paid") << false << 0.0 << -1 << QString() << QStringLiteral("-50") << 0.0 << 0.0
+                                       << 200.0 << QString() << 0.0 << kNoDiscount << QString()
                                        << QStringLiteral("لا يقبل مبلغاً سالباً");
         QTest::newRow("too large a paid amount")
-            << 0.0 << -1 << QString() << QStringLiteral("100000000000000000000") << 0.0 << 0.0 << 200.0 << QString()
-            << 0.0 << kNoDiscount << QString() << QStringLiteral("المبلغ كبير جداً");
+            << false << 0.0 << -1 << QString() << QStringLiteral("100000000000000000000") << 0.0 << 0.0 << 200.0
+            << QString() << 0.0 << kNoDiscount << QString() << QStringLiteral("المبلغ كبير جداً");
     }
 
     void totalsBoxFollowsTheFields()
     {
+        QFETCH(bool, withCustomer);
         QFETCH(double, taxRate);
         QFETCH(int, quick);
         QFETCH(QString, discountText);
@@ -179,6 +204,8 @@ private Q_SLOTS:
         QFETCH(QString, paidMessage);
         open(taxRate);
 
+        if (withCustomer)
+            chooseCustomer();
         quickDiscount(quick);
         type(field("discountField"), discountText);
         type(field("paidField"), paidText);
@@ -207,7 +234,15 @@ private Q_SLOTS:
         const bool valid = discountMessage.isEmpty() && paidMessage.isEmpty() && total > 0;
         QCOMPARE(confirmButton()->isEnabled(), valid);
 
-        // Enter confirms only a valid form.
+        // Neither the mouse nor Enter confirms an invalid form; Enter from
+        // another field takes the keyboard to the field that says why.
+        if (!valid) {
+            QTest::mouseClick(confirmButton(), Qt::LeftButton);
+            field("sellerField")->setFocus();
+            QTest::keyClick(field("sellerField")->lineEdit(), Qt::Key_Return);
+            if (!paidMessage.isEmpty())
+                QTRY_VERIFY(field("paidField")->lineEdit()->hasFocus());
+        }
         field("paidField")->setFocus();
         QTest::keyClick(field("paidField")->lineEdit(), Qt::Key_Return);
         if (valid) {
@@ -225,11 +260,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("paidText");
         QTest::addColumn<double>("debt"); // 0: no debt
+        QTest::addColumn<QVariant>("amountPaid"); // as stored; null when nothing was typed
 
-        QTest::newRow("customer pays 50 of 208") << true << QStringLiteral("نقدي") << QStringLiteral("50") << 158.0;
-        QTest::newRow("customer, paid left empty") << true << QStringLiteral("نقدي") << QString() << 208.0;
-        QTest::newRow("customer pays 300") << true << QStringLiteral("بطاقة") << QStringLiteral("300") << 0.0;
-        QTest::newRow("on account without a customer") << false << QStringLiteral("آجل") << QString() << 0.0;
+        QTest::newRow("customer pays 50 of 208")
+            << true << QStringLiteral("نقدي") << QStringLiteral("50") << 158.0 << QVariant(50.0);
+        QTest::newRow("customer, paid left empty")
+            << true << QStringLiteral("نقدي") << QString() << 208.0 << QVariant();
+        QTest::newRow("customer pays 300")
+            << true << QStringLiteral("بطاقة") << QStringLiteral("300") << 0.0 << QVariant(300.0);
+        QTest::newRow("on account without a customer")
+            << false << QStringLiteral("آجل") << QString() << 0.0 << QVariant();
+        QTest::newRow("no customer, paid field empty: paid in full")
+            << false << QStringLiteral("نقدي") << QString() << 0.0 << QVariant();
+        QTest::newRow("no customer hands over 250")
+            << false << QStringLiteral("نقدي") << QStringLiteral("250") << 0.0 << QVariant(250.0);
     }
 
     void confirmStoresTheSaleAndTheDebt()
@@ -238,6 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, paidText);
         QFETCH(double, debt);
+        QFETCH(QVariant, amountPaid);
         open(14);
         QSignalSpy finished(m_screen, &Page::finished);
 
@@ -260,6 +305,9 @@ private Q_SLOTS:
         QCOMPARE(stored[0].value(QStringLiteral("tax")).toDouble(), 28.0);
         QCOMPARE(stored[0].value(QStringLiteral("payment_method")).toString(), method);
         QCOMPARE(stored[0].value(QStringLiteral("customer_id")), withCustomer ? QVariant(m_customer) : QVariant());
+        QCOMPARE(stored[0].value(QStringLiteral("amount_paid")).isNull(), amountPaid.isNull());
+        if (!amountPaid.isNull())
+            QCOMPARE(stored[0].value(QStringLiteral("amount_paid")).toDouble(), amountPaid.toDouble());
         QCOMPARE(shop::productQty(m_shirt), 8);
 
         const QList<QVariantMap> debts = shop::rows(QStringLiteral("SELECT * FROM debts"));
@@ -414,6 +462,41 @@ private Q_SLOTS:
         QCOMPARE(field("paidField")->text(), QStringLiteral("218.00"));
         QCOMPARE(rowText("paymentRow", "rowLabel"), QStringLiteral("الباقي"));
         QCOMPARE(rowText("paymentRow"), amount(0));
+    }
+
+    // On the small screens shops use, an amount paid below the total shows
+    // its message and the red rest owed without scrolling.
+    void underpaymentInSightOnSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366×768") << QSize(1366, 768);
+        QTest::newRow("1024×768") << QSize(1024, 768);
+    }
+
+    void underpaymentInSightOnSmallScreens()
+    {
+        QFETCH(QSize, size);
+        open(14);
+        m_harness->window()->resize(size);
+        auto* scroll = child<QScrollArea>("checkoutSummary");
+        QTRY_COMPARE(m_screen->size().width(), size.width());
+        type(field("paidField"), QStringLiteral("50"));
+        QCOMPARE(field("paidField")->validationMessage(), kBelowTotal);
+        TextLabel* message = nullptr;
+        for (TextLabel* label : field("paidField")->findChildren<TextLabel*>()) {
+            if (label->text() == kBelowTotal)
+                message = label;
+        }
+        QVERIFY(message);
+        const auto inSight = [scroll](QWidget* widget) {
+            QApplication::processEvents();
+            const QRect area(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return widget->isVisible() && scroll->viewport()->rect().contains(area);
+        };
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        m_harness->screenshot(QStringLiteral("checkout-underpaid-%1x%2").arg(size.width()).arg(size.height()));
+        QTRY_VERIFY(inSight(message));
+        QVERIFY(inSight(child("paymentRow")));
     }
 
     void layoutFollowsTheWidth()

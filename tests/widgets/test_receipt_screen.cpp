@@ -85,10 +85,19 @@ private Q_SLOTS:
         QTest::addColumn<double>("discount");
         QTest::addColumn<double>("tax");
         QTest::addColumn<QString>("seller");
-        QTest::newRow("discount, no tax, no seller") << 20.0 << 0.0 << QString();
-        QTest::newRow("tax and a seller, no discount") << 0.0 << 28.0 << QStringLiteral("Mona");
-        QTest::newRow("all of them") << 20.0 << 28.0 << QStringLiteral("Ali");
-        QTest::newRow("none of them") << 0.0 << 0.0 << QString();
+        QTest::addColumn<double>("paid"); // below 0: nothing typed at the checkout
+        QTest::addColumn<QString>("restLabel");
+        QTest::addColumn<double>("rest");
+        const QString change = QStringLiteral("الباقي");
+        const QString owed = QStringLiteral("المتبقي عليه");
+        QTest::newRow("discount, no tax, no seller") << 20.0 << 0.0 << QString() << -1.0 << QString() << 0.0;
+        QTest::newRow("tax and a seller, no discount")
+            << 0.0 << 28.0 << QStringLiteral("Mona") << -1.0 << QString() << 0.0;
+        QTest::newRow("all of them") << 20.0 << 28.0 << QStringLiteral("Ali") << 300.0 << change << 92.0;
+        QTest::newRow("none of them") << 0.0 << 0.0 << QString() << -1.0 << QString() << 0.0;
+        QTest::newRow("paid exactly") << 0.0 << 0.0 << QString() << 200.0 << change << 0.0;
+        QTest::newRow("a customer paid part") << 0.0 << 0.0 << QString() << 50.0 << owed << 150.0;
+        QTest::newRow("a customer paid nothing") << 0.0 << 0.0 << QString() << 0.0 << owed << 200.0;
     }
 
     void cardShowsOnlyTheRowsThatApply()
@@ -96,7 +105,13 @@ private Q_SLOTS:
         QFETCH(double, discount);
         QFETCH(double, tax);
         QFETCH(QString, seller);
-        open(sale(discount, tax, seller), items());
+        QFETCH(double, paid);
+        QFETCH(QString, restLabel);
+        QFETCH(double, rest);
+        Sale shown = sale(discount, tax, seller);
+        if (paid >= 0)
+            shown.amountPaid = paid;
+        open(shown, items());
 
         QCOMPARE(row("receiptDiscountRow") != nullptr, discount > 0);
         if (discount > 0)
@@ -109,6 +124,15 @@ private Q_SLOTS:
             QCOMPARE(amountOf("receiptSellerRow"), seller);
         QCOMPARE(amountOf("receiptTotalRow"), money(200 + tax - discount));
         QCOMPARE(amountOf("receiptNumberRow"), QStringLiteral("بطاقة"));
+        QCOMPARE(row("receiptPaidRow") != nullptr, paid >= 0);
+        QCOMPARE(row("receiptChangeRow") != nullptr, paid >= 0);
+        if (paid >= 0) {
+            QCOMPARE(row("receiptPaidRow")->findChild<TextLabel*>(QStringLiteral("rowLabel"))->text(),
+                     QStringLiteral("المبلغ المدفوع"));
+            QCOMPARE(amountOf("receiptPaidRow"), money(paid));
+            QCOMPARE(row("receiptChangeRow")->findChild<TextLabel*>(QStringLiteral("rowLabel"))->text(), restLabel);
+            QCOMPARE(amountOf("receiptChangeRow"), money(rest));
+        }
 
         // One block per line; the variant label only under the line that has one.
         const QList<QWidget*> lines = m_screen->findChildren<QWidget*>(QStringLiteral("receiptLine"));

@@ -27,6 +27,8 @@ Sale readSale(const SqliteStatement& row)
         .sellerName = columns::textOr(row, 7, "seller_name"),
         .createdAt = stamp.at,
         .createdAtMicros = stamp.micros,
+        .amountPaid =
+            row.columnIsNull(9) ? std::nullopt : std::optional<double>(columns::realOr(row, 9, "amount_paid", 0)),
     };
 }
 

@@ -17,7 +17,7 @@ namespace rows
 {
 
 inline constexpr char kSaleColumns[] =
-    "id, customer_id, total_amount, discount, tax, payment_method, notes, seller_name, created_at";
+    "id, customer_id, total_amount, discount, tax, payment_method, notes, seller_name, created_at, amount_paid";
 inline constexpr char kSaleItemColumns[] =
     "id, sale_id, product_id, product_name, quantity, unit_price, variant_id, size, color";
 inline constexpr char kDebtColumns[] = "id, customer_id, sale_id, amount, remaining, created_at";

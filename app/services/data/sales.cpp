@@ -272,10 +272,10 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
         return page;
     page.reserve(ids.size());
     {
-        SqliteStatement select = db.prepare(QStringLiteral(
-            "SELECT s.id, s.customer_id, s.total_amount, s.discount, s.tax, s.payment_method, s.notes, "
-            "s.seller_name, s.created_at, c.name FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
-            "WHERE s.id = ?"));
+        SqliteStatement select = db.prepare(
+            QStringLiteral("SELECT s.id, s.customer_id, s.total_amount, s.discount, s.tax, s.payment_method, s.notes, "
+                           "s.seller_name, s.created_at, s.amount_paid, c.name FROM sales s "
+                           "LEFT JOIN customers c ON c.id = s.customer_id WHERE s.id = ?"));
         for (qint64 id : ids) {
             select.reset();
             select.bindAll(id);
@@ -283,7 +283,7 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
                 continue;
             SaleSummary summary;
             summary.sale = rows::readSale(select);
-            summary.customerName = select.columnIsNull(9) ? QString() : select.columnText(9);
+            summary.customerName = select.columnIsNull(10) ? QString() : select.columnText(10);
             page.append(summary);
         }
     }
@@ -343,11 +343,13 @@ qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>&
     row.insert(QStringLiteral("total_amount"), money::round(sale.totalAmount));
     row.insert(QStringLiteral("discount"), money::round(sale.discount));
     row.insert(QStringLiteral("tax"), money::round(sale.tax));
+    if (sale.amountPaid)
+        row.insert(QStringLiteral("amount_paid"), money::round(*sale.amountPaid));
     const qint64 saleId = insertNewRow(
         db,
         QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
-                       "seller_name, created_at) VALUES (:id, :customer_id, :total_amount, :discount, :tax, "
-                       ":payment_method, :notes, :seller_name, :created_at)"),
+                       "seller_name, created_at, amount_paid) VALUES (:id, :customer_id, :total_amount, :discount, "
+                       ":tax, :payment_method, :notes, :seller_name, :created_at, :amount_paid)"),
         row);
 
     for (const SaleItem& item : items) {

@@ -333,6 +333,10 @@ QImage ThermalReceipt::render(const Sale& sale, const QList<SaleItem>& items, co
     }
     roll.twoEnds(QStringLiteral("الإجمالي"), roll.font(kTotalSize, true),
                  PdfService::formatMoney(currency, sale.totalAmount), roll.font(kTotalSize, true));
+    for (const SalePaymentRow& payment : sale.paymentRows()) {
+        roll.twoEnds(payment.label, roll.font(kBodySize), PdfService::formatMoney(currency, payment.amount),
+                     roll.font(kBodySize));
+    }
     roll.rule(10, 10);
     roll.text(QStringLiteral("شكراً لتسوقكم معنا!"), roll.font(kBodySize, true), kAlignCentre);
 

@@ -37,7 +37,7 @@ public:
     // The receipt as a greyscale picture `widthDots` wide on white, as tall as
     // its content: the logo (dithered), the shop, the invoice number, payment
     // method, date and seller, the lines with their variants, discount, tax,
-    // total, the thanks, and at the foot the invoice number as a Code 128
+    // total, the amount paid and the change when one was typed, the thanks, and at the foot the invoice number as a Code 128
     // barcode (none for a sale without id). Throws ReceiptError when a font
     // cannot be loaded or the width is below kMinWidthDots; a logo that cannot
     // be read is left out.
