@@ -82,13 +82,17 @@ QString problemText(CheckoutAmounts::FieldProblem problem)
     case CheckoutAmounts::FieldProblem::NotANumber:
         return QStringLiteral("اكتب المبلغ بالأرقام");
     case CheckoutAmounts::FieldProblem::BelowTotal:
-        return QStringLiteral("المبلغ أقل من الإجمالي: حصّل المبلغ كاملاً أو امسح الحقل، أو اختر عميلاً ليُسجَّل "
-                              "المتبقي ديناً عليه");
+        return QStringLiteral("المبلغ أقل من الإجمالي");
     case CheckoutAmounts::FieldProblem::None:
         break;
     }
     return QString();
 }
+
+// Under the paid field, across the summary, when less than the total is
+// typed and nobody is to owe the rest: what the cashier can do.
+const QString kBelowTotalAdvice =
+    QStringLiteral("حصّل المبلغ كاملاً أو امسح الحقل، أو اختر عميلاً ليُسجَّل المتبقي ديناً عليه");
 
 money::Cents subtotalOf(const QList<SaleItem>& lines)
 {
@@ -278,6 +282,7 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
         }
         m_amounts.setCustomerChosen(m_customerId.has_value());
         refresh();
+        keepPaymentInSight();
     });
 
     m_method = new DropDown(QStringLiteral("طريقة الدفع"), QStringLiteral("payment"), panel);
@@ -329,6 +334,7 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
     connect(m_paid, &TextField::textChanged, this, [this](const QString& value) {
         m_amounts.setPaidText(value);
         refresh();
+        keepPaymentInSight();
     });
     m_exact = new KitButton(QStringLiteral("المبلغ بالضبط"), KitButton::Variant::Outlined, panel);
     m_exact->setObjectName(QStringLiteral("exactTotalButton"));
@@ -337,6 +343,11 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
     paidRow->addWidget(m_exact, 0, Qt::AlignTop);
     connect(m_exact, &QAbstractButton::clicked, this, [this] { payExactTotal(); });
     column->addLayout(paidRow);
+    m_paidAdvice = text(QString(), TextStyle::BodySmall, panel, TextColor::Role::Danger);
+    m_paidAdvice->setObjectName(QStringLiteral("paidAdvice"));
+    m_paidAdvice->setWordWrap(true);
+    m_paidAdvice->hide();
+    column->addWidget(m_paidAdvice);
 
     auto* totals = new Card(panel);
     totals->setObjectName(QStringLiteral("totalsBox"));
@@ -433,12 +444,31 @@ void CheckoutScreen::refresh()
 
     m_discount->setValidationMessage(problemText(m_amounts.discountProblem()));
     m_paid->setValidationMessage(problemText(m_amounts.paidProblem()));
+    const bool belowTotal = m_amounts.paidProblem() == CheckoutAmounts::FieldProblem::BelowTotal;
+    m_paidAdvice->setText(belowTotal ? kBelowTotalAdvice : QString());
+    m_paidAdvice->setVisible(belowTotal);
     m_confirm->setEnabled(m_amounts.canConfirm() && !m_storing);
     m_exact->setEnabled(m_amounts.total() > 0);
     const bool printerSet = m_context.settings.printer().kind != PrinterConfig::Kind::None;
     m_drawer->setEnabled(printerSet && !m_drawerRunning);
     m_drawer->setToolTip(printerSet ? QStringLiteral("فتح الدرج")
                                     : QStringLiteral("لم تُحدَّد طابعة إيصالات في الإعدادات"));
+}
+
+void CheckoutScreen::keepPaymentInSight()
+{
+    // On a short screen the summary is taller than the window and the
+    // amount paid sits low in it: what the cashier types, what it leaves owed
+    // and why it cannot be taken must never be below the visible area.
+    QTimer::singleShot(0, this, [this] {
+        if (m_done)
+            return;
+        if (m_amounts.showsPaymentRow())
+            m_summaryScroll->ensureWidgetVisible(m_paymentRow.row, 0, 12);
+        if (m_paidAdvice->isVisibleTo(m_summaryScroll))
+            m_summaryScroll->ensureWidgetVisible(m_paidAdvice, 0, 12);
+        m_summaryScroll->ensureWidgetVisible(m_paid, 0, 12);
+    });
 }
 
 void CheckoutScreen::chooseQuickDiscount(int percent)
@@ -511,6 +541,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
             m_discount->setFocus();
         else if (!m_paid->validationMessage().isEmpty())
             m_paid->setFocus();
+        keepPaymentInSight();
         co_return;
     }
     QPointer<CheckoutScreen> self(this);
@@ -652,6 +683,7 @@ void CheckoutScreen::showEvent(QShowEvent* event)
         QWidget* focus = QApplication::focusWidget();
         if (!focus || focus == self || !self->isAncestorOf(focus))
             paid->setFocus();
+        self->keepPaymentInSight();
     });
 }
 

@@ -74,6 +74,10 @@ private:
     void applyWidth();
     // Shows the amounts, the lit chip, the field messages and whether confirming is possible.
     void refresh();
+    // Scrolls the summary, once laid out, so that the paid field with its
+    // message and the change / owed row are in sight (the paid field first
+    // when both do not fit).
+    void keepPaymentInSight();
     void chooseQuickDiscount(int percent);
     void payExactTotal();
     QString amountText(money::Cents cents) const;
@@ -98,6 +102,7 @@ private:
     ChipRow* m_chips = nullptr;
     TextField* m_discount = nullptr;
     TextField* m_paid = nullptr;
+    TextLabel* m_paidAdvice = nullptr;
     KitButton* m_exact = nullptr;
     TotalRow m_subtotalRow;
     TotalRow m_taxRow;

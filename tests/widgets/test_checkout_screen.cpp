@@ -35,9 +35,9 @@ namespace
 
 const QString kNoDiscount = QStringLiteral("بدون خصم");
 const QString kNotANumber = QStringLiteral("اكتب المبلغ بالأرقام");
-const QString kBelowTotal =
-    QStringLiteral("المبلغ أقل من الإجمالي: حصّل المبلغ كاملاً أو امسح الحقل، أو اختر عميلاً ليُسجَّل "
-                   "المتبقي ديناً عليه");
+const QString kBelowTotal = QStringLiteral("المبلغ أقل من الإجمالي");
+const QString kBelowTotalAdvice =
+    QStringLiteral("حصّل المبلغ كاملاً أو امسح الحقل، أو اختر عميلاً ليُسجَّل المتبقي ديناً عليه");
 
 } // namespace
 
@@ -231,6 +231,10 @@ private Q_SLOTS:
 
         QCOMPARE(field("discountField")->validationMessage(), discountMessage);
         QCOMPARE(field("paidField")->validationMessage(), paidMessage);
+        // Below the total, what to do stands under the field.
+        QCOMPARE(child<TextLabel>("paidAdvice")->isVisible(), paidMessage == kBelowTotal);
+        if (paidMessage == kBelowTotal)
+            QCOMPARE(child<TextLabel>("paidAdvice")->text(), kBelowTotalAdvice);
         const bool valid = discountMessage.isEmpty() && paidMessage.isEmpty() && total > 0;
         QCOMPARE(confirmButton()->isEnabled(), valid);
 
@@ -465,7 +469,8 @@ private Q_SLOTS:
     }
 
     // On the small screens shops use, an amount paid below the total shows
-    // its message and the red rest owed without scrolling.
+    // its message and the red rest owed without the cashier scrolling; so
+    // does the paid field when the page opens on it.
     void underpaymentInSightOnSmallScreens_data()
     {
         QTest::addColumn<QSize>("size");
@@ -480,6 +485,14 @@ private Q_SLOTS:
         m_harness->window()->resize(size);
         auto* scroll = child<QScrollArea>("checkoutSummary");
         QTRY_COMPARE(m_screen->size().width(), size.width());
+        const auto inSight = [scroll](QWidget* widget) {
+            QApplication::processEvents();
+            const QRect area(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return widget->isVisible() && scroll->viewport()->rect().contains(area);
+        };
+        m_screen->hide();
+        m_screen->show();
+        QTRY_VERIFY(inSight(field("paidField")));
         type(field("paidField"), QStringLiteral("50"));
         QCOMPARE(field("paidField")->validationMessage(), kBelowTotal);
         TextLabel* message = nullptr;
@@ -488,15 +501,17 @@ private Q_SLOTS:
                 message = label;
         }
         QVERIFY(message);
-        const auto inSight = [scroll](QWidget* widget) {
-            QApplication::processEvents();
-            const QRect area(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
-            return widget->isVisible() && scroll->viewport()->rect().contains(area);
-        };
-        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
         m_harness->screenshot(QStringLiteral("checkout-underpaid-%1x%2").arg(size.width()).arg(size.height()));
         QTRY_VERIFY(inSight(message));
+        QVERIFY(inSight(child("paidAdvice")));
         QVERIFY(inSight(child("paymentRow")));
+
+        // Scrolled back to the top by hand, a refused Enter brings them back.
+        scroll->verticalScrollBar()->setValue(0);
+        QTest::keyClick(field("paidField")->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(inSight(message));
+        QVERIFY(inSight(child("paidAdvice")));
+        QCOMPARE(sales(), 0);
     }
 
     void layoutFollowsTheWidth()
