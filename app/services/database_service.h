@@ -164,7 +164,11 @@ public:
     QCoro::Task<double> getReturnedAmountForSale(qint64 saleId);
 
     // Customer credit
+    // A debt on one of the customer's sales, refused as ledger::insertDebt
+    // says (the sale's debts stay within its total).
     QCoro::Task<qint64> insertDebt(qint64 customerId, qint64 saleId, double amount);
+    // InvalidInputError for a negative, non-finite or fractional-cent amount
+    // or an unknown customer; OverpaymentError above the balance.
     QCoro::Task<void> payCustomerDebt(qint64 customerId, double amount);
     QCoro::Task<QList<DebtModel>> getDebtsForCustomer(qint64 customerId);
     // Customer id -> sum of the remaining amounts of the customer's debts.

@@ -356,8 +356,11 @@ TEST(WriteChecks, InsaneWritesAreRefusedNamingTheFieldAndStoreNothing)
          [](const Shop&) { run(service().insertProductWithVariants(productOf("p", 1, kNaN, 1), {})); }, "cost"},
         {"a product without a name",
          [](const Shop&) { run(service().insertProductWithVariants(productOf("  ", 1, 1, 1), {})); }, "name"},
-        {"a product of negative stock",
-         [](const Shop&) { run(service().insertProductWithVariants(productOf("p", 1, 1, -4), {})); }, "quantity"},
+        {"a product of stock below its bound",
+         [](const Shop&) {
+             run(service().insertProductWithVariants(productOf("p", 1, 1, -checks::kMaxStock - 1), {}));
+         },
+         "quantity"},
         {"a variant of 2^63-1 pieces",
          [](const Shop&) {
              run(service().insertProductWithVariants(productOf("p", 1, 1, 0),

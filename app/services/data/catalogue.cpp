@@ -75,7 +75,7 @@ void checkProductFields(const char* operation, const Product& product)
 }
 
 // A new product's stock: its own figure, or each variant's and their sum,
-// within 0 … checks::kMaxStock.
+// within ±checks::kMaxStock.
 void checkNewStock(const char* operation, const Product& product, const QList<ProductVariant>& variants)
 {
     if (variants.isEmpty()) {

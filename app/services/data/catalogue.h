@@ -69,7 +69,7 @@ QHash<qint64, qint64> variantCounts(SqliteConnection& db);
 // variants of one size and colour (trimmed, compared exactly), a blank name,
 // a price or cost that is not finite, whole cents, within 0 …
 // checks::kMaxAmount, or a stock figure (the product's, a variant's, their
-// sum) outside 0 … checks::kMaxStock; nothing is stored then.
+// sum) beyond ±checks::kMaxStock; nothing is stored then.
 qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
 // In one transaction: overwrites the product's row except its creation time,
 // updates the variants that carry an id, inserts those without one and

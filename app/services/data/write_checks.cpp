@@ -96,8 +96,8 @@ void linePieces(const char* operation, int line, qint64 quantity)
 
 void stockFigure(const char* operation, const char* field, int line, qint64 quantity)
 {
-    if (quantity < 0 || quantity > kMaxStock)
-        refuse(operation, field, line, std::to_string(quantity) + " is outside 0 … " + std::to_string(kMaxStock));
+    if (quantity < -kMaxStock || quantity > kMaxStock)
+        refuse(operation, field, line, std::to_string(quantity) + " is beyond ±" + std::to_string(kMaxStock));
 }
 
 void someLines(const char* operation, qsizetype count)

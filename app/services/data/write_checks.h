@@ -37,7 +37,8 @@ enum class Sign
 money::Cents amount(const char* operation, const char* field, int line, double value, Sign sign = Sign::NotNegative);
 // A line's pieces: 1 … kMaxLinePieces.
 void linePieces(const char* operation, int line, qint64 quantity);
-// A stock figure given whole: 0 … kMaxStock.
+// A stock figure given whole: within ±kMaxStock (a shop that sold more
+// than it had counts below 0).
 void stockFigure(const char* operation, const char* field, int line, qint64 quantity);
 // At least one line.
 void someLines(const char* operation, qsizetype count);
