@@ -16,21 +16,6 @@ using namespace shop;
 namespace
 {
 
-PurchaseItem delivered(qint64 productId, int quantity, double unitCost, std::optional<qint64> variant = {},
-                       const QString& size = {})
-{
-    PurchaseItem item;
-    item.productId = productId;
-    item.productName = QStringLiteral("item");
-    item.quantity = quantity;
-    item.unitCost = unitCost;
-    item.variantId = variant;
-    item.size = size;
-    if (variant)
-        item.color = QStringLiteral("Black");
-    return item;
-}
-
 Purchase delivery(std::optional<qint64> supplierId, double total, const QDateTime& when = QDateTime::currentDateTime())
 {
     Purchase p;

@@ -84,21 +84,6 @@ ReturnItem backOf(const SaleItem& sold, qint64 pieces)
     return item;
 }
 
-PurchaseItem delivered(qint64 productId, qint64 pieces, double cost, std::optional<qint64> variant = {},
-                       const QString& size = {})
-{
-    PurchaseItem item;
-    item.productId = productId;
-    item.productName = QStringLiteral("item");
-    item.quantity = pieces;
-    item.unitCost = cost;
-    item.variantId = variant;
-    item.size = size;
-    if (variant)
-        item.color = QStringLiteral("Black");
-    return item;
-}
-
 Purchase deliveryOf(double total, std::optional<qint64> supplier = {})
 {
     Purchase p;

@@ -191,6 +191,22 @@ inline qint64 sell(const Sale& s, const QList<SaleItem>& items)
     return awaitResult(service().insertSale(s, items));
 }
 
+// A delivery line of `pieces` at `cost` each.
+inline PurchaseItem delivered(qint64 productId, qint64 pieces, double cost, std::optional<qint64> variant = {},
+                              const QString& size = {})
+{
+    PurchaseItem item;
+    item.productId = productId;
+    item.productName = QStringLiteral("item");
+    item.quantity = pieces;
+    item.unitCost = cost;
+    item.variantId = variant;
+    item.size = size;
+    if (variant)
+        item.color = QStringLiteral("Black");
+    return item;
+}
+
 // The return record for a sale.
 inline ReturnModel returnOf(qint64 saleId, double total, std::optional<qint64> customerId = {},
                             const QDateTime& when = QDateTime::currentDateTime())
