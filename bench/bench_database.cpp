@@ -14,6 +14,7 @@
 #include "models/record_support.h"
 #include "services/database_lock.h"
 #include "services/database_service.h"
+#include "services/database_worker.h"
 #include "support/bare_sqlite.h"
 
 #include <QCoreApplication>
@@ -704,14 +705,27 @@ std::vector<Operation> operations()
             }
             db.exec("COMMIT");
         });
+    // A return takes back what its sale line has left, so each round removes
+    // the return it stored again (both forms, in the timing) and the next
+    // round finds the line as it was.
     write(
-        "insertReturn",
+        "storeReturn",
         [](Scale& s) {
             ReturnModel model;
             model.saleId = s.returnSaleId;
             model.customerId = s.returnCustomerId;
             model.totalAmount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
-            await(service().insertReturn(model, s.returnLines, model.totalAmount));
+            auto storing = service().storeReturn(model, s.returnLines);
+            const qint64 returnId = await(std::move(storing)).returnId;
+            auto removing = service().run([returnId](SqliteConnection& db) {
+                SqliteStatement lines = db.prepare(QStringLiteral("DELETE FROM return_items WHERE return_id = ?"));
+                lines.bindAll(returnId);
+                lines.execute();
+                SqliteStatement record = db.prepare(QStringLiteral("DELETE FROM returns WHERE id = ?"));
+                record.bindAll(returnId);
+                record.execute();
+            });
+            await(std::move(removing));
         },
         [](Scale& s, BareDb& db) {
             const double amount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
@@ -736,6 +750,8 @@ std::vector<Operation> operations()
             db.query("UPDATE debts SET remaining = MAX(remaining - ?, 0) WHERE sale_id = ?",
                      {amount, integer(s.returnSaleId)});
             db.exec("COMMIT");
+            db.query("DELETE FROM return_items WHERE return_id = ?", {integer(returnId)});
+            db.query("DELETE FROM returns WHERE id = ?", {integer(returnId)});
         });
     write(
         "payCustomerDebt", [](Scale& s) { await(service().payCustomerDebt(s.debtCustomerId, 1.0)); },

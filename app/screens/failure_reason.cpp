@@ -5,10 +5,47 @@
 #include "services/printing/printer_transport.h"
 #include "widgets/kit/problem_state.h"
 
+#include <QHash>
+
 #include <cstdio>
 
 namespace screens
 {
+
+namespace
+{
+
+// The field a refused write names, in the words of the screens that show it.
+QString fieldInArabic(const std::string& field)
+{
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("quantity"), QStringLiteral("الكمية")},
+        {QStringLiteral("unit_price"), QStringLiteral("السعر")},
+        {QStringLiteral("price"), QStringLiteral("السعر")},
+        {QStringLiteral("unit_cost"), QStringLiteral("سعر الشراء")},
+        {QStringLiteral("cost"), QStringLiteral("سعر الشراء")},
+        {QStringLiteral("total_amount"), QStringLiteral("الإجمالي")},
+        {QStringLiteral("discount"), QStringLiteral("الخصم")},
+        {QStringLiteral("tax"), QStringLiteral("الضريبة")},
+        {QStringLiteral("unpaid"), QStringLiteral("المتبقي عليه")},
+        {QStringLiteral("amount"), QStringLiteral("المبلغ المسدد")},
+        {QStringLiteral("customer_id"), QStringLiteral("العميل")},
+        {QStringLiteral("debt_customer_id"), QStringLiteral("العميل")},
+        {QStringLiteral("supplier_id"), QStringLiteral("المورد")},
+        {QStringLiteral("product_id"), QStringLiteral("المنتج")},
+        {QStringLiteral("variant_id"), QStringLiteral("المقاس")},
+        {QStringLiteral("size"), QStringLiteral("المقاس")},
+        {QStringLiteral("color"), QStringLiteral("اللون")},
+        {QStringLiteral("sale_id"), QStringLiteral("الفاتورة")},
+        {QStringLiteral("sale_item_id"), QStringLiteral("الفاتورة")},
+        {QStringLiteral("name"), QStringLiteral("الاسم")},
+        {QStringLiteral("products.quantity"), QStringLiteral("المخزون")},
+        {QStringLiteral("product_variants.quantity"), QStringLiteral("المخزون")},
+    };
+    return words.value(QString::fromStdString(field));
+}
+
+} // namespace
 
 void logFailure(const std::exception& error, const char* context)
 {
@@ -21,6 +58,14 @@ QString reasonInArabic(const std::exception& error, const char* context)
     logFailure(error, context);
     if (dynamic_cast<const ReturnLimitError*>(&error))
         return QStringLiteral("تجاوزت الكمية المتبقية للإرجاع");
+    // A refused write names its field: the user sees which value to mend.
+    if (const auto* refused = dynamic_cast<const InvalidInputError*>(&error)) {
+        if (refused->field() == "items")
+            return QStringLiteral("السلة فارغة");
+        const QString field = fieldInArabic(refused->field());
+        if (!field.isEmpty())
+            return QStringLiteral("قيمة غير صالحة: ") + field;
+    }
     // The printer's own words name the printer and what it did.
     if (dynamic_cast<const PrinterError*>(&error))
         return QString::fromUtf8(error.what());

@@ -83,13 +83,30 @@ private:
     std::string m_otherProductName;
 };
 
-// An input the data layer refuses before touching the file: a negative
-// amount, a record that does not exist, an invalid date-time, an overlong
-// search text.
+// An input the data layer refuses: a negative amount, a record that does not
+// exist, an invalid date-time, an overlong search text, an amount that is not
+// whole cents, a line of no pieces. A refused write stores nothing. When the
+// refusal is about one field, field() names its column ("quantity",
+// "unit_price", "customer_id", "items" for the list of lines) and line() the
+// line it is on (from 1; 0 for a field of the record itself).
 class InvalidInputError : public std::invalid_argument
 {
 public:
     explicit InvalidInputError(const std::string& detail)
         : std::invalid_argument(detail)
     { }
+
+    InvalidInputError(const std::string& operation, const std::string& field, int line, const std::string& detail)
+        : std::invalid_argument(operation + ": " + (line > 0 ? "line " + std::to_string(line) + " " : std::string())
+                                + field + " " + detail + "; nothing stored")
+        , m_field(field)
+        , m_line(line)
+    { }
+
+    const std::string& field() const { return m_field; }
+    int line() const { return m_line; }
+
+private:
+    std::string m_field;
+    int m_line = 0;
 };

@@ -159,16 +159,17 @@ public:
     QCoro::Task<qint64> insertSale(Sale sale, QList<SaleItem> items);
     QCoro::Task<QList<Sale>> getSales();
     QCoro::Task<QList<SaleItem>> getSaleItems(qint64 saleId);
-    QCoro::Task<qint64> insertReturn(ReturnModel returnModel, QList<ReturnItem> items);
     // Sale line id -> pieces returned so far; lines never returned are absent.
     QCoro::Task<QMap<qint64, qint64>> getReturnedQuantities(qint64 saleId);
     QCoro::Task<double> getReturnedAmountForSale(qint64 saleId);
 
     // Customer credit
+    // A debt on one of the customer's sales, refused as ledger::insertDebt
+    // says (the sale's debts stay within its total).
     QCoro::Task<qint64> insertDebt(qint64 customerId, qint64 saleId, double amount);
+    // InvalidInputError for a negative, non-finite or fractional-cent amount
+    // or an unknown customer; OverpaymentError above the balance.
     QCoro::Task<void> payCustomerDebt(qint64 customerId, double amount);
-    QCoro::Task<void> applyReturnToDebt(qint64 saleId, double refundedAmount);
-    QCoro::Task<void> reduceDebtForSale(qint64 saleId, double amount);
     QCoro::Task<QList<DebtModel>> getDebtsForCustomer(qint64 customerId);
     // Customer id -> sum of the remaining amounts of the customer's debts.
     QCoro::Task<QMap<qint64, double>> getAllDebtBalances();
@@ -215,12 +216,11 @@ public:
 
     // Figures for the dashboard and the sales history
     // The sale and, when a customer is given and the unpaid amount is above
-    // 0, the debt for that amount, stored in one transaction.
+    // 0, the debt for that amount, stored in one transaction. Every field is
+    // checked in it first (sales::insertSale); a refusal is an
+    // InvalidInputError naming the field, and nothing is stored.
     QCoro::Task<qint64> insertSale(Sale sale, QList<SaleItem> items, std::optional<qint64> debtCustomerId,
                                    double unpaidAmount);
-    // The return and the lowering of its sale's debt by the refund (never
-    // below 0; nothing when the refund is 0 or less), in one transaction.
-    QCoro::Task<qint64> insertReturn(ReturnModel returnModel, QList<ReturnItem> items, double refundToDebt);
     // The newest `limit` sales, in the order of getSales.
     QCoro::Task<QList<Sale>> getRecentSales(int limit);
 
@@ -232,10 +232,12 @@ public:
     // with its customer's name, refunded amount and whether it is fully
     // returned by pieces.
     QCoro::Task<QList<SaleSummary>> getSalesPage(QString search, std::optional<SalePageKey> after, int limit);
-    // Stores the return like insertReturn(…, refundToDebt = its total), after
-    // checking in the same transaction that no line's pieces returned would
-    // pass its pieces sold and that the sale's refunds would not pass its
-    // total (ReturnLimitError otherwise, nothing stored).
+    // The one way a return is stored: the return, its lines, the stock put
+    // back and the lowering of its sale's debt by the refund (never below 0),
+    // in one transaction, after checking in it every line and amount
+    // (InvalidInputError naming the field) and that no line's pieces returned
+    // would pass its pieces sold nor the sale's refunds its total
+    // (ReturnLimitError); nothing is stored when refused.
     QCoro::Task<StoredReturn> storeReturn(ReturnModel returnModel, QList<ReturnItem> items);
     QCoro::Task<qint64> getProductCount();
     QCoro::Task<qint64> getCustomerCount();

@@ -5,8 +5,6 @@
 #include "services/data/ledger.h"
 #include "services/database_worker.h"
 
-#include <algorithm>
-
 QCoro::Task<qint64> DatabaseService::insertDebt(qint64 customerId, qint64 saleId, double amount)
 {
     return run([customerId, saleId, amount](SqliteConnection& db) {
@@ -17,18 +15,6 @@ QCoro::Task<qint64> DatabaseService::insertDebt(qint64 customerId, qint64 saleId
 QCoro::Task<void> DatabaseService::payCustomerDebt(qint64 customerId, double amount)
 {
     return run([customerId, amount](SqliteConnection& db) { ledger::payCustomerDebt(db, customerId, amount); });
-}
-
-QCoro::Task<void> DatabaseService::applyReturnToDebt(qint64 saleId, double refundedAmount)
-{
-    // A refund of 0 or less lowers nothing (reduceDebtForSale refuses a
-    // negative amount).
-    return reduceDebtForSale(saleId, std::max(refundedAmount, 0.0));
-}
-
-QCoro::Task<void> DatabaseService::reduceDebtForSale(qint64 saleId, double amount)
-{
-    return run([saleId, amount](SqliteConnection& db) { ledger::reduceDebtForSale(db, saleId, amount); });
 }
 
 QCoro::Task<QList<DebtModel>> DatabaseService::getDebtsForCustomer(qint64 customerId)

@@ -33,18 +33,6 @@ QCoro::Task<QList<SaleItem>> DatabaseService::getSaleItems(qint64 saleId)
     return run([saleId](SqliteConnection& db) { return sales::getSaleItems(db, saleId); });
 }
 
-QCoro::Task<qint64> DatabaseService::insertReturn(ReturnModel returnModel, QList<ReturnItem> items)
-{
-    return run([returnModel, items](SqliteConnection& db) { return sales::insertReturn(db, returnModel, items); });
-}
-
-QCoro::Task<qint64> DatabaseService::insertReturn(ReturnModel returnModel, QList<ReturnItem> items, double refundToDebt)
-{
-    return run([returnModel, items, refundToDebt](SqliteConnection& db) {
-        return sales::insertReturn(db, returnModel, items, refundToDebt);
-    });
-}
-
 QCoro::Task<QMap<qint64, qint64>> DatabaseService::getReturnedQuantities(qint64 saleId)
 {
     return run([saleId](SqliteConnection& db) { return sales::getReturnedQuantities(db, saleId); });

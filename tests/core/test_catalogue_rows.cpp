@@ -1,6 +1,7 @@
 // Reading catalogue, party and delivery rows by column position must give
 // exactly the record fromMap gives for the same row: the same values, the
-// same defaults for NULL, the same error for a value of the wrong kind. The
+// same defaults for NULL; a value of the wrong kind, which fromMap refuses, is
+// still read. The
 // tables here have no declared column types and their columns in reverse
 // order, so every storage class reaches every column and a reader that
 // trusted the table's order would read the wrong column.
@@ -254,7 +255,11 @@ TEST_F(CatalogueRows, PositionalReadersGiveWhatFromMapGives)
 
         const auto [byName, byPosition] = readBothWays(c.kind, select);
         EXPECT_EQ(!byName.error.isEmpty(), c.fails) << byName.error.toStdString();
-        EXPECT_EQ(byPosition.error, byName.error);
+        // What fromMap refuses is read from the file as the column's default,
+        // so one bad row never hides a list (test_write_checks).
+        EXPECT_TRUE(byPosition.error.isEmpty()) << byPosition.error.toStdString();
+        if (c.fails)
+            continue;
         EXPECT_EQ(byPosition.fields, byName.fields);
         EXPECT_EQ(byPosition.micros, byName.micros);
         // A stamp that does not parse is the time of reading on both sides.

@@ -257,8 +257,8 @@ TEST(OpenFile, LeftoversOfAKilledBackupAndRestoreAreRemoved)
     awaitResult(service().closeDb());
     const QString folder = QFileInfo(db.path()).absolutePath();
     const QString partial = folder + QStringLiteral("/elsewhere.db.part");
-    for (const QString& leftover : {db.path() + QStringLiteral(".restore"), db.path() + QStringLiteral(".restore-wal"),
-                                    partial}) {
+    for (const QString& leftover :
+         {db.path() + QStringLiteral(".restore"), db.path() + QStringLiteral(".restore-wal"), partial}) {
         QFile file(leftover);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("half");
@@ -269,9 +269,9 @@ TEST(OpenFile, LeftoversOfAKilledBackupAndRestoreAreRemoved)
     marker.close();
 
     EXPECT_EQ(customerNames(), QStringList{QStringLiteral("Sara")});
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.restore*"), QStringLiteral("*.part"),
-                                      QStringLiteral("*.backup-in-progress")},
-                                     QDir::Files),
+    EXPECT_EQ(QDir(folder).entryList(
+                  {QStringLiteral("*.restore*"), QStringLiteral("*.part"), QStringLiteral("*.backup-in-progress")},
+                  QDir::Files),
               QStringList());
 }
 
@@ -305,6 +305,8 @@ TEST(Quantities, SixtyFourBitFiguresReadBackExactly)
     TempDatabase db;
     constexpr qint64 kBig = -4294967284LL;
     const qint64 id = addProduct("shirt", 10, 4, 0, {{"M", 0}});
+    // Sold before the figures grow past what a write accepts.
+    const qint64 saleId = sell(sale(10), {line(id, 1, 10, variantId(id, "M"), "M")});
     exec(QStringLiteral("UPDATE products SET quantity = %1; UPDATE product_variants SET quantity = %2")
              .arg(kBig)
              .arg(kBig - 1));
@@ -312,7 +314,6 @@ TEST(Quantities, SixtyFourBitFiguresReadBackExactly)
     EXPECT_EQ(awaitResult(service().searchProducts(QStringLiteral("shi"))).value(0).quantity, kBig);
     EXPECT_EQ(awaitResult(service().getProductVariants(id)).value(0).quantity, kBig - 1);
 
-    const qint64 saleId = sell(sale(10), {line(id, 1, 10)});
     exec(QStringLiteral("UPDATE sale_items SET quantity = %1").arg(-kBig));
     EXPECT_EQ(awaitResult(service().getSaleItems(saleId)).value(0).quantity, -kBig);
 }
@@ -322,7 +323,8 @@ TEST(RefusedInputs, NothingIsStored)
     TempDatabase db;
     const qint64 customer = addCustomer("Sara");
     const qint64 productId = addProduct("shirt", 10, 4, 3);
-    awaitResult(service().insertDebt(customer, 1, 100));
+    const qint64 cart = addProduct("cart", 100, 40, 1);
+    awaitResult(service().insertSale(sale(100, customer), {line(cart, 1, 100)}, customer, 100));
 
     struct Case
     {
@@ -330,7 +332,7 @@ TEST(RefusedInputs, NothingIsStored)
         std::function<void()> attempt;
     };
     const Case cases[] = {
-        {"negative debt reduction", [] { awaitResult(service().reduceDebtForSale(1, -50)); }},
+        {"negative payment", [customer] { awaitResult(service().payCustomerDebt(customer, -50)); }},
         {"update of a product that does not exist",
          [] {
              Product missing;
@@ -379,8 +381,7 @@ TEST(DataProblems, EachFailureHasItsKind)
         {"disk full", [] { throw SqliteError(SQLITE_FULL, "x"); }, DataProblem::DiskFull},
         {"read-only", [] { throw SqliteError(SQLITE_READONLY_DBMOVED, "x"); }, DataProblem::ReadOnly},
         {"held by another copy", [] { throw DatabaseInUseError("sorvan.db", 42); }, DataProblem::InUse},
-        {"restore over a held file",
-         [] { throw RestoreError(RestoreError::Reason::InUseElsewhere, "x"); },
+        {"restore over a held file", [] { throw RestoreError(RestoreError::Reason::InUseElsewhere, "x"); },
          DataProblem::InUse},
         {"another program's file", [] { throw ForeignDatabaseError("sorvan.db"); }, DataProblem::ForeignFile},
         {"constraint", [] { throw SqliteError(SQLITE_CONSTRAINT, "x"); }, DataProblem::Other},

@@ -262,7 +262,9 @@ TEST(DatabaseConnection, RequestsStartedTogetherShareOneOpen)
     auto customers = service().getAllCustomers();
     auto products = service().getAllProducts();
     auto lowStock = service().getLowStockCount();
-    auto inserted = service().insertSupplier(Supplier{});
+    Supplier nile;
+    nile.name = QStringLiteral("Nile");
+    auto inserted = service().insertSupplier(nile);
     auto suppliers = service().getAllSuppliers();
 
     EXPECT_TRUE(awaitResult(std::move(customers)).isEmpty());

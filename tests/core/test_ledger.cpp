@@ -3,6 +3,7 @@
 // customer's figures, all exact to the cent.
 #include "support/shop_builders.h"
 
+#include "models/record_support.h"
 #include "services/data/ledger.h"
 #include "services/data_errors.h"
 #include "services/database_schema.h"
@@ -15,8 +16,12 @@ using namespace shop;
 namespace
 {
 
+// A debt of the customer on the sale of that id, stored first as the
+// customer's sale of that total when there is none.
 qint64 debtOn(qint64 customer, qint64 saleId, double amount, const QString& createdAt)
 {
+    rows(QStringLiteral("INSERT OR IGNORE INTO sales (id, customer_id, total_amount, created_at) VALUES (?, ?, ?, ?)"),
+         {saleId, customer, amount, createdAt});
     const qint64 id = awaitResult(service().insertDebt(customer, saleId, amount));
     rows(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"), {createdAt, id});
     return id;
@@ -43,7 +48,7 @@ TEST(Ledger, NewDebtStartsFullyOpen)
     TempDatabase db;
     const qint64 customer = addCustomer("Sara");
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
-    const qint64 id = awaitResult(service().insertDebt(customer, 7, 158.5));
+    const qint64 id = debtOn(customer, 7, 158.5, records::isoTimestamp(before));
     const QList<DebtModel> debts = awaitResult(service().getDebtsForCustomer(customer));
     ASSERT_EQ(debts.size(), 1);
     EXPECT_EQ(debts[0].id, id);
@@ -70,7 +75,8 @@ TEST(Ledger, PaymentsGoToTheOldestOpenDebtsFirst)
         {"exactly the balance", 150, 0, 0, {100}, {50}},
         {"more than the balance is refused, nothing stored", 500, 100, 50, {}, {}},
         {"zero writes nothing", 0, 100, 50, {}, {}},
-        {"negative writes nothing", -20, 100, 50, {}, {}},
+        {"negative is refused, nothing stored", -20, 100, 50, {}, {}},
+        {"not whole cents is refused, nothing stored", 0.005, 100, 50, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +89,8 @@ TEST(Ledger, PaymentsGoToTheOldestOpenDebtsFirst)
 
         if (c.payment > 150)
             EXPECT_THROW(awaitResult(service().payCustomerDebt(customer, c.payment)), OverpaymentError);
+        else if (c.payment < 0 || money::round(c.payment) != c.payment)
+            EXPECT_THROW(awaitResult(service().payCustomerDebt(customer, c.payment)), InvalidInputError);
         else
             awaitResult(service().payCustomerDebt(customer, c.payment));
 
@@ -125,17 +133,27 @@ TEST(Ledger, ReturnsLowerTheSaleDebtButNeverBelowZero)
 {
     TempDatabase db;
     const qint64 customer = addCustomer("Sara");
-    const qint64 debt = debtOn(customer, 10, 200, "2025-01-01T10:00:00.000");
-    const qint64 untouched = debtOn(customer, 11, 80, "2025-01-02T10:00:00.000");
+    const qint64 product = addProduct("p", 50, 20, 20);
+    // 5 pieces at 50, 50 paid: 200 owed.
+    const qint64 saleId = awaitResult(service().insertSale(sale(250, customer), {line(product, 5, 50)}, customer, 200));
+    const qint64 paidSale = awaitResult(service().insertSale(sale(50, customer), {line(product, 1, 50)}, customer, 0));
+    const qint64 untouchedSale =
+        awaitResult(service().insertSale(sale(80, customer), {line(product, 1, 80)}, customer, 80));
+    const SaleItem sold = awaitResult(service().getSaleItems(saleId)).first();
+    const qint64 debt = scalar(QStringLiteral("SELECT id FROM debts WHERE sale_id = ?"), {saleId}).toLongLong();
+    const qint64 untouched =
+        scalar(QStringLiteral("SELECT id FROM debts WHERE sale_id = ?"), {untouchedSale}).toLongLong();
 
-    awaitResult(service().applyReturnToDebt(10, 50));
+    EXPECT_EQ(awaitResult(service().storeReturn(returnOf(saleId, 50, customer), {returnLine(sold, 1)})).debtLowered,
+              50);
     EXPECT_EQ(remaining(debt), 150);
-    awaitResult(service().applyReturnToDebt(10, 0));
-    awaitResult(service().applyReturnToDebt(10, -30));
-    EXPECT_EQ(remaining(debt), 150);
-    awaitResult(service().reduceDebtForSale(10, 300));
+    EXPECT_EQ(awaitResult(service().storeReturn(returnOf(saleId, 200, customer), {returnLine(sold, 4)})).debtLowered,
+              150);
     EXPECT_EQ(remaining(debt), 0);
-    awaitResult(service().applyReturnToDebt(99, 40)); // a sale without debt
+    const SaleItem paidLine = awaitResult(service().getSaleItems(paidSale)).first();
+    EXPECT_EQ(
+        awaitResult(service().storeReturn(returnOf(paidSale, 50, customer), {returnLine(paidLine, 1)})).debtLowered,
+        0); // a sale without debt
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debts WHERE id = ?"), {debt}).toDouble(), 200);
     EXPECT_EQ(remaining(untouched), 80);
@@ -178,9 +196,10 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
     ReturnItem back;
     back.saleItemId = returned;
     back.productId = product;
+    back.productName = QStringLiteral("item");
     back.quantity = 1;
     back.unitPrice = 10;
-    awaitResult(service().insertReturn(returnOf(older, 10, customer), {back}));
+    awaitResult(service().storeReturn(returnOf(older, 10, customer), {back}));
 
     const QVariantMap stats = awaitResult(service().getCustomerStats(customer));
     EXPECT_EQ(stats.value("total_invoices").toLongLong(), 2);
@@ -219,6 +238,9 @@ TEST(LedgerCents, PayingTheBalanceShownSettlesEveryPair)
         QStringLiteral("SELECT (SELECT COUNT(*) FROM debts WHERE remaining != 0 OR amount != ROUND(amount, 2)) + "
                        "(SELECT COUNT(*) FROM debt_payments WHERE amount != ROUND(amount, 2))"));
     const qint64 customer = 1;
+    db.exec(QStringLiteral("INSERT INTO customers (id, name, created_at) VALUES (1, 'Sara', '2025-01-01');"
+                           "INSERT INTO sales (id, customer_id, total_amount, created_at) VALUES "
+                           "(1, 1, 10000, '2025-01-01'), (2, 1, 10000, '2025-01-01')"));
     for (const Range& range : ranges) {
         for (int a = range.fromCents; a <= range.toCents; ++a) {
             for (int b = range.fromCents; b <= range.toCents; ++b) {
@@ -249,6 +271,10 @@ TEST(LedgerCents, OldestFirstAcrossSeveralDebts)
     SqliteConnection db(QStringLiteral(":memory:"));
     createSchema(db);
     const double debts[] = {0.1, 0.2, 0.7, 19.99};
+    db.exec(
+        QStringLiteral("INSERT INTO customers (id, name, created_at) VALUES (1, 'Sara', '2025-01-01');"
+                       "INSERT INTO sales (id, customer_id, total_amount, created_at) VALUES (1, 1, 0.1, '2025-01-01'),"
+                       " (2, 1, 0.2, '2025-01-01'), (3, 1, 0.7, '2025-01-01'), (4, 1, 19.99, '2025-01-01')"));
     qint64 ids[4];
     for (int i = 0; i < 4; ++i) {
         ids[i] = ledger::insertDebt(db, 1, i + 1, debts[i]);
@@ -258,8 +284,7 @@ TEST(LedgerCents, OldestFirstAcrossSeveralDebts)
     }
     ledger::payCustomerDebt(db, 1, 0.3); // the first two exactly
     ledger::payCustomerDebt(db, 1, 0.71); // the third and a cent of the fourth
-    ledger::payCustomerDebt(db, 1, 0.005); // rounds to a cent
-    ledger::payCustomerDebt(db, 1, 0.004); // rounds to nothing
+    ledger::payCustomerDebt(db, 1, 0.01);
 
     auto remainingOf = [&db](qint64 id) {
         SqliteStatement select = db.prepare(QStringLiteral("SELECT remaining FROM debts WHERE id = ?"));

@@ -16,21 +16,6 @@ using namespace shop;
 namespace
 {
 
-PurchaseItem delivered(qint64 productId, int quantity, double unitCost, std::optional<qint64> variant = {},
-                       const QString& size = {})
-{
-    PurchaseItem item;
-    item.productId = productId;
-    item.productName = QStringLiteral("item");
-    item.quantity = quantity;
-    item.unitCost = unitCost;
-    item.variantId = variant;
-    item.size = size;
-    if (variant)
-        item.color = QStringLiteral("Black");
-    return item;
-}
-
 Purchase delivery(std::optional<qint64> supplierId, double total, const QDateTime& when = QDateTime::currentDateTime())
 {
     Purchase p;
@@ -74,11 +59,6 @@ TEST(Purchases, StockRisesByTheLines)
              return QList<PurchaseItem>{delivered(s.shirt, 2, 20, s.l, "L"), delivered(s.shirt, 3, 21, s.l, "L")};
          },
          {10, 15, 5, 10}},
-        {"a line of 0 pieces is stored and moves nothing",
-         [](const Shop& s) {
-             return QList<PurchaseItem>{delivered(s.plain, 0, 3), delivered(s.shirt, 0, 20, s.m, "M")};
-         },
-         {10, 10, 5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +136,9 @@ TEST(Purchases, BadLinesAreRefusedAndNothingIsStored)
     };
     const Case cases[] = {
         {"negative pieces", [](const Shop& s, qint64) { return delivered(s.plain, -2, 3); }},
+        {"no pieces", [](const Shop& s, qint64) { return delivered(s.plain, 0, 3); }},
+        {"a cost in fractions of a cent", [](const Shop& s, qint64) { return delivered(s.plain, 2, 0.375); }},
+        {"a product that does not exist", [](const Shop&, qint64) { return delivered(999, 3, 1, 998, "XL"); }},
         {"negative cost", [](const Shop& s, qint64) { return delivered(s.plain, 2, -0.5); }},
         {"cost not a number", [](const Shop& s, qint64) { return delivered(s.plain, 2, std::nan("")); }},
         {"infinite cost",
@@ -195,15 +178,8 @@ TEST(Purchases, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
     EXPECT_EQ(shop.stock(), (QList<int>{10, 13, 8, 5}));
 }
 
-TEST(Purchases, LineOfAVanishedProductIsStoredWithoutStockChange)
-{
-    Shop shop;
-    const qint64 id =
-        awaitResult(service().insertPurchase(delivery(std::nullopt, 10), {delivered(999, 3, 1, 998, "XL")}));
-    EXPECT_EQ(awaitResult(service().getPurchaseItems(id)).size(), 1);
-    EXPECT_EQ(shop.stock(), (QList<int>{10, 10, 5, 5}));
-}
-
+// Whole cents up to the noise of a sum of doubles are stored exact; a
+// fraction of a cent is refused (BadLinesAreRefusedAndNothingIsStored).
 TEST(Purchases, TotalAndUnitCostAreStoredToTheCent)
 {
     struct Case
@@ -214,8 +190,6 @@ TEST(Purchases, TotalAndUnitCostAreStoredToTheCent)
     };
     const Case cases[] = {
         {"sums of tenths that drifted", 0.1 + 0.2, 0.1 + 0.7, 0.3, 0.8},
-        {"exact halves round away from zero", 0.125, 0.375, 0.13, 0.38},
-        {"decided on the exact value of the double", 1.005, 2.675, 1.0, 2.67},
         {"whole amounts unchanged", 300, 12, 300, 12},
     };
     for (const Case& c : cases) {
@@ -274,7 +248,7 @@ TEST(Purchases, SupplierHistoryPagedNewestFirstWithItsLines)
     store(delta, at(2025, 2, 1), {delivered(shop.plain, 9, 1)});
     const qint64 tieB = store(nile, at(2025, 2, 1), {delivered(shop.shirt, 4, 1, shop.m, "M")});
     store(std::nullopt, at(2025, 2, 1), {delivered(shop.plain, 9, 1)});
-    const qint64 tieC = store(nile, at(2025, 2, 1), {});
+    const qint64 tieC = store(nile, at(2025, 2, 1), {delivered(shop.plain, 6, 1)});
     const qint64 newest = store(nile, at(2025, 3, 1), {delivered(shop.plain, 5, 1)});
 
     // Walked two at a time, each page starting after the last of the one before.
@@ -296,7 +270,7 @@ TEST(Purchases, SupplierHistoryPagedNewestFirstWithItsLines)
         after = PurchasePageKey::of(rows.last().purchase);
     }
     EXPECT_EQ(order, (QList<qint64>{newest, tieC, tieB, tieA, oldest}));
-    EXPECT_EQ(quantities, (QList<QList<qint64>>{{5}, {}, {4}, {2, 3}, {1}}));
+    EXPECT_EQ(quantities, (QList<QList<qint64>>{{5}, {6}, {4}, {2, 3}, {1}}));
 
     const QList<PurchaseWithLines> one = awaitResult(service().getSupplierPurchasesPage(nile, std::nullopt, 10));
     ASSERT_EQ(one.size(), 5);

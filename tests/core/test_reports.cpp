@@ -47,7 +47,9 @@ protected:
         s1 = sellAt(stamp(4, 30, 23, 59, 59, 999), "Ali", 500, {line(shirt, 10, 50, {}, {}, QStringLiteral("قميص"))});
         s2 = sellAt(stamp(5, 1), "Ali", 150, {line(shirt, 3, 50, {}, {}, QStringLiteral("قميص"))});
         s3 = sellAt(stamp(5, 10, 15, 30), "Mona", 190, {line(trousers, 2, 100, {}, {}, QStringLiteral("بنطال"))});
-        s4 = sellAt(stamp(5, 20, 9), "", 75, {line(999, 1, 75, {}, {}, QStringLiteral("ملغى"))});
+        s4 = withProductGoneAfter(999, QStringLiteral("ملغى"), [] {
+            return sellAt(stamp(5, 20, 9), "", 75, {line(999, 1, 75, {}, {}, QStringLiteral("ملغى"))});
+        });
         s5 = sellAt(stamp(6, 1), "Ali", 50, {line(shirt, 1, 50, {}, {}, QStringLiteral("قميص"))});
         s6 = sellAt(stamp(6, 1, 0, 0, 0, 1), "Mona", 100, {line(trousers, 1, 100, {}, {}, QStringLiteral("بنطال"))});
         giveBack(s1, stamp(5, 5, 11), 50);
@@ -61,10 +63,7 @@ protected:
         return sell(sale(total, std::nullopt, when, seller), lines);
     }
 
-    static void giveBack(qint64 saleId, const QDateTime& when, double total)
-    {
-        awaitResult(service().insertReturn(returnOf(saleId, total, std::nullopt, when), {}));
-    }
+    static void giveBack(qint64 saleId, const QDateTime& when, double total) { shop::giveBack(saleId, total, when); }
 
     TempDatabase db;
     qint64 shirt = 0, trousers = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0;
@@ -161,7 +160,9 @@ TEST(ReportsEdges, EmptyShopStillCountsReturnsOfThePeriod)
     EXPECT_EQ(awaitResult(service().getTotalProfit()), 0.0);
     EXPECT_TRUE(awaitResult(service().getMonthlySalesBySeller(kStart, kEnd)).isEmpty());
 
-    awaitResult(service().insertReturn(returnOf(1, 30, std::nullopt, stamp(5, 3)), {}));
+    // A sale before the period, returned within it.
+    const qint64 product = addProduct(QStringLiteral("p"), 30, 10, 1);
+    shop::giveBack(sell(sale(30, std::nullopt, stamp(4, 3)), {line(product, 1, 30)}), 30, stamp(5, 3));
     const QVariantMap profit = awaitResult(service().getProfitRange(kStart, kEnd));
     EXPECT_EQ(profit.value("gross_profit").toDouble(), 0.0);
     EXPECT_EQ(profit.value("total_returns").toDouble(), 30.0);

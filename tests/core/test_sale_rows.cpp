@@ -1,7 +1,7 @@
 // Sale, sale line and debt rows read by column position give exactly what
-// the records' fromMap gives for the same row, odd rows included: NULLs, text
-// in number columns, integers in real columns, stamps with microseconds or a
-// zone, and the same error for a value of the wrong kind.
+// the records' fromMap gives for the same row, odd rows included: NULLs,
+// integers in real columns, stamps with microseconds or a zone; a value of
+// the wrong kind, which fromMap refuses, is still read.
 #include "models/record_support.h"
 #include "services/data/sale_rows.h"
 #include "services/sqlite/sqlite_connection.h"
@@ -92,7 +92,12 @@ void expectSameAsFromMap(const char* columns, const QStringList& rowLiterals, Re
         SCOPED_TRACE(rowLiterals.value(index++).toStdString());
         const QString positional = outcome<Record>([&] { return read(select); }, fields);
         const QString viaMap = outcome<Record>([&] { return fromMap(select.rowMap()); }, fields);
-        EXPECT_EQ(positional.toStdString(), viaMap.toStdString());
+        // A value fromMap refuses is read from the file as the column's
+        // default, so one bad row never hides a list (test_write_checks).
+        if (viaMap.startsWith(QLatin1String("error: ")))
+            EXPECT_FALSE(positional.startsWith(QLatin1String("error: "))) << positional.toStdString();
+        else
+            EXPECT_EQ(positional.toStdString(), viaMap.toStdString());
     }
     EXPECT_EQ(index, rowLiterals.size());
 }

@@ -224,6 +224,10 @@ TEST(StoreReturn, RefusesWhatWouldPassThePiecesSoldOrTheTotal)
     const qint64 otherId = sell(sale(50), {line(shirt, 1, 50, m, "M")});
     const SaleItem sold = awaitResult(service().getSaleItems(saleId)).first();
     const SaleItem otherLine = awaitResult(service().getSaleItems(otherId)).first();
+    // A piece of 50 sold for 40: its value passes the sale's total.
+    const qint64 sock = addProduct(QStringLiteral("جورب"), 50, 20, 5);
+    const qint64 discountedId = sell(sale(40), {line(sock, 1, 50)});
+    const SaleItem discountedLine = awaitResult(service().getSaleItems(discountedId)).first();
 
     // Two return pages opened on the same sale both offer its 2 pieces.
     const StoredReturn first = awaitResult(service().storeReturn(returnOf(saleId, 100), {returnLine(sold, 2)}));
@@ -242,9 +246,8 @@ TEST(StoreReturn, RefusesWhatWouldPassThePiecesSoldOrTheTotal)
     const Case refused[] = {
         {"the second page's pieces", saleId, 100, {returnLine(sold, 2)}},
         {"one piece more, even for nothing", saleId, 0, {returnLine(sold, 1)}},
-        {"a line of another sale", saleId, 0, {returnLine(otherLine, 1)}},
         {"one line twice past what was sold", otherId, 50, {returnLine(otherLine, 1), returnLine(otherLine, 1)}},
-        {"more than the sale's total", otherId, 50.01, {returnLine(otherLine, 1)}},
+        {"more than the sale's total", discountedId, 40.01, {returnLine(discountedLine, 1)}},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -255,6 +258,8 @@ TEST(StoreReturn, RefusesWhatWouldPassThePiecesSoldOrTheTotal)
         EXPECT_EQ(variantQty(shirt, "M"), 4);
     }
     EXPECT_THROW(awaitResult(service().storeReturn(returnOf(999, 0), {returnLine(sold, 1)})), InvalidInputError);
+    EXPECT_THROW(awaitResult(service().storeReturn(returnOf(saleId, 0), {returnLine(otherLine, 1)})),
+                 InvalidInputError); // a line of another sale
 
     // Exactly the rest of the total is allowed.
     EXPECT_NO_THROW(awaitResult(service().storeReturn(returnOf(otherId, 50), {returnLine(otherLine, 1)})));

@@ -3,6 +3,8 @@
 // transactions when a statement fails part-way.
 #include "support/shop_builders.h"
 
+#include "services/data_errors.h"
+
 #include <gtest/gtest.h>
 
 using namespace shop;
@@ -119,30 +121,43 @@ TEST(Sales, NewestFirstAndRecentIsTheHeadOfTheList)
 
 TEST(Sales, DebtForTheUnpaidRestIsStoredWithTheSale)
 {
+    enum class Outcome
+    {
+        Debt,
+        NoDebt,
+        Refused, // nothing stored at all
+    };
     struct Case
     {
         const char* name;
         bool withCustomer;
         double unpaid;
-        bool debtExpected;
+        Outcome expected;
     };
     const Case cases[] = {
-        {"customer owes the rest", true, 158, true},
-        {"paid in full", true, 0, false},
-        {"less than half a cent unpaid", true, 0.004, false},
-        {"paid more than the total", true, -92, false},
-        {"walk-in customer", false, 158, false},
+        {"customer owes the rest", true, 158, Outcome::Debt},
+        {"paid in full", true, 0, Outcome::NoDebt},
+        {"a fraction of a cent unpaid", true, 0.004, Outcome::Refused},
+        {"paid more than the total", true, -92, Outcome::Refused},
+        {"walk-in customer owing the rest", false, 158, Outcome::Refused},
+        {"walk-in customer paying in full", false, 0, Outcome::NoDebt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Shop shop;
         const qint64 customer = addCustomer("Sara");
         const std::optional<qint64> customerId = c.withCustomer ? std::optional<qint64>(customer) : std::nullopt;
-        const qint64 id =
-            awaitResult(service().insertSale(sale(208, customerId), {line(shop.plain, 1, 208)}, customerId, c.unpaid));
+        auto storing = service().insertSale(sale(208, customerId), {line(shop.plain, 1, 208)}, customerId, c.unpaid);
+        if (c.expected == Outcome::Refused) {
+            EXPECT_THROW(awaitResult(std::move(storing)), InvalidInputError);
+            EXPECT_EQ(count("sales"), 0);
+            EXPECT_EQ(count("debts"), 0);
+            continue;
+        }
+        const qint64 id = awaitResult(std::move(storing));
         const QList<QVariantMap> debts = rows(QStringLiteral("SELECT * FROM debts"));
-        ASSERT_EQ(debts.size(), c.debtExpected ? 1 : 0);
-        if (c.debtExpected) {
+        ASSERT_EQ(debts.size(), c.expected == Outcome::Debt ? 1 : 0);
+        if (c.expected == Outcome::Debt) {
             EXPECT_EQ(debts[0]["customer_id"].toLongLong(), customer);
             EXPECT_EQ(debts[0]["sale_id"].toLongLong(), id);
             EXPECT_EQ(debts[0]["amount"].toDouble(), 158);
@@ -209,9 +224,9 @@ TEST(Returns, PutPiecesBackOnVariantAndProduct)
     const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
     ASSERT_EQ(shop.stock(), (Shop::Stock{8, 7, 2, 5}));
 
-    awaitResult(service().insertReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
+    awaitResult(service().storeReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
     EXPECT_EQ(shop.stock(), (Shop::Stock{8, 8, 3, 5}));
-    awaitResult(service().insertReturn(returnOf(saleId, 20), {returnLine(sold[1], 2)}));
+    awaitResult(service().storeReturn(returnOf(saleId, 20), {returnLine(sold[1], 2)}));
     EXPECT_EQ(shop.stock(), (Shop::Stock{10, 8, 3, 5}));
 
     // The sale's own rows are untouched.
@@ -235,16 +250,16 @@ TEST(Returns, ReturnedQuantitiesAndAmounts)
     const qint64 untouched = sell(sale(10), {line(shop.plain, 1, 10)});
     const QList<SaleItem> sold = awaitResult(service().getSaleItems(first));
 
-    awaitResult(service().insertReturn(returnOf(first, 100), {returnLine(sold[0], 2)}));
-    awaitResult(service().insertReturn(returnOf(first, 50.25), {returnLine(sold[0], 1)}));
+    awaitResult(service().storeReturn(returnOf(first, 100), {returnLine(sold[0], 2)}));
+    awaitResult(service().storeReturn(returnOf(first, 49.75), {returnLine(sold[0], 1)}));
 
     const QMap<qint64, qint64> returned = awaitResult(service().getReturnedQuantities(first));
     EXPECT_EQ(returned, (QMap<qint64, qint64>{{*sold[0].id, 3}}));
     EXPECT_TRUE(awaitResult(service().getReturnedQuantities(untouched)).isEmpty());
 
-    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(first)), 150.25);
+    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(first)), 149.75);
     EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(untouched)), 0.0);
-    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()), (QMap<qint64, double>{{first, 150.25}}));
+    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()), (QMap<qint64, double>{{first, 149.75}}));
 }
 
 TEST(Returns, RefundLowersTheSaleDebtNeverBelowZero)
@@ -258,14 +273,14 @@ TEST(Returns, RefundLowersTheSaleDebtNeverBelowZero)
     const QList<SaleItem> paidLines = awaitResult(service().getSaleItems(paid));
     auto debt = [&] { return rows(QStringLiteral("SELECT amount, remaining FROM debts")).value(0); };
 
-    awaitResult(service().insertReturn(returnOf(onAccount, 50, customer), {returnLine(sold[0], 1)}, 50));
+    awaitResult(service().storeReturn(returnOf(onAccount, 50, customer), {returnLine(sold[0], 1)}));
     EXPECT_EQ(debt()["remaining"].toDouble(), 150);
     EXPECT_EQ(debt()["amount"].toDouble(), 200);
 
-    awaitResult(service().insertReturn(returnOf(paid, 10, customer), {returnLine(paidLines[0], 1)}, 10));
+    awaitResult(service().storeReturn(returnOf(paid, 10, customer), {returnLine(paidLines[0], 1)}));
     EXPECT_EQ(debt()["remaining"].toDouble(), 150);
 
-    awaitResult(service().insertReturn(returnOf(onAccount, 200, customer), {returnLine(sold[0], 4)}, 300));
+    awaitResult(service().storeReturn(returnOf(onAccount, 200, customer), {returnLine(sold[0], 4)}));
     EXPECT_EQ(debt()["remaining"].toDouble(), 0);
     EXPECT_EQ(count("debt_payments"), 0);
     EXPECT_EQ(count("returns"), 3);
@@ -289,7 +304,7 @@ TEST_P(ReturnRollback, LeavesNoRowNoStockAndTheDebtAsItWas)
     else
         failOnUpdate(p.table);
     const QList<ReturnItem> lines = {returnLine(sold[0], 2), returnLine(sold[1], 1)};
-    EXPECT_THROW(awaitResult(service().insertReturn(returnOf(saleId, 110, customer), lines, 110)), std::exception);
+    EXPECT_THROW(awaitResult(service().storeReturn(returnOf(saleId, 110, customer), lines)), std::exception);
 
     EXPECT_EQ(count("returns"), 0);
     EXPECT_EQ(count("return_items"), 0);
@@ -316,34 +331,36 @@ TEST(Returns, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
     resaveVariants(shop.shirt);
     ASSERT_NE(variantId(shop.shirt, "M"), shop.m);
 
-    awaitResult(service().insertReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
+    awaitResult(service().storeReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
     EXPECT_EQ(variantQty(shop.shirt, "M"), 4);
     EXPECT_EQ(variantQty(shop.shirt, "L"), 5);
     EXPECT_EQ(productQty(shop.shirt), 9);
 }
 
-// What a sale and a return store is a whole number of cents, whatever the
-// caller computed: totals, discount, tax, line prices, the debt and the
-// lowering of the debt by a refund. Sums read back are exact in cents.
+// What a sale and a return store is a whole number of cents when the caller
+// computed an amount in doubles and it carries the noise of binary
+// fractions: totals, discount, tax, line prices, the debt and the lowering of
+// the debt by a refund. Sums read back are exact in cents. (An amount that is
+// not whole cents is refused: test_write_checks.)
 TEST(Money, SalesAndReturnsStoreWholeCents)
 {
     Shop shop;
     const qint64 customer = addCustomer("Sara");
     Sale s = sale(0.1 + 0.2 + 10, customer); // 10.300000000000001
-    s.discount = 1.005; // 1.00499999…
-    s.tax = 0.125;
-    const qint64 id = awaitResult(service().insertSale(s, {line(shop.plain, 3, 10.0 / 3)}, customer, 0.1 + 0.2));
+    s.discount = 0.7 + 0.1; // 0.7999999999999999
+    s.tax = 0.1 * 3; // 0.30000000000000004
+    const qint64 id = awaitResult(service().insertSale(s, {line(shop.plain, 3, 1.1 * 3)}, customer, 0.1 + 0.2));
     const QVariantMap stored = rows(QStringLiteral("SELECT total_amount, discount, tax FROM sales")).value(0);
     EXPECT_EQ(stored["total_amount"].toDouble(), 10.3);
-    EXPECT_EQ(stored["discount"].toDouble(), 1.0);
-    EXPECT_EQ(stored["tax"].toDouble(), 0.13);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT unit_price FROM sale_items")).toDouble(), 3.33);
+    EXPECT_EQ(stored["discount"].toDouble(), 0.8);
+    EXPECT_EQ(stored["tax"].toDouble(), 0.3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT unit_price FROM sale_items")).toDouble(), 3.3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debts")).toDouble(), 0.3);
 
     const SaleItem sold = awaitResult(service().getSaleItems(id)).value(0);
     for (double refund : {0.1, 0.1, 0.1}) {
         ReturnModel back = returnOf(id, refund * 1.0000000001, customer);
-        awaitResult(service().insertReturn(back, {returnLine(sold, 0)}, refund));
+        awaitResult(service().storeReturn(back, {returnLine(sold, 1)}));
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT remaining FROM debts")).toDouble(), 0.0);
     EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(id)), 0.3);

@@ -121,7 +121,8 @@ protected:
         const qint64 april = sellAt(stamp(4, 30, 23, 59, 59, 999), "Ali", 499.9, {line(shirt, 10, 49.99, "قميص")});
         const qint64 first = sellAt(stamp(5, 1), "Ali", 149.97, {line(shirt, 3, 49.99, "قميص")});
         const qint64 fifth = sellAt(stamp(5, 5, 13), "Mona", 190, {line(trousers, 2, 100, "بنطال")});
-        sellAt(stamp(5, 10, 15, 30), "", 75, {line(999, 1, 75, "ملغى")});
+        withProductGoneAfter(999, QStringLiteral("ملغى"),
+                             [] { return sellAt(stamp(5, 10, 15, 30), "", 75, {line(999, 1, 75, "ملغى")}); });
         sellAt(stamp(5, 20, 9), "Mona", 149.99, {line(shirt, 1, 49.99, "قميص"), line(trousers, 1, 100, "بنطال")});
         sellAt(stamp(5, 20, 8, 30), "Sara", 20.01, {line(shirt, 1, 20.01, "قميص")});
         const qint64 june = sellAt(stamp(6, 1), "Ali", 49.99, {line(shirt, 1, 49.99, "قميص")});
@@ -142,10 +143,7 @@ protected:
         return sell(sale(total, std::nullopt, when, seller), lines);
     }
 
-    static void giveBack(qint64 saleId, const QDateTime& when, double total)
-    {
-        awaitResult(service().insertReturn(returnOf(saleId, total, std::nullopt, when), {}));
-    }
+    static void giveBack(qint64 saleId, const QDateTime& when, double total) { shop::giveBack(saleId, total, when); }
 
     TempDatabase db;
     qint64 shirt = 0, trousers = 0;
@@ -170,7 +168,7 @@ const Scenario kScenarios[] = {
          const qint64 id = sell(sale(250.05, std::nullopt, stamp(5, 20, 23, 59), QStringLiteral("Sara")),
                                 {shop::line(shirt, 2, 75.02), shop::line(trousers, 1, 100.01)});
          sell(sale(10, std::nullopt, stamp(5, 11), QStringLiteral("Ali")), {shop::line(shirt, 1, 10)});
-         awaitResult(service().insertReturn(returnOf(id, 75.02, std::nullopt, stamp(7, 1, 9)), {}));
+         giveBack(id, 75.02, stamp(7, 1, 9));
      }},
     {"ProductDeleted", [](qint64 shirt, qint64) { awaitResult(service().deleteProduct(shirt)); }},
     {"CostAndPriceChanged",

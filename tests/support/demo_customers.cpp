@@ -58,6 +58,11 @@ Customers fillDemoCustomers()
 {
     Customers ids;
     const QDateTime base(QDate(2025, 3, 1), QTime(10, 0));
+    // The product every demo line names.
+    awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO products (id, name, price, quantity, created_at) "
+                               "VALUES (1, 'demo', 0, 1000, '2025-01-01T00:00:00.000')"));
+    }));
     ids.owing = addCustomer(QStringLiteral("Ahmed Hassan"), QStringLiteral("0100 555 1234"),
                             QStringLiteral("المعادي، القاهرة"));
     addSale(ids.owing, 300, base, QStringLiteral("آجل"), 100,
@@ -71,7 +76,14 @@ Customers fillDemoCustomers()
     awaitResult(DatabaseService::instance().payCustomerDebt(ids.settled, 80));
 
     ids.plain = addCustomer(QStringLiteral("منى علي"), QString(), QStringLiteral("الإسكندرية"));
-    ids.nameless = addCustomer(QString(), QStringLiteral("0111"));
+    // The program stores no customer without a name; a file of an older
+    // version may hold one.
+    ids.nameless = awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
+        SqliteStatement insert = db.prepare(QStringLiteral(
+            "INSERT INTO customers (name, phone, created_at) VALUES ('', '0111', '2025-03-01T10:00:00.000')"));
+        insert.execute();
+        return db.lastInsertRowId();
+    }));
     return ids;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <utility>
 
 namespace shop
@@ -126,6 +127,19 @@ inline qint64 addCustomer(const QString& name)
         .toLongLong();
 }
 
+// Sells through `sell` a product stored just for it under `productId` and
+// removed right after, as a product the shop sold and then deleted.
+template <typename Sell>
+auto withProductGoneAfter(qint64 productId, const QString& name, Sell sell)
+{
+    rows(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at) "
+                        "VALUES (?, ?, 0, 1000, '2025-01-01T00:00:00.000')"),
+         {productId, name});
+    const auto result = sell();
+    rows(QStringLiteral("DELETE FROM products WHERE id = ?"), {productId});
+    return result;
+}
+
 // The id of the product's variant of that size.
 inline qint64 variantId(qint64 productId, const QString& size)
 {
@@ -177,6 +191,22 @@ inline qint64 sell(const Sale& s, const QList<SaleItem>& items)
     return awaitResult(service().insertSale(s, items));
 }
 
+// A delivery line of `pieces` at `cost` each.
+inline PurchaseItem delivered(qint64 productId, qint64 pieces, double cost, std::optional<qint64> variant = {},
+                              const QString& size = {})
+{
+    PurchaseItem item;
+    item.productId = productId;
+    item.productName = QStringLiteral("item");
+    item.quantity = pieces;
+    item.unitCost = cost;
+    item.variantId = variant;
+    item.size = size;
+    if (variant)
+        item.color = QStringLiteral("Black");
+    return item;
+}
+
 // The return record for a sale.
 inline ReturnModel returnOf(qint64 saleId, double total, std::optional<qint64> customerId = {},
                             const QDateTime& when = QDateTime::currentDateTime())
@@ -201,6 +231,22 @@ inline ReturnItem returnLine(const SaleItem& soldLine, int quantity)
     item.quantity = quantity;
     item.unitPrice = soldLine.unitPrice;
     return item;
+}
+
+// Returns pieces of the sale's first line worth at least `refund` (one at
+// least), refunding `refund`, as the return page stores a return: the
+// sale's own customer, the line as it was sold.
+inline StoredReturn giveBack(qint64 saleId, double refund, const QDateTime& when = QDateTime::currentDateTime())
+{
+    const SaleItem first = awaitResult(service().getSaleItems(saleId)).value(0);
+    const QVariant customer = scalar(QStringLiteral("SELECT customer_id FROM sales WHERE id = ?"), {saleId});
+    const qint64 price = qRound64(first.unitPrice * 100);
+    const qint64 wanted = qRound64(refund * 100);
+    const int pieces = price > 0 ? int(std::max<qint64>(1, (wanted + price - 1) / price)) : 1;
+    auto storing = service().storeReturn(
+        returnOf(saleId, refund, customer.isNull() ? std::nullopt : std::optional<qint64>(customer.toLongLong()), when),
+        {returnLine(first, pieces)});
+    return awaitResult(std::move(storing));
 }
 
 } // namespace shop

@@ -77,8 +77,8 @@ private:
     void returnBefore(int pieces)
     {
         const SaleItem& line = m_lines.first();
-        awaitResult(shop::service().insertReturn(shop::returnOf(*m_sale.id, line.unitPrice * pieces),
-                                                 {shop::returnLine(line, pieces)}));
+        awaitResult(shop::service().storeReturn(shop::returnOf(*m_sale.id, line.unitPrice * pieces, m_sale.customerId),
+                                                {shop::returnLine(line, pieces)}));
     }
 
     ReturnScreen* open()

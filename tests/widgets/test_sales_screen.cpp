@@ -58,7 +58,10 @@ void storeReturn(qint64 saleId, int line, int pieces, double refund)
 {
     const QList<SaleItem> sold = awaitResult(shop::service().getSaleItems(saleId));
     QList<ReturnItem> items{shop::returnLine(sold.at(line), pieces)};
-    awaitResult(shop::service().insertReturn(shop::returnOf(saleId, refund), items));
+    const QVariant customer = shop::scalar(QStringLiteral("SELECT customer_id FROM sales WHERE id = ?"), {saleId});
+    const std::optional<qint64> customerId =
+        customer.isNull() ? std::nullopt : std::optional<qint64>(customer.toLongLong());
+    awaitResult(shop::service().storeReturn(shop::returnOf(saleId, refund, customerId), items));
 }
 
 // `count` sales straight into the table, one minute apart from 2025-01-01,

@@ -1,6 +1,7 @@
 #include "services/data/catalogue.h"
 
 #include "services/data/catalogue_rows.h"
+#include "services/data/write_checks.h"
 #include "services/data_errors.h"
 #include "services/printing/barcode.h"
 #include "services/sqlite/record_reader.h"
@@ -62,6 +63,31 @@ void checkVariantPairs(const char* operation, const QList<ProductVariant>& varia
         }
         seen.insert(pair);
     }
+}
+
+// Refuses a product without a name, or a price or cost per piece that is not
+// finite, not whole cents, negative or beyond checks::kMaxAmount.
+void checkProductFields(const char* operation, const Product& product)
+{
+    checks::name(operation, product.name);
+    checks::amount(operation, "price", 0, product.price);
+    checks::amount(operation, "cost", 0, product.cost);
+}
+
+// A new product's stock: its own figure, or each variant's and their sum,
+// within ±checks::kMaxStock.
+void checkNewStock(const char* operation, const Product& product, const QList<ProductVariant>& variants)
+{
+    if (variants.isEmpty()) {
+        checks::stockFigure(operation, "quantity", 0, product.quantity);
+        return;
+    }
+    qint64 sum = 0;
+    for (int i = 0; i < variants.size(); ++i) {
+        checks::stockFigure(operation, "quantity", i + 1, variants[i].quantity);
+        sum += variants[i].quantity;
+    }
+    checks::stockFigure(operation, "quantity", 0, sum);
 }
 
 // Refuses a non-empty barcode that a product other than `ownId` has.
@@ -292,6 +318,8 @@ qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, c
 {
     checkVariantPairs("insertProductWithVariants", variants);
     SqliteTransaction transaction(db);
+    checkProductFields("insertProductWithVariants", product);
+    checkNewStock("insertProductWithVariants", product, variants);
     checkBarcodeFree(db, product.barcode, 0);
     const qint64 productId = insertNewRow(db, kInsertProduct, withVariantSum(product, variants).toMap());
     QList<ProductVariant> fresh = variants;
@@ -310,6 +338,7 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, con
     checkVariantPairs("updateProductWithVariants", variants);
 
     SqliteTransaction transaction(db);
+    checkProductFields("updateProductWithVariants", product);
     checkBarcodeFree(db, product.barcode, productId);
 
     QSet<qint64> stored;
@@ -567,6 +596,7 @@ qint64 customerCount(SqliteConnection& db)
 
 qint64 insertCustomer(SqliteConnection& db, const Customer& customer)
 {
+    checks::name("insertCustomer", customer.name);
     SqliteStatement insert =
         db.prepare(QStringLiteral("INSERT INTO customers (id, name, phone, email, address, notes, created_at) "
                                   "VALUES (:id, :name, :phone, :email, :address, :notes, :created_at)"));
@@ -577,6 +607,7 @@ qint64 insertCustomer(SqliteConnection& db, const Customer& customer)
 
 int updateCustomer(SqliteConnection& db, const Customer& customer)
 {
+    checks::name("updateCustomer", customer.name);
     SqliteStatement update = db.prepare(
         QStringLiteral("UPDATE customers SET name = :name, phone = :phone, email = :email, address = :address, "
                        "notes = :notes, created_at = :created_at WHERE id = :id"));
@@ -598,6 +629,7 @@ QList<Supplier> allSuppliers(SqliteConnection& db)
 
 qint64 insertSupplier(SqliteConnection& db, const Supplier& supplier)
 {
+    checks::name("insertSupplier", supplier.name);
     SqliteStatement insert =
         db.prepare(QStringLiteral("INSERT INTO suppliers (id, name, phone, address, notes, created_at) "
                                   "VALUES (:id, :name, :phone, :address, :notes, :created_at)"));
@@ -608,6 +640,7 @@ qint64 insertSupplier(SqliteConnection& db, const Supplier& supplier)
 
 int updateSupplier(SqliteConnection& db, const Supplier& supplier)
 {
+    checks::name("updateSupplier", supplier.name);
     SqliteStatement update = db.prepare(
         QStringLiteral("UPDATE suppliers SET name = :name, phone = :phone, address = :address, notes = :notes, "
                        "created_at = :created_at WHERE id = :id"));

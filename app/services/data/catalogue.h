@@ -65,14 +65,17 @@ QHash<qint64, qint64> variantCounts(SqliteConnection& db);
 // Stores the product (its id is left to SQLite) and its variants in one
 // transaction; gives the new id. With variants, the product's quantity is
 // their sum. Throws DuplicateBarcodeError when another product has the
-// product's non-empty barcode, InvalidInputError for two variants of one size
-// and colour (trimmed, compared exactly); nothing is stored then.
+// product's non-empty barcode, InvalidInputError (naming the field) for two
+// variants of one size and colour (trimmed, compared exactly), a blank name,
+// a price or cost that is not finite, whole cents, within 0 …
+// checks::kMaxAmount, or a stock figure (the product's, a variant's, their
+// sum) beyond ±checks::kMaxStock; nothing is stored then.
 qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
 // In one transaction: overwrites the product's row except its creation time,
 // updates the variants that carry an id, inserts those without one and
 // deletes the product's variants not given. With variants, the product's
-// quantity is their sum. Refuses as insertProductWithVariants does, and with
-// InvalidInputError for a product without id or not stored, or a variant id
+// quantity is their sum. Refuses as insertProductWithVariants does (its stock
+// figures aside), and with InvalidInputError for a product without id or not stored, or a variant id
 // that is not one of this product's (or given twice); nothing is stored then.
 void updateProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
 // Removes the product and its variants; gives the number of product rows removed.
@@ -111,6 +114,8 @@ QList<Customer> allCustomers(SqliteConnection& db);
 QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit);
 qint64 customerCount(SqliteConnection& db);
 // Stores the customer with its own id, or a new one when it has none.
+// Customers and suppliers are stored and updated only with a name that is not
+// blank (InvalidInputError naming "name" otherwise).
 qint64 insertCustomer(SqliteConnection& db, const Customer& customer);
 // These give the number of rows changed.
 int updateCustomer(SqliteConnection& db, const Customer& customer);

@@ -10,10 +10,9 @@ namespace rows
 
 using namespace columns;
 
-// Each reader takes the columns in the order of its column list above and
-// checks them in the order fromMap does (braced initialisers run in order),
-// so a row with two bad values fails on the same one. Records are built
-// whole: a default-made record would first read the clock for its stamp.
+// Each reader takes the columns in the order of its column list above
+// (braced initialisers run in order). Records are built whole: a
+// default-made record would first read the clock for its stamp.
 
 Product readProduct(const SqliteStatement& row)
 {
@@ -88,8 +87,6 @@ Purchase readPurchase(const SqliteStatement& row)
 
 PurchaseItem readPurchaseItem(const SqliteStatement& row)
 {
-    checkOptionalInt(row, 0, "id");
-    checkOptionalInt(row, 1, "purchase_id");
     return PurchaseItem{
         .productId = requireInt(row, 2, "product_id"),
         .variantId = optionalInt(row, 3, "variant_id"),

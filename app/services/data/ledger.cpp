@@ -2,6 +2,7 @@
 
 #include "models/record_support.h"
 #include "services/data/sale_rows.h"
+#include "services/data/write_checks.h"
 #include "services/data_errors.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
@@ -45,20 +46,49 @@ void setRemaining(SqliteConnection& db, qint64 debtId, money::Cents remaining)
 
 qint64 insertDebt(SqliteConnection& db, qint64 customerId, qint64 saleId, double amount)
 {
-    const double owed = money::round(amount);
+    constexpr char kOperation[] = "insertDebt";
+    SqliteTransaction transaction(db);
+    const money::Cents owed = checks::amount(kOperation, "amount", 0, amount, checks::Sign::Positive);
+    checks::requireExisting(db, kOperation, "customer_id", 0, checks::Table::Customer, customerId);
+
+    // A sale's debts are its own customer's and together at most its total.
+    SqliteStatement sale = db.prepare(
+        QStringLiteral("SELECT total_amount, customer_id, (SELECT COALESCE(") + rows::centsSum(QStringLiteral("amount"))
+        + QStringLiteral(", 0) FROM debts WHERE sale_id = sales.id) FROM sales WHERE id = ?"));
+    sale.bindAll(saleId);
+    if (!sale.step())
+        throw InvalidInputError(kOperation, "sale_id", 0, std::to_string(saleId) + " does not exist");
+    if (sale.columnIsNull(1) || sale.columnInt64(1) != customerId) {
+        throw InvalidInputError(kOperation, "customer_id", 0,
+                                std::to_string(customerId) + " is not the customer of the sale "
+                                    + std::to_string(saleId));
+    }
+    const money::Cents total = money::toCents(sale.columnDouble(0));
+    const money::Cents before = sale.columnInt64(2);
+    if (before + owed > total) {
+        throw InvalidInputError(kOperation, "amount", 0,
+                                std::to_string(owed) + " cents with " + std::to_string(before)
+                                    + " cents owed before passes the sale's total of " + std::to_string(total)
+                                    + " cents");
+    }
+
     SqliteStatement insert = db.prepare(QStringLiteral(
         "INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES (?, ?, ?, ?, ?)"));
-    insert.bindAll(customerId, saleId, owed, owed, now());
+    insert.bindAll(customerId, saleId, money::fromCents(owed), money::fromCents(owed), now());
     insert.execute();
-    return db.lastInsertRowId();
+    const qint64 debtId = db.lastInsertRowId();
+    transaction.commit();
+    return debtId;
 }
 
 void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount)
 {
-    money::Cents left = money::toCents(amount);
-    if (left <= 0)
+    constexpr char kOperation[] = "payCustomerDebt";
+    money::Cents left = checks::amount(kOperation, "amount", 0, amount);
+    if (left == 0)
         return;
     SqliteTransaction transaction(db);
+    checks::requireExisting(db, kOperation, "customer_id", 0, checks::Table::Customer, customerId);
 
     SqliteStatement select =
         db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE customer_id = ? AND ")

@@ -20,10 +20,15 @@ namespace ledger
 // SQL condition of a debt that is still open.
 inline constexpr char kOpenDebt[] = "remaining >= 0.005";
 
-// A debt of `amount` (rounded to the cent), fully open, stamped now; gives its id.
+// A debt of `amount`, fully open, stamped now; gives its id. Refused with
+// InvalidInputError naming the field, nothing stored, unless the amount is
+// finite, whole cents and above 0, the customer and the sale exist, the sale
+// is that customer's, and the sale's debts stay within its total.
 qint64 insertDebt(SqliteConnection& db, qint64 customerId, qint64 saleId, double amount);
 // Spreads `amount` over the customer's open debts, oldest first, with one
-// payment row per debt touched; what is left over is dropped.
+// payment row per debt touched. Nothing for an amount of 0; InvalidInputError
+// for an amount that is negative, not finite or not whole cents, or a
+// customer that does not exist; OverpaymentError for more than the balance.
 void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount);
 // Lowers every debt of the sale by `amount`, never below 0; nothing for an
 // amount that rounds to 0 or less.

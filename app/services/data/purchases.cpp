@@ -3,6 +3,7 @@
 #include "models/record_support.h"
 #include "services/data/catalogue_rows.h"
 #include "services/data/sale_rows.h"
+#include "services/data/write_checks.h"
 #include "services/data_errors.h"
 #include "services/sqlite/record_reader.h"
 #include "services/sqlite/sqlite_connection.h"
@@ -12,7 +13,6 @@
 #include <QByteArray>
 #include <QHash>
 
-#include <cmath>
 #include <string>
 
 namespace purchases
@@ -21,57 +21,27 @@ namespace purchases
 namespace
 {
 
-[[noreturn]] void refuseLine(int index, const PurchaseItem& item, const std::string& why)
+// Everything insertPurchase stores checked first, inside its transaction:
+// at least one line; the total and every cost per piece finite, whole cents
+// and not negative; the supplier, when named, stored; every line of
+// 1 … checks::kMaxLinePieces pieces of a product that exists and, when it has
+// variants, of one of its variants; no stock figure driven past its bound.
+void checkDelivery(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items)
 {
-    throw InvalidInputError("insertPurchase: line " + std::to_string(index + 1) + " (product "
-                            + std::to_string(item.productId) + ") " + why + "; nothing stored");
-}
-
-// Refuses the first line that would bring stock down or leave the product's
-// pieces outside its variants. A product gone meanwhile takes its line as a
-// record without moving stock, as the stock movement does; a variant id gone
-// meanwhile is accepted when the product still has a variant of that size
-// and colour, which the stock movement then raises.
-void checkLines(SqliteConnection& db, const QList<PurchaseItem>& items)
-{
-    SqliteStatement productExists = db.prepare(QStringLiteral("SELECT 1 FROM products WHERE id = ?"));
-    SqliteStatement hasVariants =
-        db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? LIMIT 1"));
-    SqliteStatement owner = db.prepare(QStringLiteral("SELECT product_id FROM product_variants WHERE id = ?"));
-    SqliteStatement sameSize = db.prepare(
-        QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? AND size = ? AND color = ? LIMIT 1"));
-    auto found = [](SqliteStatement& statement, auto... values) {
-        statement.reset();
-        statement.bindAll(values...);
-        return statement.step();
-    };
-
+    constexpr char kOperation[] = "insertPurchase";
+    checks::someLines(kOperation, items.size());
+    checks::amount(kOperation, "total_amount", 0, purchase.totalAmount);
+    if (purchase.supplierId)
+        checks::requireExisting(db, kOperation, "supplier_id", 0, checks::Table::Supplier, *purchase.supplierId);
+    checks::StockChanges moves;
     for (int i = 0; i < items.size(); ++i) {
         const PurchaseItem& item = items[i];
-        if (item.quantity < 0)
-            refuseLine(i, item, "has " + std::to_string(item.quantity) + " pieces");
-        if (!std::isfinite(item.unitCost) || item.unitCost < 0)
-            refuseLine(i, item, "costs " + std::to_string(item.unitCost) + " a piece");
-
-        if (item.variantId) {
-            owner.reset();
-            owner.bindAll(*item.variantId);
-            if (owner.step()) {
-                if (owner.columnIsNull(0) || owner.columnInt64(0) != item.productId) {
-                    refuseLine(i, item, "names the variant " + std::to_string(*item.variantId) + " of another product");
-                }
-                continue;
-            }
-            if (found(hasVariants, item.productId) && !found(sameSize, item.productId, item.size, item.color)) {
-                refuseLine(i, item,
-                           "names the variant " + std::to_string(*item.variantId)
-                               + ", which is gone, and the product has no variant of its size and colour");
-            }
-            continue;
-        }
-        if (found(productExists, item.productId) && found(hasVariants, item.productId))
-            refuseLine(i, item, "names no variant of a product that has variants");
+        checks::linePieces(kOperation, i + 1, item.quantity);
+        checks::amount(kOperation, "unit_cost", i + 1, item.unitCost);
+        checks::lineProduct(db, kOperation, i + 1, item.productId, item.variantId, item.size, item.color);
+        moves.add(item.productId, item.variantId, item.quantity);
     }
+    moves.check(db, kOperation);
 }
 
 // The stored created_at text of the page's last delivery, so the next page
@@ -91,7 +61,7 @@ QString storedStamp(SqliteConnection& db, const PurchasePageKey& key)
 qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items)
 {
     SqliteTransaction transaction(db);
-    checkLines(db, items);
+    checkDelivery(db, purchase, items);
 
     QVariantMap row = purchase.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(purchase.totalAmount));

@@ -17,12 +17,15 @@ namespace purchases
 
 // Stores the delivery (its id is left to SQLite) and its lines in list order,
 // and moves the stock of every line's product and variant by the line's
-// quantity. The total and the lines' unit costs are stored rounded to the
-// cent; the total is taken as given, not recomputed from the lines. Gives
-// the new id. Every line is checked first, in the same transaction:
-// InvalidInputError naming the first bad line (1-based), and nothing stored,
-// for negative pieces, a unit cost that is negative or not finite, a variant
-// that is not the product's, or no variant for a product that has variants.
+// quantity. The total is taken as given, not recomputed from the lines. Gives
+// the new id. Checked first, in the same transaction, and nothing stored
+// otherwise (InvalidInputError naming the field and the line, from 1): at
+// least one line; the total and each cost per piece finite, whole cents, not
+// negative and within checks::kMaxAmount; the supplier, when named, stored;
+// each line of 1 … checks::kMaxLinePieces pieces of a product that exists and,
+// when it has variants, of one of its variants (a variant id gone meanwhile
+// is taken by the product's variant of the same size and colour, and refused
+// when there is none); no stock figure driven past checks::kMaxStock.
 qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items);
 // The supplier's deliveries, newest first.
 QList<Purchase> bySupplier(SqliteConnection& db, qint64 supplierId);

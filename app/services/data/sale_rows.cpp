@@ -6,15 +6,12 @@
 namespace rows
 {
 
-// Each reader takes the columns in the order of its column list and checks
-// them in the order fromMap does, so a row with two bad values fails on the
-// same one.
+// Each reader takes the columns in the order of its column list.
 
 Sale readSale(const SqliteStatement& row)
 {
     // Every field is given, so the record's defaults (the current time among
-    // them, which costs a clock and zone lookup per row) are never made. The
-    // stamp never throws, so reading it first keeps the order of the checks.
+    // them, which costs a clock and zone lookup per row) are never made.
     const records::Timestamp stamp = columns::timestamp(row, 8);
     return Sale{
         .id = columns::optionalInt(row, 0, "id"),
@@ -36,7 +33,6 @@ SaleItem readSaleItem(const SqliteStatement& row)
 {
     SaleItem item;
     item.id = columns::optionalInt(row, 0, "id");
-    columns::checkOptionalInt(row, 1, "sale_id");
     item.productId = columns::requireInt(row, 2, "product_id");
     item.productName = columns::textOr(row, 3, "product_name");
     item.quantity = columns::requireInt(row, 4, "quantity");

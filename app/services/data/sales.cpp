@@ -5,6 +5,7 @@
 #include "services/data/ledger.h"
 #include "services/data/reports.h"
 #include "services/data/sale_rows.h"
+#include "services/data/write_checks.h"
 #include "services/data_errors.h"
 #include "services/sqlite/record_reader.h"
 #include "services/sqlite/sqlite_connection.h"
@@ -332,12 +333,81 @@ money::Cents centsOf(SqliteConnection& db, const QString& sql, qint64 id)
     return select.columnInt64(0);
 }
 
+// Everything insertSale stores checked first, inside its transaction: at
+// least one line; amounts finite, whole cents and not negative; the unpaid
+// rest at most the total and owed only by the sale's own customer; every
+// line of whole pieces, of its product and, for a product with variants, of
+// one of its variants; no stock figure driven past its bound.
+void checkSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
+               const std::optional<qint64>& debtCustomerId, double unpaidAmount)
+{
+    constexpr char kOperation[] = "insertSale";
+    checks::someLines(kOperation, items.size());
+    const money::Cents total = checks::amount(kOperation, "total_amount", 0, sale.totalAmount);
+    checks::amount(kOperation, "discount", 0, sale.discount);
+    checks::amount(kOperation, "tax", 0, sale.tax);
+    if (sale.customerId)
+        checks::requireExisting(db, kOperation, "customer_id", 0, checks::Table::Customer, *sale.customerId);
+
+    const money::Cents unpaid = checks::amount(kOperation, "unpaid", 0, unpaidAmount);
+    if (unpaid > total) {
+        throw InvalidInputError(kOperation, "unpaid", 0,
+                                std::to_string(unpaid) + " cents is more than the total of " + std::to_string(total)
+                                    + " cents");
+    }
+    if (debtCustomerId && debtCustomerId != sale.customerId) {
+        throw InvalidInputError(kOperation, "debt_customer_id", 0,
+                                std::to_string(*debtCustomerId) + " is not the sale's customer");
+    }
+    if (!debtCustomerId && unpaid > 0)
+        throw InvalidInputError(kOperation, "unpaid", 0, "is above 0 with no customer to owe it");
+
+    checks::StockChanges moves;
+    for (int i = 0; i < items.size(); ++i) {
+        const SaleItem& item = items[i];
+        checks::linePieces(kOperation, i + 1, item.quantity);
+        checks::amount(kOperation, "unit_price", i + 1, item.unitPrice);
+        checks::lineProduct(db, kOperation, i + 1, item.productId, item.variantId, item.size, item.color);
+        moves.add(item.productId, item.variantId, -item.quantity);
+    }
+    moves.check(db, kOperation);
+}
+
+// The return's rows, its stock movements, the lowering of its sale's debt by
+// the refund and the running summaries, inside storeReturn's transaction
+// once every check has passed.
+qint64 insertReturnRows(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
+{
+    QVariantMap row = returnModel.toMap();
+    row.insert(QStringLiteral("total_amount"), money::round(returnModel.totalAmount));
+    const qint64 returnId =
+        insertNewRow(db,
+                     QStringLiteral("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
+                                    "VALUES (:id, :sale_id, :customer_id, :total_amount, :notes, :created_at)"),
+                     row);
+
+    for (const ReturnItem& item : items) {
+        SqliteStatement insertLine = db.prepare(QStringLiteral(
+            "INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, product_name, size, color, "
+            "quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insertLine.bindAll(returnId, item.saleItemId, item.productId, item.variantId, item.productName, item.size,
+                           item.color, item.quantity, money::round(item.unitPrice));
+        insertLine.execute();
+        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity));
+    }
+
+    ledger::reduceDebtForSale(db, returnModel.saleId, returnModel.totalAmount);
+    summaries::addReturn(db, returnId);
+    return returnId;
+}
+
 } // namespace
 
 qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
                   std::optional<qint64> debtCustomerId, double unpaidAmount)
 {
     SqliteTransaction transaction(db);
+    checkSale(db, sale, items, debtCustomerId, unpaidAmount);
 
     QVariantMap row = sale.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(sale.totalAmount));
@@ -389,37 +459,6 @@ QList<SaleItem> getSaleItems(SqliteConnection& db, qint64 saleId)
         db.prepare(rows::select(rows::kSaleItemColumns, "FROM sale_items WHERE sale_id = ? ORDER BY id"));
     select.bindAll(saleId);
     return rows::readEach(select, rows::readSaleItem);
-}
-
-qint64 insertReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items,
-                    double refundToDebt)
-{
-    SqliteTransaction transaction(db);
-
-    QVariantMap row = returnModel.toMap();
-    row.insert(QStringLiteral("total_amount"), money::round(returnModel.totalAmount));
-    const qint64 returnId =
-        insertNewRow(db,
-                     QStringLiteral("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
-                                    "VALUES (:id, :sale_id, :customer_id, :total_amount, :notes, :created_at)"),
-                     row);
-
-    for (const ReturnItem& item : items) {
-        SqliteStatement insertLine = db.prepare(QStringLiteral(
-            "INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, product_name, size, color, "
-            "quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        insertLine.bindAll(returnId, item.saleItemId, item.productId, item.variantId, item.productName, item.size,
-                           item.color, item.quantity, money::round(item.unitPrice));
-        insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity));
-    }
-
-    if (refundToDebt > 0)
-        ledger::reduceDebtForSale(db, returnModel.saleId, refundToDebt);
-    summaries::addReturn(db, returnId);
-
-    transaction.commit();
-    return returnId;
 }
 
 QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId)
@@ -491,49 +530,89 @@ QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, con
 
 StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
 {
+    constexpr char kOperation[] = "storeReturn";
     SqliteTransaction transaction(db);
     const qint64 saleId = returnModel.saleId;
 
-    SqliteStatement sale = db.prepare(QStringLiteral("SELECT total_amount FROM sales WHERE id = ?"));
+    SqliteStatement sale = db.prepare(QStringLiteral("SELECT total_amount, customer_id FROM sales WHERE id = ?"));
     sale.bindAll(saleId);
     if (!sale.step())
-        throw InvalidInputError("storeReturn: the sale " + std::to_string(saleId) + " does not exist");
+        throw InvalidInputError(kOperation, "sale_id", 0, std::to_string(saleId) + " does not exist");
     const money::Cents saleTotal = money::toCents(sale.columnDouble(0));
-
-    // Pieces asked per sale line (a line may come twice), checked against
-    // what was sold and what earlier returns took.
-    QMap<qint64, qint64> asked;
-    for (const ReturnItem& item : items) {
-        if (item.quantity < 1) {
-            throw InvalidInputError("storeReturn: a line of sale line " + std::to_string(item.saleItemId) + " has "
-                                    + std::to_string(item.quantity) + " pieces");
-        }
-        asked[item.saleItemId] += item.quantity;
+    const std::optional<qint64> saleCustomer =
+        sale.columnIsNull(1) ? std::nullopt : std::optional<qint64>(sale.columnInt64(1));
+    if (returnModel.customerId != saleCustomer) {
+        throw InvalidInputError(kOperation, "customer_id", 0,
+                                (returnModel.customerId ? std::to_string(*returnModel.customerId) : "none")
+                                    + " is not the sale's customer");
     }
-    SqliteStatement soldLine =
-        db.prepare(QStringLiteral("SELECT quantity FROM sale_items WHERE id = ? AND sale_id = ?"));
+    checks::someLines(kOperation, items.size());
+    const money::Cents refund = checks::amount(kOperation, "total_amount", 0, returnModel.totalAmount);
+
+    // Each line repeats its sale line: the same product, variant, size,
+    // colour and price, so the pieces go back where they came from. Pieces
+    // asked per sale line (a line may come twice) are checked against what
+    // was sold and what earlier returns took.
+    SqliteStatement soldLine = db.prepare(QStringLiteral(
+        "SELECT quantity, product_id, variant_id, size, color, unit_price FROM sale_items WHERE id = ? AND sale_id = ?"));
+    QMap<qint64, qint64> asked;
+    QMap<qint64, qint64> sold;
+    money::Cents linesValue = 0;
+    checks::StockChanges moves;
+    for (int i = 0; i < items.size(); ++i) {
+        const ReturnItem& item = items[i];
+        const int line = i + 1;
+        checks::linePieces(kOperation, line, item.quantity);
+        const money::Cents price = checks::amount(kOperation, "unit_price", line, item.unitPrice);
+        soldLine.reset();
+        soldLine.bindAll(item.saleItemId, saleId);
+        if (!soldLine.step()) {
+            throw InvalidInputError(kOperation, "sale_item_id", line,
+                                    std::to_string(item.saleItemId) + " is not a line of the sale "
+                                        + std::to_string(saleId));
+        }
+        const std::optional<qint64> soldVariant =
+            soldLine.columnIsNull(2) ? std::nullopt : std::optional<qint64>(soldLine.columnInt64(2));
+        const char* differs = nullptr;
+        if (soldLine.columnInt64(1) != item.productId)
+            differs = "product_id";
+        else if (soldVariant != item.variantId)
+            differs = "variant_id";
+        else if (soldLine.columnText(3) != item.size)
+            differs = "size";
+        else if (soldLine.columnText(4) != item.color)
+            differs = "color";
+        else if (money::toCents(soldLine.columnDouble(5)) != price)
+            differs = "unit_price";
+        if (differs) {
+            throw InvalidInputError(kOperation, differs, line,
+                                    "differs from the sale line " + std::to_string(item.saleItemId));
+        }
+        sold[item.saleItemId] = soldLine.columnInt64(0);
+        asked[item.saleItemId] += item.quantity;
+        linesValue += price * item.quantity;
+        moves.add(item.productId, item.variantId, item.quantity);
+    }
+    if (refund > linesValue) {
+        throw InvalidInputError(kOperation, "total_amount", 0,
+                                std::to_string(refund) + " cents is more than the lines' " + std::to_string(linesValue)
+                                    + " cents");
+    }
+
     SqliteStatement returnedLine =
         db.prepare(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM return_items WHERE sale_item_id = ?"));
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
-        soldLine.reset();
-        soldLine.bindAll(it.key(), saleId);
-        if (!soldLine.step()) {
-            throw ReturnLimitError("storeReturn: sale line " + std::to_string(it.key()) + " is not a line of sale "
-                                   + std::to_string(saleId));
-        }
-        const qint64 sold = soldLine.columnInt64(0);
         returnedLine.reset();
         returnedLine.bindAll(it.key());
         returnedLine.step();
         const qint64 before = returnedLine.columnInt64(0);
-        if (before + it.value() > sold) {
+        if (before + it.value() > sold.value(it.key())) {
             throw ReturnLimitError("storeReturn: sale line " + std::to_string(it.key()) + " sold "
-                                   + std::to_string(sold) + " pieces, " + std::to_string(before) + " returned before, "
-                                   + std::to_string(it.value()) + " asked now");
+                                   + std::to_string(sold.value(it.key())) + " pieces, " + std::to_string(before)
+                                   + " returned before, " + std::to_string(it.value()) + " asked now");
         }
     }
 
-    const money::Cents refund = money::toCents(returnModel.totalAmount);
     const money::Cents refundedBefore =
         centsOf(db,
                 QStringLiteral("SELECT COALESCE(") + rows::centsSum(QStringLiteral("total_amount"))
@@ -544,11 +623,12 @@ StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, c
                                + " cents, " + std::to_string(refundedBefore) + " refunded before, "
                                + std::to_string(refund) + " asked now");
     }
+    moves.check(db, kOperation);
 
     const QString openDebt = QStringLiteral("SELECT COALESCE(") + rows::centsSum(QStringLiteral("remaining"))
         + QStringLiteral(", 0) FROM debts WHERE sale_id = ?");
     const money::Cents debtBefore = centsOf(db, openDebt, saleId);
-    const qint64 returnId = insertReturn(db, returnModel, items, returnModel.totalAmount);
+    const qint64 returnId = insertReturnRows(db, returnModel, items);
     const money::Cents debtAfter = centsOf(db, openDebt, saleId);
 
     transaction.commit();

@@ -21,6 +21,13 @@ namespace sales
 
 // The sale, its lines and their stock movements and, when a customer is given
 // and the unpaid amount is at least a cent, the debt for it: one transaction.
+// Checked first in it, nothing stored otherwise (InvalidInputError naming the
+// field): at least one line; the total, discount, tax and unpaid amount
+// finite, whole cents, not negative and within checks::kMaxAmount; the unpaid
+// amount at most the total and, above 0, owed by the sale's own customer
+// (which exists); each line of 1 … checks::kMaxLinePieces pieces at a price
+// as the amounts, of a product that exists and, when it has variants, of one
+// of its variants; no stock figure driven past checks::kMaxStock.
 qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
                   std::optional<qint64> debtCustomerId = std::nullopt, double unpaidAmount = 0);
 // Newest first; sales of the same instant by the order they were stored.
@@ -29,10 +36,6 @@ QList<Sale> getSales(SqliteConnection& db);
 QList<Sale> getRecentSales(SqliteConnection& db, int limit);
 QList<SaleItem> getSaleItems(SqliteConnection& db, qint64 saleId);
 
-// The return, its lines and their stock movements and the lowering of its
-// sale's debt by `refundToDebt` (never below 0): one transaction.
-qint64 insertReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items,
-                    double refundToDebt = 0);
 // Sale line id -> pieces returned so far; lines never returned are absent.
 QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId);
 double getReturnedAmountForSale(SqliteConnection& db, qint64 saleId);
@@ -50,12 +53,17 @@ QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db);
 QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, const std::optional<SalePageKey>& after,
                                 int limit);
 
-// insertReturn with the whole refund lowering the sale's debt, after checking
-// in the same transaction that every line belongs to the return's sale, that
-// no line's pieces returned would pass its pieces sold, and that the sale's
-// refunds would not pass its total. ReturnLimitError otherwise (nothing is
-// stored); InvalidInputError for a sale that does not exist or a line of no
-// pieces.
+// The return, its lines and their stock movements and the lowering of its
+// sale's debt by the whole refund (never below 0): one transaction, after
+// checking in it that the sale exists and the return names its customer (or
+// none, as the sale); that there is at least one line, each of 1 …
+// checks::kMaxLinePieces pieces repeating a line of that sale (its product,
+// variant, size, colour and price); that the refund is whole cents, not
+// negative and at most the value of the lines; and that no stock figure
+// passes checks::kMaxStock: InvalidInputError naming the field otherwise.
+// ReturnLimitError when a line's pieces returned would pass its pieces sold,
+// or the sale's refunds its total, counting every return stored before (two
+// return pages on one sale, a double press). Nothing is stored when refused.
 StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items);
 
 } // namespace sales

@@ -1,6 +1,10 @@
 #include "services/sqlite/column_rules.h"
 
-#include <QVariantMap>
+#include <QSet>
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -9,14 +13,6 @@ namespace columns
 
 namespace
 {
-
-// The expected storage classes are read straight from the statement. Any
-// other value is handed to the record helpers as a one-column row, so the
-// rule, and the error, are exactly those of fromMap.
-QVariantMap oneColumn(const SqliteStatement& row, int column, const QString& key)
-{
-    return {{key, row.columnValue(column)}};
-}
 
 bool isNull(const SqliteStatement& row, int column)
 {
@@ -28,15 +24,57 @@ bool isInteger(const SqliteStatement& row, int column)
     return row.columnType(column) == SQLITE_INTEGER;
 }
 
-bool isNumber(const SqliteStatement& row, int column)
+bool isFiniteNumber(const SqliteStatement& row, int column)
 {
     const int type = row.columnType(column);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    return type == SQLITE_INTEGER || (type == SQLITE_FLOAT && std::isfinite(row.columnDouble(column)));
 }
 
 bool isText(const SqliteStatement& row, int column)
 {
     return row.columnType(column) == SQLITE_TEXT;
+}
+
+const char* kindOf(const SqliteStatement& row, int column)
+{
+    switch (row.columnType(column)) {
+    case SQLITE_NULL:
+        return "NULL";
+    case SQLITE_INTEGER:
+        return "an integer";
+    case SQLITE_FLOAT:
+        return std::isfinite(row.columnDouble(column)) ? "a real" : "a real that is not finite";
+    case SQLITE_TEXT:
+        return "a text";
+    default:
+        return "bytes";
+    }
+}
+
+// Names a column that held a value this program does not write there, once
+// per column, kind and run: a list of many such rows logs one line.
+void report(const SqliteStatement& row, int column, const char* name, const char* wanted, const char* readAs)
+{
+    static std::mutex guard;
+    static QSet<QString> reported;
+    const char* kind = kindOf(row, column);
+    const QString key = QString::fromLatin1(name) + QLatin1Char('/') + QString::fromLatin1(kind);
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (reported.contains(key))
+            return;
+        reported.insert(key);
+    }
+    std::fprintf(stderr, "sorvan: column \"%s\" holds %s where %s is kept; read as %s\n", name, kind, wanted, readAs);
+    std::fflush(stderr);
+}
+
+// The text a number column holds, for a text column that holds a number (a
+// phone kept as an integer by another program).
+QString numberAsText(const SqliteStatement& row, int column)
+{
+    return row.columnType(column) == SQLITE_INTEGER || row.columnType(column) == SQLITE_FLOAT ? row.columnText(column)
+                                                                                              : QString();
 }
 
 } // namespace
@@ -45,8 +83,8 @@ qint64 requireInt(const SqliteStatement& row, int column, const char* name)
 {
     if (isInteger(row, column))
         return row.columnInt64(column);
-    const QString key = QString::fromLatin1(name);
-    return records::requireInt(oneColumn(row, column, key), key);
+    report(row, column, name, "an integer", "0");
+    return 0;
 }
 
 std::optional<qint64> optionalInt(const SqliteStatement& row, int column, const char* name)
@@ -55,44 +93,44 @@ std::optional<qint64> optionalInt(const SqliteStatement& row, int column, const 
         return std::nullopt;
     if (isInteger(row, column))
         return row.columnInt64(column);
-    const QString key = QString::fromLatin1(name);
-    return records::optionalInt(oneColumn(row, column, key), key);
+    report(row, column, name, "an integer or NULL", "NULL");
+    return std::nullopt;
 }
 
 qint64 intOr(const SqliteStatement& row, int column, const char* name, qint64 fallback)
 {
-    return optionalInt(row, column, name).value_or(fallback);
-}
-
-void checkOptionalInt(const SqliteStatement& row, int column, const char* name)
-{
-    (void)optionalInt(row, column, name);
+    if (isNull(row, column))
+        return fallback;
+    if (isInteger(row, column))
+        return row.columnInt64(column);
+    report(row, column, name, "an integer or NULL", "its default");
+    return fallback;
 }
 
 double requireReal(const SqliteStatement& row, int column, const char* name)
 {
-    if (isNumber(row, column))
+    if (isFiniteNumber(row, column))
         return row.columnDouble(column);
-    const QString key = QString::fromLatin1(name);
-    return records::requireReal(oneColumn(row, column, key), key);
+    report(row, column, name, "a finite number", "0");
+    return 0;
 }
 
 double realOr(const SqliteStatement& row, int column, const char* name, double fallback)
 {
     if (isNull(row, column))
         return fallback;
-    if (isNumber(row, column))
+    if (isFiniteNumber(row, column))
         return row.columnDouble(column);
-    const QString key = QString::fromLatin1(name);
-    return records::realOr(oneColumn(row, column, key), key, fallback);
+    report(row, column, name, "a finite number or NULL", "its default");
+    return fallback;
 }
 
 QString requireText(const SqliteStatement& row, int column, const char* name)
 {
     if (isText(row, column))
         return row.columnText(column);
-    const QString key = QString::fromLatin1(name);
-    return records::requireText(oneColumn(row, column, key), key);
+    report(row, column, name, "a text", "its text or an empty one");
+    return numberAsText(row, column);
 }
 
 std::optional<QString> optionalText(const SqliteStatement& row, int column, const char* name)
@@ -101,8 +139,9 @@ std::optional<QString> optionalText(const SqliteStatement& row, int column, cons
         return std::nullopt;
     if (isText(row, column))
         return row.columnText(column);
-    const QString key = QString::fromLatin1(name);
-    return records::optionalText(oneColumn(row, column, key), key);
+    report(row, column, name, "a text or NULL", "its text or NULL");
+    const QString text = numberAsText(row, column);
+    return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
 QString textOr(const SqliteStatement& row, int column, const char* name, const QString& fallback)

@@ -1,8 +1,14 @@
 #pragma once
-// A record's column read straight from the current row of a statement, with
-// the rules of the records' fromMap (models/record_support.h): the same
-// storage classes are accepted, NULL gives the same default, and a value of
-// the wrong kind throws the same RecordTypeError naming the same column.
+// A record's column read straight from the current row of a statement. The
+// storage classes the records' fromMap accepts (models/record_support.h) are
+// read as it reads them, and NULL gives the same default. A value this
+// program never writes in the column (a text or a real where an integer is
+// kept, NULL, a text or an infinite number where an amount is kept, a number
+// or bytes where a text is kept), left by an older version or another
+// program, never makes a whole list unreadable: it is read as the column's
+// default (0, NULL or the given fallback; a number's own text in a text
+// column, an empty text for bytes) and the column is named once per run on
+// standard error. The writes refuse such values at the door.
 // Positional readers of record rows are built from these.
 #include "models/record_support.h"
 #include "services/sqlite/sqlite_statement.h"
@@ -17,7 +23,6 @@ namespace columns
 qint64 requireInt(const SqliteStatement& row, int column, const char* name);
 std::optional<qint64> optionalInt(const SqliteStatement& row, int column, const char* name);
 qint64 intOr(const SqliteStatement& row, int column, const char* name, qint64 fallback);
-void checkOptionalInt(const SqliteStatement& row, int column, const char* name);
 double requireReal(const SqliteStatement& row, int column, const char* name);
 double realOr(const SqliteStatement& row, int column, const char* name, double fallback);
 QString requireText(const SqliteStatement& row, int column, const char* name);
