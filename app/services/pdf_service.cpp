@@ -100,11 +100,45 @@ public:
         cursor.endEditBlock();
     }
 
+    // Where the header row of a part that begins a page stands below the
+    // page's top, and how far a part's frame reaches below its last line.
+    // Both depend on the blocks around the parts, so they are measured on a
+    // layout rather than assumed.
+    struct PartSpacing
+    {
+        double headerTop = 0;
+        double tail = 0;
+    };
+
+    // The spacing found on this layout: the header's place on the first
+    // page a part begins, and the largest tail of a part; `known` where this
+    // layout has no such part.
+    PartSpacing measuredSpacing(const PartSpacing& known) const
+    {
+        PartSpacing spacing = known;
+        QAbstractTextDocumentLayout* layout = m_doc.documentLayout();
+        for (qsizetype i = 0; i < m_itemRows.size(); ++i) {
+            const ItemRow& row = m_itemRows.at(i);
+            const bool firstOfPart = i == 0 || m_itemRows.at(i - 1).table != row.table;
+            const bool lastOfPart = i + 1 == m_itemRows.size() || m_itemRows.at(i + 1).table != row.table;
+            if (firstOfPart && i > 0) {
+                const double headerTop = rowExtent(row.table, 0).first;
+                spacing.headerTop = headerTop - std::floor(headerTop / m_pageHeight) * m_pageHeight;
+            }
+            if (lastOfPart) {
+                const double frameBottom = layout->frameBoundingRect(row.table).bottom();
+                spacing.tail = std::max(spacing.tail, frameBottom - rowExtent(row.table, row.row).second);
+            }
+        }
+        return spacing;
+    }
+
     // The lines that begin a new page, planned on an unpaged document: a
     // row's height does not depend on where it stands, so the rows are placed
-    // page by page and each one that would cross a page's foot starts the
-    // next page under the repeated header.
-    QList<qsizetype> plannedPageStarts() const
+    // page by page and each one that would cross a page's foot, or leave no
+    // room below it for the end of its part, starts the next page under the
+    // repeated header.
+    QList<qsizetype> plannedPageStarts(const PartSpacing& spacing) const
     {
         QList<qsizetype> starts;
         if (m_itemRows.isEmpty()) {
@@ -115,34 +149,49 @@ public:
         for (const ItemRow& row : m_itemRows) {
             const auto [top, bottom] = rowExtent(row.table, row.row);
             const double page = std::floor(y / m_pageHeight);
-            if (page != std::floor((y + (bottom - top) - kEpsilon) / m_pageHeight)) {
+            if (page != std::floor((y + (bottom - top) + spacing.tail - kEpsilon) / m_pageHeight)) {
                 starts.append(row.line);
-                y = (page + 1) * m_pageHeight + (headerBottom - headerTop);
+                y = (page + 1) * m_pageHeight + spacing.headerTop + (headerBottom - headerTop);
             }
             y += bottom - top;
         }
         return starts;
     }
 
-    // The first line that must begin a new page: one that does not stand
-    // whole on one page, or one that the layout moved to the next page by
-    // itself (it then stretches the row above it to the foot of the page and
-    // repeats the header in its own way). Lines already listed in
-    // `pageStarts` are taken as they are.
-    std::optional<qsizetype> firstLineToMove(const QList<qsizetype>& pageStarts) const
+    // The page starts corrected for what the paged layout did, or nothing
+    // when every line stands whole on its page and no page is left empty.
+    // The first fault found is mended and the receipt laid out again:
+    // - a line that does not stand whole on one page, or that the layout
+    //   moved to the next page by itself (it then stretches the row above it
+    //   to the foot of the page and repeats the header in its own way),
+    //   becomes a page start;
+    // - a page start whose part lands two pages after the line before it
+    //   left a page empty: that line filled its page so nearly that the end
+    //   of its part spilled onto the next page before the break. The break
+    //   moves up to that line, which then opens the next page.
+    std::optional<QList<qsizetype>> correctedPageStarts(const QList<qsizetype>& pageStarts) const
     {
         const QTextTable* previousTable = nullptr;
         double previousPage = 0;
+        double previousBottomPage = 0;
         for (const ItemRow& row : m_itemRows) {
             const auto [top, bottom] = rowExtent(row.table, row.row);
             const double page = std::floor(top / m_pageHeight);
-            const bool cut = page != std::floor((bottom - kEpsilon) / m_pageHeight);
+            const double bottomPage = std::floor((bottom - kEpsilon) / m_pageHeight);
+            const bool starts = pageStarts.contains(row.line);
+            if (starts && previousTable && page > previousBottomPage + 1 && !pageStarts.contains(row.line - 1)) {
+                QList<qsizetype> corrected = pageStarts;
+                corrected.replace(corrected.indexOf(row.line), row.line - 1);
+                return corrected;
+            }
+            const bool cut = page != bottomPage;
             const bool movedAlone = row.table == previousTable && page != previousPage;
-            if ((cut || movedAlone) && !pageStarts.contains(row.line)) {
-                return row.line;
+            if ((cut || movedAlone) && !starts) {
+                return pageStarts + QList<qsizetype>{row.line};
             }
             previousTable = row.table;
             previousPage = page;
+            previousBottomPage = bottomPage;
         }
         return std::nullopt;
     }
@@ -656,21 +705,32 @@ void PdfService::renderReceipt(QPagedPaintDevice& device, const Sale& sale, cons
 {
     const QString family = Fonts::documentFamilyOrThrow<ReceiptError>(fontsDir());
 
-    // The page starts are planned once on an unpaged layout, then checked on
-    // the paged one: should a line still be cut or moved there, it gets a new
-    // page of its own and the receipt is laid out again.
+    // The page starts are planned on an unpaged layout, then checked on the
+    // paged one. The first paged layout tells where a continued part's header
+    // stands, which the unpaged one cannot show; when it differs from the
+    // plan's, the starts are planned again with it. Should a line still be
+    // cut or moved, or a page be left empty, the starts are mended and the
+    // receipt laid out again.
     const std::optional<QImage> logo = shop.logo(kLogoMaxPixels);
-    QList<qsizetype> pageStarts;
-    {
-        ReceiptDocument measure(device, family, false);
-        measure.build(sale, items, shop, logo, {});
-        pageStarts = measure.plannedPageStarts();
-    }
+    ReceiptDocument measure(device, family, false);
+    measure.build(sale, items, shop, logo, {});
+    ReceiptDocument::PartSpacing spacing = measure.measuredSpacing({});
+    QList<qsizetype> pageStarts = measure.plannedPageStarts(spacing);
+    bool spacingChecked = false;
     for (;;) {
         ReceiptDocument document(device, family);
         document.build(sale, items, shop, logo, pageStarts);
-        if (const std::optional<qsizetype> cut = document.firstLineToMove(pageStarts)) {
-            pageStarts.append(*cut);
+        if (!spacingChecked) {
+            spacingChecked = true;
+            const ReceiptDocument::PartSpacing found = document.measuredSpacing(spacing);
+            if (found.headerTop > spacing.headerTop || found.tail > spacing.tail) {
+                spacing = {std::max(found.headerTop, spacing.headerTop), std::max(found.tail, spacing.tail)};
+                pageStarts = measure.plannedPageStarts(spacing);
+                continue;
+            }
+        }
+        if (std::optional<QList<qsizetype>> corrected = document.correctedPageStarts(pageStarts)) {
+            pageStarts = std::move(*corrected);
             continue;
         }
         document.paint();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -122,17 +123,68 @@ QByteArray hex(const char* text)
 
 INSTANTIATE_TEST_SUITE_P(
     EscPos, Commands,
-    ::testing::Values(CommandCase{"initialise", escpos::initialise(), hex("1b40")},
-                      CommandCase{"feedAndCutDefault", escpos::feedAndCut(), hex("1b6403 1d564200")},
-                      CommandCase{"feedAndCutNoFeed", escpos::feedAndCut(0), hex("1b6400 1d564200")},
-                      CommandCase{"feedAndCutTooMany", escpos::feedAndCut(300), hex("1b64ff 1d564200")},
-                      CommandCase{"feedAndCutNegative", escpos::feedAndCut(-2), hex("1b6400 1d564200")},
-                      CommandCase{"drawerDefaultPin2", escpos::openDrawer(), hex("1b7000 32fa")},
-                      CommandCase{"drawerPin5", escpos::openDrawer(1, 50, 500), hex("1b7001 19fa")},
-                      CommandCase{"drawerOddMsRound", escpos::openDrawer(0, 3, 101), hex("1b7000 0233")},
-                      CommandCase{"drawerClampedHigh", escpos::openDrawer(0, 1000, 600), hex("1b7000 ffff")},
-                      CommandCase{"drawerClampedLow", escpos::openDrawer(0, -5, 0), hex("1b7000 0000")}),
+    ::testing::Values(
+        CommandCase{"initialise", escpos::initialise(), hex("1b40")},
+        CommandCase{"feedAndCutDefault", escpos::feedAndCut(), hex("1b6403 1d564200")},
+        CommandCase{"feedAndCutNoFeed", escpos::feedAndCut(0), hex("1b6400 1d564200")},
+        CommandCase{"feedAndCutTooMany", escpos::feedAndCut(300), hex("1b64ff 1d564200")},
+        CommandCase{"feedAndCutNegative", escpos::feedAndCut(-2), hex("1b6400 1d564200")},
+        CommandCase{"drawerDefaultPin2", escpos::openDrawer(), hex("1b7000 32fa")},
+        CommandCase{"drawerPin5", escpos::openDrawer(1, 50, 500), hex("1b7001 19fa")},
+        CommandCase{"drawerOddMsRound", escpos::openDrawer(0, 3, 101), hex("1b7000 0233")},
+        CommandCase{"drawerClampedHigh", escpos::openDrawer(0, 1000, 600), hex("1b7000 ffff")},
+        CommandCase{"drawerClampedLow", escpos::openDrawer(0, -5, 0), hex("1b7000 0000")},
+        CommandCase{"statusOfPrinter", escpos::statusRequest(escpos::StatusRequest::Printer), hex("100401")},
+        CommandCase{"statusOfOfflineCause", escpos::statusRequest(escpos::StatusRequest::OfflineCause), hex("100402")},
+        CommandCase{"statusOfRollPaper", escpos::statusRequest(escpos::StatusRequest::RollPaper), hex("100404")},
+        CommandCase{"statusAllThree", escpos::statusRequests(), hex("100401 100402 100404")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The answers to DLE EOT 1, 2 and 4 read into the printer's state, and the
+// fault that keeps it from printing; replies that are not status bytes give
+// nothing.
+TEST(Status, ReadsTheThreeAnswers)
+{
+    using escpos::PrinterFault;
+    using escpos::PrinterStatus;
+    struct Case
+    {
+        const char* answers;
+        std::optional<PrinterStatus> status;
+        PrinterFault fault;
+    };
+    const Case cases[] = {
+        {"121212", PrinterStatus{}, PrinterFault::None},
+        {"161212", PrinterStatus{}, PrinterFault::None}, // the drawer's sensor pin
+        {"1a1212", PrinterStatus{.offline = true}, PrinterFault::Offline},
+        {"1a1612", PrinterStatus{.offline = true, .coverOpen = true}, PrinterFault::CoverOpen},
+        {"1a1a12", PrinterStatus{.offline = true, .feedButton = true}, PrinterFault::Offline},
+        {"1a3212", PrinterStatus{.offline = true, .paperEndStop = true}, PrinterFault::PaperOut},
+        {"1a5212", PrinterStatus{.offline = true, .error = true}, PrinterFault::Error},
+        {"1a5612", PrinterStatus{.offline = true, .coverOpen = true, .error = true}, PrinterFault::CoverOpen},
+        {"12121e", PrinterStatus{.paperNearEnd = true}, PrinterFault::None},
+        {"121216", PrinterStatus{.paperNearEnd = true}, PrinterFault::None},
+        {"121252", PrinterStatus{.paperOut = true}, PrinterFault::PaperOut},
+        {"1a327e", PrinterStatus{.offline = true, .paperEndStop = true, .paperNearEnd = true, .paperOut = true},
+         PrinterFault::PaperOut},
+        {"", std::nullopt, PrinterFault::None},
+        {"1212", std::nullopt, PrinterFault::None},
+        {"12121212", std::nullopt, PrinterFault::None},
+        {"131212", std::nullopt, PrinterFault::None}, // bit 0 set
+        {"121292", std::nullopt, PrinterFault::None}, // bit 7 set
+        {"120212", std::nullopt, PrinterFault::None}, // bit 4 clear
+        {"121210", std::nullopt, PrinterFault::None}, // bit 1 clear
+        {"100401", std::nullopt, PrinterFault::None}, // an echo of the request
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        const std::optional<PrinterStatus> status = escpos::statusFrom(QByteArray::fromHex(c.answers));
+        EXPECT_EQ(status, c.status);
+        if (status) {
+            EXPECT_EQ(status->fault(), c.fault);
+        }
+    }
+}
 
 TEST(Commands, DrawerOnAnotherPinIsRefused)
 {

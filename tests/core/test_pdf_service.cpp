@@ -443,6 +443,78 @@ TEST_F(ReceiptPdfTest, LongSaleKeepsEachLineWholeOnOnePage)
     }
 }
 
+// Sales long enough to fill several pages, with names that take one to three
+// lines of their cell: no page is left empty between the lines (a part of
+// the table that already stood at the top of a page was once pushed to the
+// next one, leaving a blank page), each line stands whole on one page, and
+// the totals follow the last line.
+TEST_F(ReceiptPdfTest, LongSaleFillsEveryPage)
+{
+    struct Case
+    {
+        int lines;
+        int wordsPerName; // 1: one line of the cell; 8: two; 13: three
+    };
+    const Case cases[] = {{75, 1}, {75, 8}, {75, 13}, {30, 8}, {40, 13}, {120, 8}, {120, 13}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines of " << c.wordsPerName << " words");
+        // Each word of each name is a token found once in the document.
+        const auto word = [](int line, int w) {
+            return QStringLiteral("P%1x%2").arg(line, 3, 10, QLatin1Char('0')).arg(w);
+        };
+        QList<SaleItem> items;
+        for (int i = 1; i <= c.lines; ++i) {
+            QStringList name;
+            for (int w = 1; w <= c.wordsPerName; ++w) {
+                name.append(word(i, w));
+            }
+            items.append(line(name.join(QLatin1Char(' ')), 1, 10, i % 3 == 0 ? QStringLiteral("XL") : QString()));
+        }
+        const QByteArray pdf = m_service.buildReceiptPdf(sampleSale(), items, sampleShop());
+        const QList<Word> all = words(pdf);
+        const int pages = pageCount(pdf);
+        ASSERT_GE(pages, 2);
+
+        for (int page = 1; page <= pages; ++page) {
+            EXPECT_TRUE(std::any_of(all.cbegin(), all.cend(), [&](const Word& w) { return w.page == page; }))
+                << "page " << page << " of " << pages << " is empty";
+        }
+
+        // The page and the lowest edge of each line's words.
+        int lastPage = 0;
+        double lastBottom = 0;
+        for (int i = 1; i <= c.lines; ++i) {
+            QList<int> linePages;
+            for (int w = 1; w <= c.wordsPerName; ++w) {
+                const QString token = word(i, w);
+                QList<Word> found;
+                std::copy_if(all.cbegin(), all.cend(), std::back_inserter(found),
+                             [&](const Word& x) { return x.text == token; });
+                ASSERT_EQ(found.size(), 1) << token.toStdString();
+                linePages.append(found.first().page);
+                if (i == c.lines) {
+                    lastPage = found.first().page;
+                    lastBottom = std::max(lastBottom, found.first().box.bottom());
+                }
+            }
+            EXPECT_EQ(*std::min_element(linePages.cbegin(), linePages.cend()),
+                      *std::max_element(linePages.cbegin(), linePages.cend()))
+                << "line " << i << " is split across pages";
+        }
+
+        // The total follows the last line, on its page or at the top of the
+        // next one, and ends the document.
+        QList<Word> total;
+        std::copy_if(all.cbegin(), all.cend(), std::back_inserter(total),
+                     [](const Word& w) { return w.text == QStringLiteral("1234.50"); });
+        ASSERT_EQ(total.size(), 1);
+        EXPECT_EQ(total.first().page, pages);
+        EXPECT_TRUE(total.first().page == lastPage + 1
+                    || (total.first().page == lastPage && total.first().box.top() > lastBottom))
+            << "the total on page " << total.first().page << ", the last line on page " << lastPage;
+    }
+}
+
 // The pale box of the total stands at the left edge of the text area, 200 pt
 // wide, with the amount 12 pt inside it, whichever rows come above it.
 TEST_F(ReceiptPdfTest, TotalBoxStaysInPlaceWithOrWithoutDiscountAndTax)

@@ -16,8 +16,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,6 +66,34 @@ std::optional<QString> sendError(PrinterTransport& transport, const QByteArray& 
     return std::nullopt;
 }
 
+// What a fake printer sends back once it has read `after` bytes in all,
+// in order.
+struct Answer
+{
+    qsizetype after;
+    QByteArray reply;
+};
+
+class Answers
+{
+public:
+    Answers(QList<Answer> answers = {})
+        : m_answers(std::move(answers))
+    { }
+
+    // Sends the answers due once `received` bytes have been read.
+    template <typename Send>
+    void due(qsizetype received, Send send)
+    {
+        while (m_sent < m_answers.size() && received >= m_answers.at(m_sent).after)
+            send(m_answers.at(m_sent++).reply);
+    }
+
+private:
+    QList<Answer> m_answers;
+    qsizetype m_sent = 0;
+};
+
 // A receipt printer on 127.0.0.1 with a chosen fault, served by a thread of
 // the test.
 class FakePrinter
@@ -80,8 +110,18 @@ public:
 
     // `receiveBuffer` > 0 shrinks the receiving socket's buffer.
     explicit FakePrinter(Behaviour behaviour, int receiveBuffer = 0, qsizetype closeAfter = 0)
+        : FakePrinter(behaviour, receiveBuffer, closeAfter, {})
+    { }
+
+    // A printer that reads everything and answers as it goes.
+    explicit FakePrinter(QList<Answer> answers)
+        : FakePrinter(Behaviour::ReadAll, 0, 0, std::move(answers))
+    { }
+
+    FakePrinter(Behaviour behaviour, int receiveBuffer, qsizetype closeAfter, QList<Answer> answers)
         : m_behaviour(behaviour)
         , m_closeAfter(closeAfter)
+        , m_answers(std::move(answers))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0)
@@ -158,6 +198,9 @@ private:
                 if (got <= 0)
                     break;
                 m_received.append(buffer, got);
+                m_answers.due(m_received.size(), [peer](const QByteArray& reply) {
+                    ::send(peer, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
+                });
             }
         }
         ::close(peer);
@@ -165,6 +208,7 @@ private:
 
     Behaviour m_behaviour;
     qsizetype m_closeAfter;
+    Answers m_answers;
     int m_listener = -1;
     int m_filler = -1;
     quint16 m_port = 0;
@@ -208,14 +252,116 @@ TEST(NetworkPrinterTest, DeliversWholeJobsAndReportsEachFault)
         EXPECT_LT(Clock::now() - start, 5s);
         if (c.error.isEmpty()) {
             EXPECT_EQ(error, std::nullopt) << error.value_or(QString()).toStdString();
+            // This printer does not answer the status request before the
+            // job, so it is not asked again after it.
             const QByteArray received = fake.received();
-            EXPECT_EQ(received.size(), job.size());
-            EXPECT_TRUE(received == job);
+            EXPECT_EQ(received.size(), escpos::statusRequests().size() + job.size());
+            EXPECT_TRUE(received == escpos::statusRequests() + job);
         } else {
             ASSERT_TRUE(error.has_value());
             EXPECT_TRUE(error->startsWith(c.error)) << error->toStdString();
         }
     }
+}
+
+// The answers of a printer to DLE EOT 1, 2 and 4, and what the cashier reads.
+// Every answer keeps bits 1 and 4 set and bits 0 and 7 clear.
+struct StatusCase
+{
+    const char* name;
+    QByteArray before; // the answer to the request before the job; empty: none
+    QByteArray after; // and after it
+    QString fault; // the error's start, before the printer's name; empty: printed
+    bool jobSent;
+};
+
+const QByteArray kReady("\x12\x12\x12", 3);
+const QString kPaperOut = QStringLiteral("نفد الورق في الطابعة");
+const QString kCoverOpen = QStringLiteral("الغطاء مفتوح في الطابعة");
+const QString kFault = QStringLiteral("حدث عطل في الطابعة");
+const QString kOffline = QStringLiteral("الطابعة");
+const QString kOfflineEnd = QStringLiteral(" متوقفة عن العمل");
+const QString kAfterJob = QStringLiteral(" أثناء الطباعة، وقد لا تكون الطباعة قد اكتملت");
+
+const StatusCase kStatusCases[] = {
+    {"ready before and after", kReady, kReady, QString(), true},
+    {"the roll near its end still prints", kReady, QByteArray("\x12\x12\x1e", 3), QString(), true},
+    {"the drawer's sensor is no fault", QByteArray("\x16\x12\x12", 3), kReady, QString(), true},
+    {"the roll end sensor sees no paper", QByteArray("\x1a\x32\x72", 3), kReady, kPaperOut, false},
+    {"stopped at the paper's end, sensor bits unset", QByteArray("\x1a\x32\x12", 3), kReady, kPaperOut, false},
+    {"cover open", QByteArray("\x1a\x16\x12", 3), kReady, kCoverOpen, false},
+    {"an error", QByteArray("\x1a\x52\x12", 3), kReady, kFault, false},
+    {"offline for no stated cause", QByteArray("\x1a\x12\x12", 3), kReady, kOffline, false},
+    {"paper fed with the button", QByteArray("\x1a\x1a\x12", 3), kReady, kOffline, false},
+    {"no answer", QByteArray(), QByteArray(), QString(), true},
+    {"one byte of three", QByteArray("\x12", 1), QByteArray(), QString(), true},
+    {"text instead of status", QByteArray("OK\r\n"), QByteArray(), QString(), true},
+    {"an echo of the request", escpos::statusRequests(), QByteArray(), QString(), true},
+    {"bytes without the fixed bits", QByteArray("\xff\xff\xff", 3), kReady, QString(), true},
+    {"paper ran out during the job", kReady, QByteArray("\x1a\x32\x72", 3), kPaperOut, true},
+    {"cover opened during the job", kReady, QByteArray("\x1a\x16\x12", 3), kCoverOpen, true},
+};
+
+// The whole message for a case whose printer is `printer`.
+QString statusMessage(const StatusCase& c, const QString& printer)
+{
+    QString message = c.fault == kOffline ? kOffline + QLatin1Char(' ') + printer + kOfflineEnd
+                                          : c.fault + QLatin1Char(' ') + printer;
+    return c.jobSent ? message + kAfterJob : message;
+}
+
+// What the printer reads in a case: the request, then (unless refused) the
+// job, then the second request when it answered the first.
+QByteArray expectedReceived(const StatusCase& c, const QByteArray& job)
+{
+    const bool answered = escpos::statusFrom(c.before).has_value();
+    QByteArray bytes = escpos::statusRequests();
+    if (c.jobSent)
+        bytes += job;
+    if (c.jobSent && answered)
+        bytes += escpos::statusRequests();
+    return bytes;
+}
+
+// The fake's answers: after the first request, and after the second.
+QList<Answer> answersFor(const StatusCase& c, const QByteArray& job)
+{
+    const qsizetype request = escpos::statusRequests().size();
+    QList<Answer> answers;
+    if (!c.before.isEmpty())
+        answers.append({request, c.before});
+    if (!c.after.isEmpty())
+        answers.append({2 * request + job.size(), c.after});
+    return answers;
+}
+
+TEST(NetworkPrinterTest, AsksTheStatusBeforeAndAfterTheJob)
+{
+    const QByteArray job = jobOf(64 * 1024);
+    for (const StatusCase& c : kStatusCases) {
+        SCOPED_TRACE(c.name);
+        FakePrinter fake(answersFor(c, job));
+        NetworkPrinter printer(QStringLiteral("127.0.0.1"), fake.port(), 500ms);
+        printer.setStatusTimeout(200ms);
+        const std::optional<QString> error = sendError(printer, job);
+        if (c.fault.isEmpty()) {
+            EXPECT_EQ(error, std::nullopt) << error.value_or(QString()).toStdString();
+        } else {
+            EXPECT_EQ(error, statusMessage(c, printer.displayAddress()));
+        }
+        EXPECT_TRUE(fake.received() == expectedReceived(c, job));
+    }
+}
+
+TEST(NetworkPrinterTest, AsksNothingWhenTheStatusChecksAreOff)
+{
+    const QByteArray job = jobOf(1024);
+    const StatusCase paperOut{"", QByteArray("\x1a\x32\x72", 3), QByteArray(), kPaperOut, false};
+    FakePrinter fake(answersFor(paperOut, job));
+    NetworkPrinter printer(QStringLiteral("127.0.0.1"), fake.port(), 500ms);
+    printer.setStatusChecks(false);
+    EXPECT_EQ(sendError(printer, job), std::nullopt);
+    EXPECT_TRUE(fake.received() == job);
 }
 
 TEST(NetworkPrinterTest, NamesTheAddressItCouldNotReach)
@@ -271,6 +417,109 @@ TEST(DevicePrinterTest, WritesTheDeviceOrReportsIt)
         }
     }
     ::close(reader);
+}
+
+// A printer on a character device: the far side of a pseudo-terminal in raw
+// mode, served by a thread of the test that reads everything and answers as
+// it goes.
+class FakeDevice
+{
+public:
+    explicit FakeDevice(QList<Answer> answers)
+        : m_answers(std::move(answers))
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        m_path = QString::fromLocal8Bit(::ptsname(m_master));
+        // Held open so that the raw mode stays while the printer opens and
+        // closes its side: no echo, no line editing, bytes as they are.
+        m_terminal = ::open(m_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        termios mode{};
+        ::tcgetattr(m_terminal, &mode);
+        ::cfmakeraw(&mode);
+        ::tcsetattr(m_terminal, TCSANOW, &mode);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~FakeDevice()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_terminal >= 0)
+            ::close(m_terminal);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    QString path() const { return m_path; }
+
+    // Everything read, once `size` bytes have come or nothing more comes.
+    QByteArray received(qsizetype size)
+    {
+        const Clock::time_point deadline = Clock::now() + 2s;
+        while (Clock::now() < deadline) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_received.size() >= size)
+                    break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        // A little longer, for bytes beyond the ones expected.
+        std::this_thread::sleep_for(50ms);
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    void serve()
+    {
+        char buffer[4096];
+        while (!m_stop) {
+            pollfd entry{m_master, POLLIN, 0};
+            if (::poll(&entry, 1, 20) <= 0 || !(entry.revents & POLLIN))
+                continue;
+            const ssize_t got = ::read(m_master, buffer, sizeof(buffer));
+            if (got <= 0)
+                continue;
+            std::lock_guard lock(m_mutex);
+            m_received.append(buffer, got);
+            m_answers.due(m_received.size(), [this](const QByteArray& reply) {
+                ::write(m_master, reply.constData(), static_cast<size_t>(reply.size()));
+            });
+        }
+    }
+
+    Answers m_answers;
+    int m_master = -1;
+    int m_terminal = -1;
+    QString m_path;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QByteArray m_received; // guarded by m_mutex
+};
+
+TEST(DevicePrinterTest, AsksTheStatusBeforeAndAfterTheJob)
+{
+    const QByteArray job = jobOf(8 * 1024);
+    for (const StatusCase& c : kStatusCases) {
+        SCOPED_TRACE(c.name);
+        FakeDevice fake(answersFor(c, job));
+        ASSERT_FALSE(fake.path().isEmpty()) << "no pseudo-terminal";
+        DevicePrinter printer(fake.path(), 500ms);
+        printer.setStatusTimeout(200ms);
+        const std::optional<QString> error = sendError(printer, job);
+        if (c.fault.isEmpty()) {
+            EXPECT_EQ(error, std::nullopt) << error.value_or(QString()).toStdString();
+        } else {
+            EXPECT_EQ(error, statusMessage(c, fake.path()));
+        }
+        const QByteArray expected = expectedReceived(c, job);
+        EXPECT_TRUE(fake.received(expected.size()) == expected);
+    }
 }
 
 TEST(QueuePrinterTest, AnUnknownQueueFailsWithoutHanging)

@@ -17,6 +17,8 @@ namespace escpos
 namespace
 {
 
+constexpr char kDle = 0x10;
+constexpr char kEot = 0x04;
 constexpr char kEsc = 0x1B;
 constexpr char kGs = 0x1D;
 
@@ -63,6 +65,61 @@ void setInk(QImage& mono, int x, int y)
 QByteArray initialise()
 {
     return bytes({kEsc, '@'});
+}
+
+QByteArray statusRequest(StatusRequest request)
+{
+    return bytes({kDle, kEot, char(request)});
+}
+
+QByteArray statusRequests()
+{
+    return statusRequest(StatusRequest::Printer) + statusRequest(StatusRequest::OfflineCause)
+        + statusRequest(StatusRequest::RollPaper);
+}
+
+PrinterFault PrinterStatus::fault() const
+{
+    if (paperOut || paperEndStop) {
+        return PrinterFault::PaperOut;
+    }
+    if (coverOpen) {
+        return PrinterFault::CoverOpen;
+    }
+    if (error) {
+        return PrinterFault::Error;
+    }
+    if (offline) {
+        return PrinterFault::Offline;
+    }
+    return PrinterFault::None;
+}
+
+std::optional<PrinterStatus> statusFrom(const QByteArray& answers)
+{
+    constexpr uchar kFixedMask = 0x93; // bits 0, 1, 4 and 7
+    constexpr uchar kFixedBits = 0x12; // bits 1 and 4 set, 0 and 7 clear
+    if (answers.size() != 3) {
+        return std::nullopt;
+    }
+    for (const char answer : answers) {
+        if ((uchar(answer) & kFixedMask) != kFixedBits) {
+            return std::nullopt;
+        }
+    }
+    const auto printer = uchar(answers.at(0));
+    const auto cause = uchar(answers.at(1));
+    const auto paper = uchar(answers.at(2));
+    PrinterStatus status;
+    status.offline = printer & 0x08;
+    status.coverOpen = cause & 0x04;
+    status.feedButton = cause & 0x08;
+    status.paperEndStop = cause & 0x20;
+    status.error = cause & 0x40;
+    // Each sensor answers on two bits; either one counts.
+    status.paperNearEnd = paper & 0x0C;
+    status.paperOut = paper & 0x60;
+    return status;
 }
 
 QByteArray raster(const QImage& image)

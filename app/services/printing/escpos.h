@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <optional>
+
 namespace escpos
 {
 
@@ -33,6 +35,56 @@ QByteArray feedAndCut(int feedLines = 3);
 // milliseconds, both in the printer's 2 ms units, rounded and clamped to
 // 0 … 255. Throws std::invalid_argument for another pin.
 QByteArray openDrawer(int pin = 0, int onMs = 100, int offMs = 500);
+
+// The printer's real-time status, asked with DLE EOT n and answered at once
+// with one byte per request, even while the printer is offline or still
+// printing what it received before.
+enum class StatusRequest : char
+{
+    Printer = 1, // online or offline
+    OfflineCause = 2, // cover, paper feed button, paper-end stop, error
+    RollPaper = 4, // the roll's near-end and end sensors
+};
+
+// DLE EOT n for one request.
+QByteArray statusRequest(StatusRequest request);
+// The three requests in the order statusFrom() reads their answers:
+// printer, offline cause, roll paper.
+QByteArray statusRequests();
+
+// What stops the printer from printing, the most telling cause first: an
+// empty roll or an open cover also put the printer offline.
+enum class PrinterFault
+{
+    None,
+    PaperOut,
+    CoverOpen,
+    Error,
+    Offline,
+};
+
+struct PrinterStatus
+{
+    bool offline = false;
+    bool coverOpen = false;
+    bool feedButton = false; // paper is being fed with the feed button
+    bool paperEndStop = false; // printing stopped at the end of the paper
+    bool error = false;
+    bool paperNearEnd = false;
+    bool paperOut = false; // the roll end sensor sees no paper
+
+    // The fault that keeps a job from printing, None when it can print. A
+    // roll near its end still prints.
+    PrinterFault fault() const;
+
+    bool operator==(const PrinterStatus&) const = default;
+};
+
+// The answers to statusRequests(), one byte each. Every answer carries the
+// bits the command fixes (bit 1 and bit 4 set, bits 0 and 7 clear); a reply
+// of another length or without them (an echo, noise, another protocol) is
+// no answer and gives nothing.
+std::optional<PrinterStatus> statusFrom(const QByteArray& answers);
 
 // The picture flattened on white and turned to grey, then to one bit per
 // pixel: a pixel whose grey is below `threshold` prints. The result is

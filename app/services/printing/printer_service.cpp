@@ -135,6 +135,10 @@ QCoro::Task<void> PrinterService::print(PrinterConfig config, std::function<QByt
 
 QCoro::Task<void> PrinterService::openDrawer(PrinterConfig config)
 {
-    return submit(
-        [config, transports = m_transports] { transports(config)->send(escpos::openDrawer(config.drawerPin)); });
+    return submit([config, transports = m_transports] {
+        const std::unique_ptr<PrinterTransport> transport = transports(config);
+        // The drawer opens whatever the paper or the cover: the cash must come out.
+        transport->setStatusChecks(false);
+        transport->send(escpos::openDrawer(config.drawerPin));
+    });
 }

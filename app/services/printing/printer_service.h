@@ -40,7 +40,8 @@ public:
     // to the printer of `config`. An exception of buildJob that is not a
     // PrinterError arrives as a PrinterError with its message.
     QCoro::Task<void> print(PrinterConfig config, std::function<QByteArray()> buildJob);
-    // Pulses the cash drawer connected to the printer of `config`.
+    // Pulses the cash drawer connected to the printer of `config`, without
+    // asking the printer's status first.
     QCoro::Task<void> openDrawer(PrinterConfig config);
 
 private:

@@ -1,5 +1,7 @@
 #include "printer_transport.h"
 
+#include "services/printing/escpos.h"
+
 #include <QFile>
 #include <QtGlobal>
 
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,6 +27,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -56,6 +60,36 @@ PrinterError dropped(const QString& reason = QString())
 PrinterError cannotOpen(const QString& printer, const QString& reason)
 {
     return PrinterError(QStringLiteral("تعذر فتح الطابعة %1: %2").arg(printer, reason));
+}
+
+// What the printer's status says is wrong, naming the printer.
+QString faultText(escpos::PrinterFault fault, const QString& printer)
+{
+    switch (fault) {
+    case escpos::PrinterFault::PaperOut:
+        return QStringLiteral("نفد الورق في الطابعة %1").arg(printer);
+    case escpos::PrinterFault::CoverOpen:
+        return QStringLiteral("الغطاء مفتوح في الطابعة %1").arg(printer);
+    case escpos::PrinterFault::Error:
+        return QStringLiteral("حدث عطل في الطابعة %1").arg(printer);
+    case escpos::PrinterFault::Offline:
+    case escpos::PrinterFault::None:
+        break;
+    }
+    return QStringLiteral("الطابعة %1 متوقفة عن العمل").arg(printer);
+}
+
+// The printer refused the job before a byte of it was sent.
+PrinterError faultBeforeJob(escpos::PrinterFault fault, const QString& printer)
+{
+    return PrinterError(faultText(fault, printer));
+}
+
+// The job was delivered, but the printer reported a fault afterwards: the
+// paper may hold part of it, or nothing.
+PrinterError faultAfterJob(escpos::PrinterFault fault, const QString& printer)
+{
+    return PrinterError(faultText(fault, printer) + QStringLiteral(" أثناء الطباعة، وقد لا تكون الطباعة قد اكتملت"));
 }
 
 QString systemReason(int code)
@@ -223,6 +257,108 @@ ConnectOutcome connectTo(const addrinfo& address, Clock::time_point deadline, in
     return ConnectOutcome::Connected;
 }
 
+// How a status exchange reaches the printer: a socket, or a device file
+// (POSIX only).
+enum class Channel
+{
+    Socket,
+    Device,
+};
+
+long long writeSome(SocketHandle s, Channel channel, const char* data, qsizetype size)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(channel);
+    return ::send(s, data, static_cast<int>(size), kSendFlags);
+#else
+    return channel == Channel::Socket ? ::send(s, data, static_cast<size_t>(size), kSendFlags)
+                                      : ::write(s, data, static_cast<size_t>(size));
+#endif
+}
+
+long long readSome(SocketHandle s, Channel channel, char* data, qsizetype size)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(channel);
+    return ::recv(s, data, static_cast<int>(size), 0);
+#else
+    return channel == Channel::Socket ? ::recv(s, data, static_cast<size_t>(size), 0)
+                                      : ::read(s, data, static_cast<size_t>(size));
+#endif
+}
+
+// Drops whatever the printer has sent and nobody read (a late answer), so it
+// is not taken for the answer to the next request.
+void dropPendingInput(SocketHandle s, Channel channel)
+{
+    for (;;) {
+        short revents = 0;
+        if (pollOne(s, POLLIN, 0, revents) <= 0 || !(revents & POLLIN))
+            return;
+        char unread[512];
+        if (readSome(s, channel, unread, sizeof(unread)) <= 0)
+            return;
+    }
+}
+
+// Asks for the printer's real-time status and waits up to `timeout` for the
+// three answers. Nothing when the printer does not answer in time, closes,
+// or answers something that is not a status.
+std::optional<escpos::PrinterStatus> askStatus(SocketHandle s, Channel channel, milliseconds timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    dropPendingInput(s, channel);
+    const QByteArray request = escpos::statusRequests();
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        short revents = 0;
+        if (pollOne(s, POLLOUT, msLeft(deadline), revents) <= 0 || (revents & (POLLERR | POLLHUP)))
+            return std::nullopt;
+        const long long written = writeSome(s, channel, request.constData() + sent, request.size() - sent);
+        if (written < 0 && !isPending(lastSocketError()))
+            return std::nullopt;
+        sent += std::max(0LL, written);
+    }
+    // One byte answers each request.
+    constexpr qsizetype kAnswers = 3;
+    QByteArray answers;
+    while (answers.size() < kAnswers) {
+        short revents = 0;
+        if (pollOne(s, POLLIN, msLeft(deadline), revents) <= 0)
+            return std::nullopt;
+        char buffer[kAnswers];
+        const long long got = readSome(s, channel, buffer, kAnswers - answers.size());
+        if (got == 0 || (got < 0 && !isPending(lastSocketError())))
+            return std::nullopt;
+        if (got < 0 && Clock::now() >= deadline)
+            return std::nullopt;
+        answers.append(buffer, static_cast<qsizetype>(std::max(0LL, got)));
+    }
+    return escpos::statusFrom(answers);
+}
+
+// Sends the job through `deliver` between two status requests when the
+// transport asks: refuses the job when the printer reports a fault, and
+// reports one that appears during the job. A printer that does not answer
+// the first request is not asked the second time.
+template <typename Deliver>
+void sendBetweenStatusChecks(const PrinterTransport& transport, SocketHandle s, Channel channel, const QString& printer,
+                             Deliver deliver)
+{
+    std::optional<escpos::PrinterStatus> before;
+    if (transport.statusChecks()) {
+        before = askStatus(s, channel, transport.statusTimeout());
+        if (before && before->fault() != escpos::PrinterFault::None)
+            throw faultBeforeJob(before->fault(), printer);
+    }
+    deliver();
+    if (before) {
+        const std::optional<escpos::PrinterStatus> after = askStatus(s, channel, transport.statusTimeout());
+        if (after && after->fault() != escpos::PrinterFault::None)
+            throw faultAfterJob(after->fault(), printer);
+    }
+}
+
 // Waits, while the printer keeps acknowledging, until the system holds none
 // of the job unacknowledged. Data the printer sends back (status bytes) is
 // read and dropped. Linux only: elsewhere the job counts as delivered once
@@ -322,26 +458,28 @@ void NetworkPrinter::send(const QByteArray& bytes)
     if (!socket.valid())
         throw timedOut ? noAnswer(address) : cannotConnect(address);
 
-    // Each wait is bounded by the timeout: the clock restarts with every
-    // chunk the printer takes.
-    const char* data = bytes.constData();
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        short revents = 0;
-        const int ready = pollOne(socket.get(), POLLOUT, static_cast<int>(m_timeout.count()), revents);
-        if (ready == 0)
-            throw noAnswer(address);
-        const qsizetype chunk = std::min<qsizetype>(bytes.size() - sent, 64 * 1024);
-        const auto written = ::send(socket.get(), data + sent, static_cast<int>(chunk), kSendFlags);
-        if (written < 0) {
-            const int code = lastSocketError();
-            if (isPending(code))
-                continue;
-            throw dropped(socketReason(code));
+    sendBetweenStatusChecks(*this, socket.get(), Channel::Socket, address, [&] {
+        // Each wait is bounded by the timeout: the clock restarts with every
+        // chunk the printer takes.
+        const char* data = bytes.constData();
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            short revents = 0;
+            const int ready = pollOne(socket.get(), POLLOUT, static_cast<int>(m_timeout.count()), revents);
+            if (ready == 0)
+                throw noAnswer(address);
+            const qsizetype chunk = std::min<qsizetype>(bytes.size() - sent, 64 * 1024);
+            const auto written = ::send(socket.get(), data + sent, static_cast<int>(chunk), kSendFlags);
+            if (written < 0) {
+                const int code = lastSocketError();
+                if (isPending(code))
+                    continue;
+                throw dropped(socketReason(code));
+            }
+            sent += written;
         }
-        sent += written;
-    }
-    waitUntilAcknowledged(socket.get(), m_timeout, address);
+        waitUntilAcknowledged(socket.get(), m_timeout, address);
+    });
 }
 
 // ---------------------------------------------------------------- device
@@ -368,8 +506,20 @@ void DevicePrinter::send(const QByteArray& bytes)
 
 void DevicePrinter::send(const QByteArray& bytes)
 {
+    const QByteArray path = m_path.toLocal8Bit();
     // Never created: a missing device is an error, not a new file.
-    const int fd = ::open(m_path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // A printer's device is opened for reading too, to hear its status; one
+    // that only lets us write is printed to without asking.
+    struct stat info
+    { };
+    const bool canAnswer = ::stat(path.constData(), &info) == 0 && S_ISCHR(info.st_mode);
+    bool readable = canAnswer && statusChecks();
+    int fd = readable ? ::open(path.constData(), O_RDWR | kFlags) : -1;
+    if (fd < 0) {
+        readable = false;
+        fd = ::open(path.constData(), O_WRONLY | kFlags);
+    }
     if (fd < 0)
         throw cannotOpen(m_path, systemReason(errno));
     const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* held) {
@@ -377,22 +527,28 @@ void DevicePrinter::send(const QByteArray& bytes)
         delete held;
     });
 
-    const char* data = bytes.constData();
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t written = ::write(fd, data + sent, static_cast<size_t>(bytes.size() - sent));
-        if (written >= 0) {
-            sent += written;
-            continue;
+    const auto deliver = [&] {
+        const char* data = bytes.constData();
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t written = ::write(fd, data + sent, static_cast<size_t>(bytes.size() - sent));
+            if (written >= 0) {
+                sent += written;
+                continue;
+            }
+            if (!isPending(errno))
+                throw dropped(systemReason(errno));
+            short revents = 0;
+            if (pollOne(fd, POLLOUT, static_cast<int>(m_timeout.count()), revents) == 0)
+                throw noAnswer(m_path);
+            if (revents & (POLLERR | POLLHUP))
+                throw dropped();
         }
-        if (!isPending(errno))
-            throw dropped(systemReason(errno));
-        short revents = 0;
-        if (pollOne(fd, POLLOUT, static_cast<int>(m_timeout.count()), revents) == 0)
-            throw noAnswer(m_path);
-        if (revents & (POLLERR | POLLHUP))
-            throw dropped();
-    }
+    };
+    if (readable)
+        sendBetweenStatusChecks(*this, fd, Channel::Device, m_path, deliver);
+    else
+        deliver();
 }
 
 #endif

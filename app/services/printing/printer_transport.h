@@ -5,6 +5,14 @@
 // printer service's worker thread, never on the window's thread. None waits
 // longer than its timeout for the printer to make progress; every failure is
 // a PrinterError whose what() is an Arabic sentence fit for the message bar.
+//
+// A transport that hears the printer (network, device file) asks for its
+// real-time status before the job and after it: a printer out of paper, with
+// its cover open, offline or in error gets no job and is reported by name,
+// and a fault that appears while it prints is reported once the job is
+// delivered. A printer that does not answer, or answers something that is
+// not a status, is printed to as if it had not been asked, and is not asked
+// again after the job.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -26,6 +34,21 @@ public:
     virtual ~PrinterTransport();
     // Delivers all of `bytes` or throws PrinterError.
     virtual void send(const QByteArray& bytes) = 0;
+
+    // Whether send() asks the printer for its status around the job (on by
+    // default). The drawer's pulse is sent without asking: the drawer must
+    // open even when the paper has run out.
+    void setStatusChecks(bool on) { m_statusChecks = on; }
+    bool statusChecks() const { return m_statusChecks; }
+
+    // How long a printer may take to answer a status request; the printer
+    // that takes longer is taken as one that does not answer.
+    void setStatusTimeout(std::chrono::milliseconds timeout) { m_statusTimeout = timeout; }
+    std::chrono::milliseconds statusTimeout() const { return m_statusTimeout; }
+
+private:
+    bool m_statusChecks = true;
+    std::chrono::milliseconds m_statusTimeout = std::chrono::milliseconds(500);
 };
 
 // A printer on the network that prints whatever arrives on a TCP port.
@@ -82,6 +105,8 @@ private:
 
 // A printer seen as a device file (/dev/usb/lp0). Opened non-blocking and
 // written with poll() so a printer that is off or out of paper times out.
+// Only a character device is asked for its status (opened for reading too
+// when the system allows it); a plain file or a pipe cannot answer.
 class DevicePrinter : public PrinterTransport
 {
 public:
