@@ -123,6 +123,12 @@ int pick(std::mt19937_64& random, int from, int to)
     return std::uniform_int_distribution<int>(from, to)(random);
 }
 
+template <typename List>
+const auto& pickOne(std::mt19937_64& random, const List& list)
+{
+    return list[pick(random, 0, static_cast<int>(list.size()) - 1)];
+}
+
 money::Cents pickCents(std::mt19937_64& random, money::Cents from, money::Cents to)
 {
     return std::uniform_int_distribution<money::Cents>(from, to)(random);
@@ -245,6 +251,25 @@ private:
             m_shop.variantStock[*variantId] += change;
     }
 
+    // A product, and one of its sizes when it has sizes.
+    struct Pick
+    {
+        const ProductRef& product;
+        std::optional<qint64> variant;
+        QString size;
+    };
+
+    Pick pickStock(std::mt19937_64& random) const
+    {
+        Pick chosen{pickOne(random, m_products), std::nullopt, QString()};
+        if (!chosen.product.variants.isEmpty()) {
+            const int which = pick(random, 0, static_cast<int>(chosen.product.variants.size()) - 1);
+            chosen.variant = chosen.product.variants[which];
+            chosen.size = kSizes[which];
+        }
+        return chosen;
+    }
+
     Operation sale(std::mt19937_64& random) const
     {
         Operation operation;
@@ -252,26 +277,20 @@ private:
         money::Cents total = 0;
         const int lines = pick(random, 1, 3);
         for (int i = 0; i < lines; ++i) {
-            const ProductRef& product = m_products[pick(random, 0, static_cast<int>(m_products.size()) - 1)];
-            std::optional<qint64> variant;
-            QString size;
-            if (!product.variants.isEmpty()) {
-                const int which = pick(random, 0, static_cast<int>(product.variants.size()) - 1);
-                variant = product.variants[which];
-                size = kSizes[which];
-            }
+            const Pick chosen = pickStock(random);
             const int quantity = pick(random, 1, 3);
-            operation.saleItems.append(line(product.id, quantity, money::fromCents(product.price), variant, size));
-            total += product.price * quantity;
+            operation.saleItems.append(
+                line(chosen.product.id, quantity, money::fromCents(chosen.product.price), chosen.variant, chosen.size));
+            total += chosen.product.price * quantity;
         }
         std::optional<qint64> customer;
         if (pick(random, 0, 1) == 1) {
-            customer = m_customers[pick(random, 0, static_cast<int>(m_customers.size()) - 1)];
+            customer = pickOne(random, m_customers);
             operation.debtCustomer = customer;
             operation.unpaid = pickCents(random, 0, total);
         }
-        operation.sale = shop::sale(money::fromCents(total), customer, QDateTime::currentDateTime(),
-                                    kSellers[pick(random, 0, static_cast<int>(kSellers.size()) - 1)]);
+        operation.sale =
+            shop::sale(money::fromCents(total), customer, QDateTime::currentDateTime(), pickOne(random, kSellers));
         return operation;
     }
 
@@ -286,7 +305,7 @@ private:
         }
         if (open.empty())
             return std::nullopt;
-        const auto& [saleId, sold] = open[pick(random, 0, static_cast<int>(open.size()) - 1)];
+        const auto& [saleId, sold] = pickOne(random, open);
         const qint64 quantity = pick(random, 1, static_cast<int>(sold->quantity - sold->returned));
         Operation operation;
         operation.kind = Operation::Kind::Return;
@@ -312,18 +331,16 @@ private:
         money::Cents total = 0;
         const int lines = pick(random, 1, 2);
         for (int i = 0; i < lines; ++i) {
-            const ProductRef& product = m_products[pick(random, 0, static_cast<int>(m_products.size()) - 1)];
+            const Pick chosen = pickStock(random);
             PurchaseItem item;
-            item.productId = product.id;
+            item.productId = chosen.product.id;
             item.productName = QStringLiteral("item");
-            if (!product.variants.isEmpty()) {
-                const int which = pick(random, 0, static_cast<int>(product.variants.size()) - 1);
-                item.variantId = product.variants[which];
-                item.size = kSizes[which];
+            item.variantId = chosen.variant;
+            item.size = chosen.size;
+            if (chosen.variant)
                 item.color = QStringLiteral("Black");
-            }
             item.quantity = pick(random, 1, 20);
-            const money::Cents cost = product.price / 2;
+            const money::Cents cost = chosen.product.price / 2;
             item.unitCost = money::fromCents(cost);
             total += cost * item.quantity;
             operation.deliveryItems.append(item);
@@ -344,7 +361,7 @@ private:
         }
         if (owing.empty())
             return std::nullopt;
-        const auto& [customer, balance] = owing[pick(random, 0, static_cast<int>(owing.size()) - 1)];
+        const auto& [customer, balance] = pickOne(random, owing);
         Operation operation;
         operation.kind = Operation::Kind::Payment;
         operation.customer = customer;
