@@ -55,6 +55,7 @@ struct Line
 
 struct StoredSale
 {
+    std::optional<qint64> customer;
     money::Cents total = 0;
     QList<Line> lines;
 };
@@ -190,6 +191,7 @@ public:
         switch (operation.kind) {
         case Operation::Kind::Sale: {
             StoredSale stored;
+            stored.customer = operation.sale.customerId;
             stored.total = money::toCents(operation.sale.totalAmount);
             for (qsizetype i = 0; i < operation.saleItems.size(); ++i) {
                 const SaleItem& item = operation.saleItems[i];
@@ -317,10 +319,8 @@ private:
         item.quantity = quantity;
         item.unitPrice = money::fromCents(sold->unitPrice);
         operation.returnItems = {item};
-        const auto debt = m_shop.debts.find(saleId);
         operation.returned =
-            shop::returnOf(saleId, money::fromCents(sold->unitPrice * quantity),
-                           debt == m_shop.debts.end() ? std::optional<qint64>() : debt->second.customerId);
+            shop::returnOf(saleId, money::fromCents(sold->unitPrice * quantity), m_shop.sales.at(saleId).customer);
         return operation;
     }
 
@@ -608,6 +608,11 @@ struct Journal
     PowerCutVfs::SharedMemory sharedMemory;
     int cuts;
 };
+
+void PrintTo(const Journal& journal, std::ostream* out)
+{
+    *out << journal.name;
+}
 
 class PowerCut : public ::testing::TestWithParam<Journal>
 { };

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -157,8 +156,8 @@ void PowerCutVfs::reboot(std::mt19937_64& random, Loss loss)
             throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
         restarted.insert(path, inode);
     }
-    for (auto it = m_databases.cbegin(); it != m_databases.cend(); ++it)
-        QFile::remove(it.key() + QStringLiteral("-shm"));
+    for (const QString& database : std::as_const(m_databases))
+        QFile::remove(database + QStringLiteral("-shm"));
     m_current = restarted;
     m_durable = restarted;
     m_cut = false;
@@ -281,7 +280,7 @@ int PowerCutVfs::open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, in
         }
         shim->syncsFolder = (flags & SQLITE_OPEN_CREATE) && (flags & kFolderSyncedKinds);
         if (flags & SQLITE_OPEN_MAIN_DB)
-            self.m_databases.insert(path, true);
+            self.m_databases.insert(path);
     }
     file->pMethods = &self.m_methods;
     ++self.m_openFiles;

@@ -25,6 +25,7 @@
 // the tests need not wait for the real disk.
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <sqlite3.h>
@@ -139,5 +140,5 @@ private:
     QHash<QString, std::shared_ptr<Inode>> m_current;
     QHash<QString, std::shared_ptr<Inode>> m_durable;
     // Main database files seen, whose -shm a restart clears.
-    QHash<QString, bool> m_databases;
+    QSet<QString> m_databases;
 };
