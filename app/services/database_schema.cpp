@@ -436,8 +436,14 @@ QString configureConnection(SqliteConnection& connection, const QString& request
         if (mode != QLatin1String("delete") && mode != QLatin1String("truncate") && mode != QLatin1String("persist"))
             mode = pragmaText(connection, QStringLiteral("PRAGMA journal_mode = DELETE")).toLower();
     }
-    connection.exec(QStringLiteral("PRAGMA synchronous = FULL;"
-                                   "PRAGMA foreign_keys = OFF;"
+    // A WAL commit is durable once the WAL is synced (FULL). With a deleted
+    // rollback journal the commit is the journal's removal, which only a sync
+    // of the folder makes durable (EXTRA): without it a power cut can bring
+    // the journal back and the next open rolls the confirmed transaction
+    // back. The other rollback modes sync the journal itself.
+    connection.exec(QStringLiteral("PRAGMA synchronous = %1;")
+                        .arg(mode == QLatin1String("wal") ? QLatin1String("FULL") : QLatin1String("EXTRA")));
+    connection.exec(QStringLiteral("PRAGMA foreign_keys = OFF;"
                                    "PRAGMA temp_store = MEMORY;"
                                    "PRAGMA cache_size = -16000;"));
     return mode;

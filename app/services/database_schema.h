@@ -44,5 +44,7 @@ bool hasNoShopTable(SqliteConnection& connection);
 // Sets the journal (`requestedMode`, "WAL" for the shop's file) and the
 // durability pragmas of a new connection, and gives the journal mode in
 // force. Where the file system refuses the requested mode, a line on standard
-// error says so and a rollback journal with synchronous=FULL is kept.
+// error says so and a rollback journal is kept. Every commit survives a power
+// cut: synchronous=FULL with WAL, EXTRA (the folder synced when the journal is
+// removed) with a rollback journal.
 QString configureConnection(SqliteConnection& connection, const QString& requestedMode);

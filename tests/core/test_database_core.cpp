@@ -524,7 +524,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, BadRestoreSource,
 
 // Where the file system refuses WAL (here: a VFS without shared memory), the
 // program says so on standard error and keeps a rollback journal with
-// synchronous=FULL; where WAL works, nothing is said.
+// synchronous=EXTRA (the folder synced when the journal goes); WAL keeps
+// synchronous=FULL and nothing is said.
 TEST(DatabaseFile, RefusedWalKeepsADurableJournalAndSaysSo)
 {
     TempDatabase db;
@@ -533,13 +534,14 @@ TEST(DatabaseFile, RefusedWalKeepsADurableJournalAndSaysSo)
         const char* name;
         QString uri;
         QString mode;
+        QString synchronous;
         bool warned;
     };
     const Case cases[] = {
         {"WAL refused", QStringLiteral("file:") + db.env().path(QStringLiteral("dotfile.db")) + "?vfs=unix-dotfile",
-         QStringLiteral("delete"), true},
+         QStringLiteral("delete"), QStringLiteral("3"), true}, // EXTRA
         {"WAL accepted", QStringLiteral("file:") + db.env().path(QStringLiteral("plain.db")), QStringLiteral("wal"),
-         false},
+         QStringLiteral("2"), false}, // FULL
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -549,7 +551,7 @@ TEST(DatabaseFile, RefusedWalKeepsADurableJournalAndSaysSo)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(mode, c.mode);
         EXPECT_EQ(textOf(connection, QStringLiteral("PRAGMA journal_mode")), c.mode);
-        EXPECT_EQ(textOf(connection, QStringLiteral("PRAGMA synchronous")), QStringLiteral("2")); // FULL
+        EXPECT_EQ(textOf(connection, QStringLiteral("PRAGMA synchronous")), c.synchronous);
         EXPECT_EQ(said.find("WAL journal refused") != std::string::npos, c.warned) << said;
         // The connection stores and reads.
         connection.exec(QStringLiteral("CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
