@@ -423,7 +423,7 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
         BackupPlan plan = m_context.backups.plan();
         plan.timeOfDay = m_backupTime->currentData().toTime();
         plan.keep = m_backupKeep->currentData().toInt();
-        storeBackupPlan(plan);
+        storeSetting(m_context.backups.setPlan(plan));
     };
     connect(m_backupTime, &DropDown::currentIndexChanged, this, storeChoice);
     connect(m_backupKeep, &DropDown::currentIndexChanged, this, storeChoice);
@@ -702,9 +702,14 @@ void SettingsScreen::refreshFromStore()
 
 QCoro::Task<void> SettingsScreen::setThemeMode(bool dark)
 {
+    auto storing = storeSetting(store().setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    co_await storing;
+}
+
+QCoro::Task<void> SettingsScreen::storeSetting(QCoro::Task<void> setting)
+{
     QPointer<SettingsScreen> self(this);
     try {
-        auto setting = store().setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         co_await setting;
     } catch (const std::exception& e) {
         if (self)
@@ -748,13 +753,8 @@ QCoro::Task<void> SettingsScreen::pickColor()
     const int index = result - kColorChosen;
     if (!self || index < 0 || index >= choices.size())
         co_return;
-    try {
-        auto setting = store().setPrimaryColor(helpers::colorToHex(choices[index]));
-        co_await setting;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
-    }
+    auto storing = storeSetting(store().setPrimaryColor(helpers::colorToHex(choices[index])));
+    co_await storing;
 }
 
 QCoro::Task<void> SettingsScreen::uploadLogo()
@@ -776,14 +776,8 @@ QCoro::Task<void> SettingsScreen::uploadLogo()
 
 QCoro::Task<void> SettingsScreen::removeLogo()
 {
-    QPointer<SettingsScreen> self(this);
-    try {
-        auto setting = store().setLogoPath(std::nullopt);
-        co_await setting;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
-    }
+    auto storing = storeSetting(store().setLogoPath(std::nullopt));
+    co_await storing;
 }
 
 QCoro::Task<void> SettingsScreen::save()
@@ -918,29 +912,17 @@ void SettingsScreen::showBackupPlan()
     m_backupNowButton->setEnabled(!plan.folder.isEmpty() && !running);
 }
 
-QCoro::Task<void> SettingsScreen::storeBackupPlan(BackupPlan plan)
-{
-    QPointer<SettingsScreen> self(this);
-    BackupService& backups = m_context.backups;
-    try {
-        auto storing = backups.setPlan(plan);
-        co_await storing;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
-    }
-}
-
 QCoro::Task<void> SettingsScreen::chooseBackupFolder()
 {
     QPointer<SettingsScreen> self(this);
-    BackupPlan plan = m_context.backups.plan();
-    auto choosing = FileDialogs::chooseFolder(this, QStringLiteral("اختر مجلد النسخ الاحتياطية"), plan.folder);
+    auto choosing =
+        FileDialogs::chooseFolder(this, QStringLiteral("اختر مجلد النسخ الاحتياطية"), m_context.backups.plan().folder);
     const QString folder = co_await choosing;
     if (!self || folder.isEmpty())
         co_return;
+    BackupPlan plan = m_context.backups.plan();
     plan.folder = folder;
-    auto storing = storeBackupPlan(plan);
+    auto storing = storeSetting(m_context.backups.setPlan(plan));
     co_await storing;
 }
 
@@ -948,10 +930,11 @@ QCoro::Task<void> SettingsScreen::stopScheduledBackups()
 {
     BackupPlan plan = m_context.backups.plan();
     plan.folder.clear();
-    auto storing = storeBackupPlan(plan);
+    QPointer<SettingsScreen> self(this);
+    auto storing = storeSetting(m_context.backups.setPlan(plan));
     co_await storing;
     // The button is gone with the folder; the keyboard goes on from the card.
-    if (m_chooseFolderButton && m_stopBackupsButton && !m_stopBackupsButton->isVisible())
+    if (self && !m_stopBackupsButton->isVisible())
         m_chooseFolderButton->setFocus(Qt::OtherFocusReason);
 }
 

@@ -96,8 +96,8 @@ private:
     QCoro::Task<void> loadQueues();
     // The scheduled copies' card from the service's plan and state.
     void showBackupPlan();
-    // Stores `plan` (a choice of the card); a failure is shown.
-    QCoro::Task<void> storeBackupPlan(BackupPlan plan);
+    // Awaits a setter of the store (or of the backup plan); a failure is shown.
+    QCoro::Task<void> storeSetting(QCoro::Task<void> setting);
 
     AppContext m_context;
     KitForm* m_form = nullptr;

@@ -205,8 +205,10 @@ private Q_SLOTS:
 
         QDir().mkpath(folder()); // the stick is back
         QTest::mouseClick(notice->backupNowButton(), Qt::LeftButton);
-        QTRY_VERIFY(!notice->isVisible());
+        QVERIFY(backupService().isRunning());
+        QTRY_VERIFY(!backupService().isRunning());
         QCOMPARE(backupService().health(), backups::Health::Good);
+        QVERIFY(!notice->isVisible());
         QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), 1);
     }
 };
