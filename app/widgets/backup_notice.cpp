@@ -35,9 +35,12 @@ BackupNotice::BackupNotice(BackupService& backups, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* title = new TextLabel(kTitle, TextStyle::TitleMedium, TextColor::Role::TextPrimary, this);
-    title->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    // Laid out as the dashboard's other cards: the Arabic texts start at the
+    // right of their column.
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     texts->addWidget(title);
     m_line = new BackupStateLine(backups, this);
+    m_line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     texts->addWidget(m_line);
     row->addLayout(texts, 1);
     m_button = new KitButton(kBackupNow, QStringLiteral("backup"), KitButton::Variant::Outlined, this);
