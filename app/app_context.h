@@ -4,6 +4,7 @@
 // dialogs it opens. There is one instance of each service for the whole run;
 // the context only names them, so it is cheap to copy and a coroutine takes
 // it by value.
+class BackupService;
 class DatabaseService;
 class ExcelService;
 class ImageService;
@@ -19,4 +20,5 @@ struct AppContext
     PdfService& pdf;
     ExcelService& excel;
     PrinterService& printer;
+    BackupService& backups;
 };

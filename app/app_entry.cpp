@@ -1,5 +1,6 @@
 #include "app_entry.h"
 
+#include "services/backup_service.h"
 #include "services/database_service.h"
 #include "services/excel_service.h"
 #include "services/image_service.h"
@@ -74,8 +75,8 @@ bool installQtArabic()
 
 AppContext sharedAppContext()
 {
-    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(),
-            PdfService::instance(),      ExcelService::instance(),    PrinterService::instance()};
+    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(), PdfService::instance(),
+            ExcelService::instance(),    PrinterService::instance(),  BackupService::instance()};
 }
 
 bool sorvanMain(QWidget* window, const QStringList& arguments)

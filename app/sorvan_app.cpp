@@ -1,6 +1,7 @@
 #include "sorvan_app.h"
 
 #include "screens/screen_registry.h"
+#include "services/backup_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/theme.h"
@@ -89,5 +90,8 @@ void SorvanApp::showShell()
     m_stack->removeWidget(m_splash);
     m_splash->deleteLater();
     m_splash = nullptr;
+    // Scheduled copies start with the shell; one missed while the program
+    // was closed is taken now.
+    m_context.backups.start();
     Q_EMIT started();
 }

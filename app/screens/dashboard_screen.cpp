@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
+#include "widgets/backup_notice.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/chart_view.h"
@@ -118,6 +119,8 @@ DashboardScreen::DashboardScreen(const AppContext& context, QWidget* parent)
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { loadData(); });
     layout->addWidget(m_header);
+    // Above the figures, so it shows whether they load or not.
+    layout->addWidget(new BackupNotice(m_context.backups, this));
 
     m_body = new QStackedWidget(this);
     m_loadingState = new LoadingState(m_body);

@@ -1,6 +1,7 @@
 #include "screens/settings_screen.h"
 
 #include "screens/failure_reason.h"
+#include "services/backup_service.h"
 #include "services/database_service.h"
 #include "services/image_service.h"
 #include "services/pdf_service.h"
@@ -11,11 +12,13 @@
 #include "utils/helpers.h"
 #include "utils/icons.h"
 #include "utils/number_input.h"
+#include "widgets/backup_state_line.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm_dialog.h"
 #include "widgets/kit/dialogs.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/file_dialogs.h"
 #include "widgets/kit/form.h"
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/icon_view.h"
@@ -28,6 +31,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,6 +52,15 @@ namespace
 {
 
 constexpr int kColorChosen = 100; // result code of the first colour circle
+
+const QString kBackupDone = QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح");
+const QString kBackupFailed = QStringLiteral("فشل النسخ الاحتياطي: ");
+const QString kNoBackupFolder = QStringLiteral("لم يتم اختيار مجلد بعد");
+
+// The times of day offered for the scheduled copy, every half hour.
+constexpr int kTimeStepMinutes = 30;
+// The counts of copies offered.
+constexpr int kKeepChoices[] = {3, 5, 7, 10, 14, 30, 60, 90};
 
 const QString kNetworkHint = QStringLiteral("192.168.1.50:9100");
 const QString kDeviceHint = QStringLiteral("/dev/usb/lp0");
@@ -362,6 +375,70 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     restoreRow->addWidget(m_restoreButton);
     connect(m_restoreButton, &QAbstractButton::clicked, this, [this] { restore(); });
 
+    // Scheduled copies.
+    heading(QStringLiteral("النسخ الاحتياطي التلقائي"));
+    Card* schedule = card();
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(14);
+    auto* folderIcon = new IconView(QStringLiteral("folder"), 22, QColor(), schedule);
+    folderIcon->setTile(42, 0.12, 12);
+    folderRow->addWidget(folderIcon);
+    auto* folderTexts = new QVBoxLayout;
+    folderTexts->setSpacing(0);
+    auto* folderTitle =
+        new TextLabel(QStringLiteral("مجلد النسخ"), TextStyle::TitleSmall, TextColor::Role::TextPrimary, schedule);
+    folderTitle->setAlignment(leadingEdge);
+    folderTexts->addWidget(folderTitle);
+    m_backupFolderNote = new TextLabel(TextStyle::BodySmall, TextColor::Role::TextMuted, schedule);
+    m_backupFolderNote->setObjectName(QStringLiteral("backupFolderNote"));
+    m_backupFolderNote->setAlignment(leadingEdge);
+    m_backupFolderNote->setElided(true);
+    folderTexts->addWidget(m_backupFolderNote);
+    folderRow->addLayout(folderTexts, 1);
+    m_stopBackupsButton = new IconButton(QStringLiteral("close"), QStringLiteral("إيقاف النسخ التلقائي"), schedule);
+    m_stopBackupsButton->setObjectName(QStringLiteral("stopBackupsButton"));
+    m_stopBackupsButton->setFocusPolicy(Qt::StrongFocus);
+    folderRow->addWidget(m_stopBackupsButton);
+    connect(m_stopBackupsButton, &QAbstractButton::clicked, this, [this] { stopScheduledBackups(); });
+    m_chooseFolderButton = new KitButton(QStringLiteral("اختيار مجلد"), QStringLiteral("folder_open"),
+                                         KitButton::Variant::Outlined, schedule);
+    m_chooseFolderButton->setObjectName(QStringLiteral("chooseBackupFolderButton"));
+    folderRow->addWidget(m_chooseFolderButton);
+    connect(m_chooseFolderButton, &QAbstractButton::clicked, this, [this] { chooseBackupFolder(); });
+    schedule->contentLayout()->addLayout(folderRow);
+
+    m_backupTime = new DropDown(QStringLiteral("وقت النسخ اليومي"), QStringLiteral("schedule"), schedule);
+    m_backupTime->setObjectName(QStringLiteral("backupTimeChoice"));
+    for (int minutes = 0; minutes < 24 * 60; minutes += kTimeStepMinutes) {
+        const QTime time = QTime(0, 0).addSecs(minutes * 60);
+        m_backupTime->addItem(time.toString(QStringLiteral("HH:mm")), time);
+    }
+    schedule->contentLayout()->addWidget(m_backupTime);
+    m_backupKeep = new DropDown(QStringLiteral("عدد النسخ المحفوظة"), QStringLiteral("history"), schedule);
+    m_backupKeep->setObjectName(QStringLiteral("backupKeepChoice"));
+    for (const int count : kKeepChoices)
+        m_backupKeep->addItem(QString::number(count), count);
+    schedule->contentLayout()->addWidget(m_backupKeep);
+    auto storeChoice = [this] {
+        BackupPlan plan = m_context.backups.plan();
+        plan.timeOfDay = m_backupTime->currentData().toTime();
+        plan.keep = m_backupKeep->currentData().toInt();
+        storeSetting(m_context.backups.setPlan(plan));
+    };
+    connect(m_backupTime, &DropDown::currentIndexChanged, this, storeChoice);
+    connect(m_backupKeep, &DropDown::currentIndexChanged, this, storeChoice);
+
+    auto* stateRow = new QHBoxLayout;
+    stateRow->setSpacing(14);
+    m_backupState = new BackupStateLine(m_context.backups, schedule);
+    stateRow->addWidget(m_backupState, 1);
+    m_backupNowButton =
+        new KitButton(QStringLiteral("نسخ الآن"), QStringLiteral("backup"), KitButton::Variant::Outlined, schedule);
+    m_backupNowButton->setObjectName(QStringLiteral("backupNowButton"));
+    stateRow->addWidget(m_backupNowButton);
+    connect(m_backupNowButton, &QAbstractButton::clicked, this, [this] { backupNow(); });
+    schedule->contentLayout()->addLayout(stateRow);
+
     column->addSpacing(12);
     m_saveButton =
         new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled, columnHost);
@@ -385,6 +462,8 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     m_tax->setText(formatRate(store().taxRate()));
     m_commission->setText(formatRate(store().commissionRate()));
     showPrinter(store().printer());
+    showBackupPlan();
+    connect(&m_context.backups, &BackupService::stateChanged, this, &SettingsScreen::showBackupPlan);
 
     refreshFromStore();
     Kit::onThemeChanged(this, [this] {
@@ -623,9 +702,14 @@ void SettingsScreen::refreshFromStore()
 
 QCoro::Task<void> SettingsScreen::setThemeMode(bool dark)
 {
+    auto storing = storeSetting(store().setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    co_await storing;
+}
+
+QCoro::Task<void> SettingsScreen::storeSetting(QCoro::Task<void> setting)
+{
     QPointer<SettingsScreen> self(this);
     try {
-        auto setting = store().setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
         co_await setting;
     } catch (const std::exception& e) {
         if (self)
@@ -669,13 +753,8 @@ QCoro::Task<void> SettingsScreen::pickColor()
     const int index = result - kColorChosen;
     if (!self || index < 0 || index >= choices.size())
         co_return;
-    try {
-        auto setting = store().setPrimaryColor(helpers::colorToHex(choices[index]));
-        co_await setting;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
-    }
+    auto storing = storeSetting(store().setPrimaryColor(helpers::colorToHex(choices[index])));
+    co_await storing;
 }
 
 QCoro::Task<void> SettingsScreen::uploadLogo()
@@ -697,14 +776,8 @@ QCoro::Task<void> SettingsScreen::uploadLogo()
 
 QCoro::Task<void> SettingsScreen::removeLogo()
 {
-    QPointer<SettingsScreen> self(this);
-    try {
-        auto setting = store().setLogoPath(std::nullopt);
-        co_await setting;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
-    }
+    auto storing = storeSetting(store().setLogoPath(std::nullopt));
+    co_await storing;
 }
 
 QCoro::Task<void> SettingsScreen::save()
@@ -771,11 +844,11 @@ QCoro::Task<void> SettingsScreen::backup()
         co_await copying;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل النسخ الاحتياطي: ") + screens::reasonInArabic(e, "backup"));
+            showMessage(this, kBackupFailed + screens::reasonInArabic(e, "backup"));
         co_return;
     }
     if (self)
-        showMessage(this, QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح"));
+        showMessage(this, kBackupDone);
 }
 
 QCoro::Task<void> SettingsScreen::restore()
@@ -811,4 +884,77 @@ QCoro::Task<void> SettingsScreen::restore()
     if (self)
         // An instruction the owner must not miss: it stays until dismissed.
         showMessage(this, QStringLiteral("تم استرجاع البيانات بنجاح، أعد فتح التطبيق"), MessageLife::UntilDismissed);
+}
+
+void SettingsScreen::showBackupPlan()
+{
+    const BackupPlan plan = m_context.backups.plan();
+    m_backupFolderNote->setText(plan.folder.isEmpty() ? kNoBackupFolder : QDir::toNativeSeparators(plan.folder));
+    m_backupFolderNote->setToolTip(plan.folder);
+    m_stopBackupsButton->setVisible(!plan.folder.isEmpty());
+    {
+        // A time or a count stored by hand that the lists do not offer is
+        // added, so the card shows what is in force.
+        const QSignalBlocker timeBlocker(m_backupTime);
+        if (!m_backupTime->setCurrentData(plan.timeOfDay)) {
+            m_backupTime->addItem(plan.timeOfDay.toString(QStringLiteral("HH:mm")), plan.timeOfDay);
+            m_backupTime->setCurrentData(plan.timeOfDay);
+        }
+        const QSignalBlocker keepBlocker(m_backupKeep);
+        if (!m_backupKeep->setCurrentData(plan.keep)) {
+            m_backupKeep->addItem(QString::number(plan.keep), plan.keep);
+            m_backupKeep->setCurrentData(plan.keep);
+        }
+    }
+    const bool running = m_context.backups.isRunning();
+    if (m_backupNowButton->isBusy() != running)
+        m_backupNowButton->setBusy(running);
+    m_backupNowButton->setEnabled(!plan.folder.isEmpty() && !running);
+}
+
+QCoro::Task<void> SettingsScreen::chooseBackupFolder()
+{
+    QPointer<SettingsScreen> self(this);
+    auto choosing =
+        FileDialogs::chooseFolder(this, QStringLiteral("اختر مجلد النسخ الاحتياطية"), m_context.backups.plan().folder);
+    const QString folder = co_await choosing;
+    if (!self || folder.isEmpty())
+        co_return;
+    BackupPlan plan = m_context.backups.plan();
+    plan.folder = folder;
+    auto storing = storeSetting(m_context.backups.setPlan(plan));
+    co_await storing;
+}
+
+QCoro::Task<void> SettingsScreen::stopScheduledBackups()
+{
+    BackupPlan plan = m_context.backups.plan();
+    plan.folder.clear();
+    QPointer<SettingsScreen> self(this);
+    auto storing = storeSetting(m_context.backups.setPlan(plan));
+    co_await storing;
+    // The button is gone with the folder; the keyboard goes on from the card.
+    if (self && !m_stopBackupsButton->isVisible())
+        m_chooseFolderButton->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<void> SettingsScreen::backupNow()
+{
+    QPointer<SettingsScreen> self(this);
+    BackupService& backups = m_context.backups;
+    try {
+        auto copying = backups.backupNow();
+        co_await copying;
+    } catch (const BackupError& e) {
+        screens::logFailure(e, "backup");
+        if (self)
+            showMessage(this, kBackupFailed + BackupStateLine::reasonText(e.reason()));
+        co_return;
+    } catch (const std::exception& e) {
+        if (self)
+            showMessage(this, kBackupFailed + screens::reasonInArabic(e, "backup"));
+        co_return;
+    }
+    if (self)
+        showMessage(this, kBackupDone);
 }

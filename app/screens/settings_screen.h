@@ -1,9 +1,11 @@
 #pragma once
 // The shop's settings: details (name, phone, address, logo), the look (light
-// or dark, accent colour), currency and rates, the receipt printer, and
-// backing up and restoring the database. The look and the logo take effect as soon as they are chosen;
+// or dark, accent colour), currency and rates, the receipt printer, backing up
+// and restoring the database, and the scheduled copies (folder, time of day,
+// how many to keep: stored as soon as they are chosen). The look and the logo take effect as soon as they are chosen;
 // the text fields when "حفظ الإعدادات" is pressed, which also closes the page.
 #include "app_context.h"
+#include "models/backup_schedule.h"
 #include "services/printing/printer_config.h"
 #include "widgets/page_stack.h"
 
@@ -12,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+class BackupStateLine;
 class DropDown;
 class IconButton;
 class IconView;
@@ -22,6 +25,7 @@ class RestoreError;
 class SettingsService;
 class Switch;
 class TextField;
+class TextLabel;
 
 class SettingsScreen : public Page
 {
@@ -53,6 +57,10 @@ public:
     DropDown* printerKindChoice() const { return m_printerKind; }
     TextField* printerAddressField() const { return m_printerAddress; }
     DropDown* printerQueueChoice() const { return m_printerQueue; }
+    DropDown* backupTimeChoice() const { return m_backupTime; }
+    DropDown* backupKeepChoice() const { return m_backupKeep; }
+    KitButton* backupNowButton() const { return m_backupNowButton; }
+    BackupStateLine* backupStateLine() const { return m_backupState; }
 
     // The receipt printer as the card shows it now, or nothing while its
     // address is refused (the reason shows under the field).
@@ -68,6 +76,11 @@ public:
     QCoro::Task<void> restore();
     // ThermalReceipt's test page on the printer the card shows.
     QCoro::Task<void> printTestPage();
+    // The scheduled copies: a folder chosen through the folder dialog, the
+    // schedule turned off (the folder forgotten), a copy taken now.
+    QCoro::Task<void> chooseBackupFolder();
+    QCoro::Task<void> stopScheduledBackups();
+    QCoro::Task<void> backupNow();
 
 private:
     // Everything that shows a stored value other than the text fields.
@@ -81,6 +94,10 @@ private:
     PrinterConfig::Kind chosenPrinterKind() const;
     // The spooler's queues, asked off the window's thread.
     QCoro::Task<void> loadQueues();
+    // The scheduled copies' card from the service's plan and state.
+    void showBackupPlan();
+    // Awaits a setter of the store (or of the backup plan); a failure is shown.
+    QCoro::Task<void> storeSetting(QCoro::Task<void> setting);
 
     AppContext m_context;
     KitForm* m_form = nullptr;
@@ -110,6 +127,13 @@ private:
     Switch* m_drawerForCash = nullptr;
     QList<QWidget*> m_printerOptions; // usable only when a printer is chosen
     KitButton* m_testPageButton = nullptr;
+    TextLabel* m_backupFolderNote = nullptr;
+    KitButton* m_chooseFolderButton = nullptr;
+    IconButton* m_stopBackupsButton = nullptr;
+    DropDown* m_backupTime = nullptr;
+    DropDown* m_backupKeep = nullptr;
+    KitButton* m_backupNowButton = nullptr;
+    BackupStateLine* m_backupState = nullptr;
     QString m_savedQueue; // the stored queue, offered even when the spooler does not list it
     bool m_queuesLoaded = false;
 };

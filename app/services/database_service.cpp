@@ -497,8 +497,8 @@ void DatabaseService::restoreOnWorker(const QString& source)
         try {
             openDatabase(staging).reset();
         } catch (const SqliteError& e) {
-            throw stagingError(RestoreError::Reason::NotThisProgram,
-                               "the chosen file does not open as a shop database", e);
+            throw stagingError(RestoreError::Reason::NotThisProgram, "the chosen file does not open as a shop database",
+                               e);
         } catch (const ForeignDatabaseError& e) {
             throw restoreError(RestoreError::Reason::NotThisProgram, e.what());
         }
@@ -529,4 +529,9 @@ void DatabaseService::restoreOnWorker(const QString& source)
         removeWithSideFiles(sourceCopy);
         throw;
     }
+}
+
+void verifyDatabaseFile(const QString& path)
+{
+    verifyRestoredFile(path);
 }

@@ -268,3 +268,10 @@ private:
     struct Worker;
     std::unique_ptr<Worker> m_worker;
 };
+
+// Checks that the file at `path` is a sound database of this program: it
+// opens, passes SQLite's integrity check, and holds the tables and columns the
+// program reads. RestoreError (Damaged, NotThisProgram) or SqliteError when it
+// does not. Opens only that file; blocks, so callers run it off the window's
+// thread.
+void verifyDatabaseFile(const QString& path);

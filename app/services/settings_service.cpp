@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -133,6 +134,52 @@ void readPrinter(const QSettings& store, PrinterConfig& printer)
         printer.drawerPin = pin;
 }
 
+BackupPlan withinBounds(BackupPlan plan)
+{
+    const BackupPlan defaults;
+    if (!plan.timeOfDay.isValid())
+        plan.timeOfDay = defaults.timeOfDay;
+    plan.timeOfDay = QTime(plan.timeOfDay.hour(), plan.timeOfDay.minute());
+    plan.keep = std::clamp(plan.keep, BackupPlan::kMinKeep, BackupPlan::kMaxKeep);
+    return plan;
+}
+
+void readBackupPlan(const QSettings& store, BackupPlan& plan)
+{
+    readText(store, SettingsService::kBackupFolder, plan.folder);
+    QString time;
+    readText(store, SettingsService::kBackupTime, time);
+    const QTime read = QTime::fromString(time.trimmed(), QStringLiteral("HH:mm"));
+    if (read.isValid())
+        plan.timeOfDay = read;
+    readInteger(store, SettingsService::kBackupKeep, plan.keep);
+    plan = withinBounds(plan);
+}
+
+std::optional<QDateTime> readInstant(const QSettings& store, const char* key)
+{
+    QString text;
+    readText(store, key, text);
+    const QDateTime instant = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!instant.isValid())
+        return std::nullopt;
+    return instant.toLocalTime();
+}
+
+QVariant instantText(const std::optional<QDateTime>& instant)
+{
+    if (!instant || !instant->isValid())
+        return {};
+    return instant->toUTC().toString(Qt::ISODate);
+}
+
+void readBackupRecord(const QSettings& store, BackupRecord& record)
+{
+    record.lastGood = readInstant(store, SettingsService::kBackupLastGood);
+    record.failedAt = readInstant(store, SettingsService::kBackupFailedAt);
+    readText(store, SettingsService::kBackupFailure, record.failure);
+}
+
 QString statusText(QSettings::Status status)
 {
     switch (status) {
@@ -181,6 +228,8 @@ void SettingsService::load()
     readText(store, kThemeMode, m_themeMode);
     readInteger(store, kLowStockThreshold, m_lowStockThreshold);
     readPrinter(store, m_printer);
+    readBackupPlan(store, m_backupPlan);
+    readBackupRecord(store, m_backupRecord);
 }
 
 void SettingsService::save(const QString& key, const QVariant& value)
@@ -293,5 +342,26 @@ QCoro::Task<void> SettingsService::setPrinter(PrinterConfig value)
     save(keyName(kPrinterCut), value.cut);
     save(keyName(kPrinterDrawerCash), value.drawerForCash);
     save(keyName(kPrinterDrawerPin), value.drawerPin);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setBackupPlan(BackupPlan value)
+{
+    value = withinBounds(value);
+    m_backupPlan = value;
+    Q_EMIT changed();
+    save(keyName(kBackupFolder), value.folder);
+    save(keyName(kBackupTime), value.timeOfDay.toString(QStringLiteral("HH:mm")));
+    save(keyName(kBackupKeep), value.keep);
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setBackupRecord(BackupRecord value)
+{
+    m_backupRecord = value;
+    Q_EMIT changed();
+    save(keyName(kBackupLastGood), instantText(value.lastGood));
+    save(keyName(kBackupFailedAt), instantText(value.failedAt));
+    save(keyName(kBackupFailure), value.failedAt ? QVariant(value.failure) : QVariant());
     co_return;
 }

@@ -3,6 +3,7 @@
 // start-up, written back on every change. Every setter assigns the value,
 // emits changed() and then writes it to QSettings; awaiting a setter means the
 // value is on disk.
+#include "models/backup_schedule.h"
 #include "services/printing/printer_config.h"
 
 #include <QObject>
@@ -46,6 +47,13 @@ public:
     static constexpr const char* kPrinterCut = "printer_cut";
     static constexpr const char* kPrinterDrawerCash = "printer_drawer_cash";
     static constexpr const char* kPrinterDrawerPin = "printer_drawer_pin";
+    // Scheduled copies of the shop's file.
+    static constexpr const char* kBackupFolder = "backup_folder";
+    static constexpr const char* kBackupTime = "backup_time"; // HH:mm, local
+    static constexpr const char* kBackupKeep = "backup_keep";
+    static constexpr const char* kBackupLastGood = "backup_last_good"; // ISO 8601, UTC
+    static constexpr const char* kBackupFailedAt = "backup_failed_at"; // ISO 8601, UTC
+    static constexpr const char* kBackupFailure = "backup_failure";
 
     // The application's one store (created with the defaults on first use).
     static SettingsService& instance();
@@ -71,6 +79,8 @@ public:
     int lowStockThreshold() const { return m_lowStockThreshold; }
     bool isDarkMode() const { return m_themeMode == QLatin1String("dark"); }
     PrinterConfig printer() const { return m_printer; }
+    BackupPlan backupPlan() const { return m_backupPlan; }
+    BackupRecord backupRecord() const { return m_backupRecord; }
 
     // Each throws SettingsWriteError when the value could not be written; the
     // value in memory stays changed.
@@ -90,6 +100,13 @@ public:
     // 576, 512 or 384 becomes 576 and a drawer pin other than 0 or 1 becomes
     // 0, as they would on the next load.
     QCoro::Task<void> setPrinter(PrinterConfig value);
+    // Emits changed() once, then writes every key of the plan. A count to
+    // keep outside BackupPlan's bounds is brought inside them, an invalid
+    // time becomes the default one.
+    QCoro::Task<void> setBackupPlan(BackupPlan value);
+    // Emits changed() once, then writes the record's keys (an absent time
+    // removes its key).
+    QCoro::Task<void> setBackupRecord(BackupRecord value);
 
 Q_SIGNALS:
     // After every setter, before the value is written.
@@ -113,4 +130,6 @@ private:
     QString m_themeMode;
     int m_lowStockThreshold = 5;
     PrinterConfig m_printer;
+    BackupPlan m_backupPlan;
+    BackupRecord m_backupRecord;
 };

@@ -289,3 +289,59 @@ TEST_F(SettingsServiceTest, AFailedWriteThrowsAfterTheValueChanged)
 }
 
 } // namespace
+
+TEST_F(SettingsServiceTest, TheBackupScheduleAndItsRecordSurviveARestart)
+{
+    BackupPlan plan;
+    plan.folder = QStringLiteral("/media/shop/USB STICK/نسخ");
+    plan.timeOfDay = QTime(0, 30);
+    plan.keep = 14;
+    BackupRecord record;
+    record.lastGood = QDateTime(QDate(2026, 4, 24), QTime(1, 0, 5));
+    record.failedAt = QDateTime(QDate(2026, 4, 25), QTime(0, 30));
+    record.failure = QStringLiteral("folder_missing");
+    SettingsService settings;
+    int notifications = 0;
+    QObject::connect(&settings, &SettingsService::changed, [&] { ++notifications; });
+    QCoro::waitFor(settings.setBackupPlan(plan));
+    QCoro::waitFor(settings.setBackupRecord(record));
+    EXPECT_EQ(notifications, 2);
+
+    SettingsService reloaded;
+    reloaded.load();
+    EXPECT_EQ(reloaded.backupPlan(), plan);
+    EXPECT_EQ(reloaded.backupRecord(), record);
+
+    // A good copy clears the failure's keys.
+    record.failedAt.reset();
+    record.failure.clear();
+    QCoro::waitFor(settings.setBackupRecord(record));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("backup_failed_at")));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("backup_failure")));
+}
+
+TEST_F(SettingsServiceTest, BadBackupValuesKeepTheirDefaults)
+{
+    struct Case
+    {
+        QByteArray stored;
+        QTime time;
+        int keep;
+        bool lastGood;
+    };
+    const BackupPlan defaults;
+    const Case cases[] = {
+        {"backup_time=25:00\nbackup_keep=many\nbackup_last_good=yesterday\n", defaults.timeOfDay, defaults.keep, false},
+        {"backup_time=7:5\nbackup_keep=0\n", defaults.timeOfDay, BackupPlan::kMinKeep, false},
+        {"backup_time=07:05\nbackup_keep=100000\nbackup_last_good=2026-12-17T19:00:00Z\n", QTime(7, 5),
+         BackupPlan::kMaxKeep, true},
+    };
+    for (const Case& c : cases) {
+        writeRaw("[General]\n" + c.stored);
+        SettingsService settings;
+        settings.load();
+        EXPECT_EQ(settings.backupPlan().timeOfDay, c.time) << c.stored.toStdString();
+        EXPECT_EQ(settings.backupPlan().keep, c.keep) << c.stored.toStdString();
+        EXPECT_EQ(settings.backupRecord().lastGood.has_value(), c.lastGood) << c.stored.toStdString();
+    }
+}

@@ -66,7 +66,7 @@ AppContext ScreenHarness::context(SettingsService* settings, PrinterService* pri
             throw PrinterError(std::string("no printer in tests"));
         });
     return {shared.db,    settings ? *settings : shared.settings, shared.images, shared.pdf,
-            shared.excel, printer ? *printer : *noPrinter};
+            shared.excel, printer ? *printer : *noPrinter,        shared.backups};
 }
 
 void ScreenHarness::applyLook(bool dark)

@@ -405,6 +405,9 @@ private Q_SLOTS:
                                           m_screen->printerKindChoice()->comboBox(),
                                           named("backupButton"),
                                           named("restoreButton"),
+                                          named("chooseBackupFolderButton"),
+                                          m_screen->backupTimeChoice()->comboBox(),
+                                          m_screen->backupKeepChoice()->comboBox(),
                                           named("saveSettingsButton"),
                                           named("page_back"),
                                           m_screen->storeNameField()->editor()};

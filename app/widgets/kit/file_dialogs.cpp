@@ -1,6 +1,7 @@
 #include "widgets/kit/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -86,6 +87,20 @@ void setNextAnswer(const QString& path)
 void resetTestHooks()
 {
     nextAnswers().clear();
+}
+
+QCoro::Task<QString> chooseFolder(QWidget* parent, QString title, QString start)
+{
+    if (!nextAnswers().isEmpty()) {
+        co_return nextAnswers().takeFirst();
+    }
+    auto* dialog = new QFileDialog(parent, title, QFileInfo(start).isDir() ? start : startFolder());
+    Kit::keepPlatformLook(dialog, parent);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    auto choosing = runFileDialog(dialog);
+    co_return co_await choosing;
 }
 
 } // namespace FileDialogs

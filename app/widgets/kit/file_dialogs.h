@@ -15,7 +15,10 @@ namespace FileDialogs
 QCoro::Task<QString> openFile(QWidget* parent, QString title, QString filter);
 QCoro::Task<QString> saveFile(QWidget* parent, QString title, QString suggestedName, QString filter);
 
-// Test seam: the next openFile/saveFile completes with `path` ("" = cancel)
+// An existing folder; the dialog starts in `start` when it is one.
+QCoro::Task<QString> chooseFolder(QWidget* parent, QString title, QString start);
+
+// Test seam: the next openFile/saveFile/chooseFolder completes with `path` ("" = cancel)
 // without showing anything. Answers queue up in call order.
 void setNextAnswer(const QString& path);
 void resetTestHooks();
