@@ -1,12 +1,16 @@
 #include "widgets/kit/file_dialogs.h"
 
+#include "services/database_files.h"
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/file_name_icon_provider.h"
+#include "widgets/kit/kit_style.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
-
-#include "widgets/kit/dialogs.h"
-#include "widgets/kit/kit_style.h"
 
 namespace
 {
@@ -15,6 +19,18 @@ QList<QString>& nextAnswers()
 {
     static QList<QString> answers;
     return answers;
+}
+
+std::function<QString()>& protectedDatabase()
+{
+    static std::function<QString()> databasePath;
+    return databasePath;
+}
+
+bool isProtected(const QString& path)
+{
+    const auto& databasePath = protectedDatabase();
+    return databasePath && databaseFiles::isOwnFile(path, databasePath());
 }
 
 // The extension of the first pattern of a filter ("Files (*.db)" gives "db").
@@ -29,6 +45,49 @@ QString startFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+
+// Qt's file dialog made safe for the folder that holds the shop's database
+// (see the header). It is made on the file system's root and turned to the
+// documents folder only once the icon provider is in place: the dialog starts
+// listing its first folder, on a thread of its own, as soon as it is made.
+class SafeFileDialog : public QFileDialog
+{
+public:
+    SafeFileDialog(QWidget* parent, const QString& title, const QString& filter)
+        : QFileDialog(parent, title, QDir::rootPath(), filter)
+    {
+#ifndef Q_OS_WIN
+        setOption(QFileDialog::DontUseNativeDialog);
+#endif
+        setIconProvider(&iconProvider());
+        setDirectory(startFolder());
+    }
+
+    void accept() override
+    {
+        const QString chosen = selectedFiles().value(0);
+        if (!isProtected(chosen)) {
+            QFileDialog::accept();
+            return;
+        }
+        auto* note = new QMessageBox(
+            QMessageBox::Warning, windowTitle(),
+            QStringLiteral("هذا ملف بيانات المتجر نفسه، يستخدمه البرنامج الآن. اختر ملفاً آخر."), QMessageBox::Ok, this);
+        note->setObjectName(QStringLiteral("protectedFileNote"));
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->setWindowModality(Qt::WindowModal);
+        note->open();
+    }
+
+private:
+    // Shared by every dialog and used from their listing threads; it keeps
+    // no state.
+    static FileNameIconProvider& iconProvider()
+    {
+        static FileNameIconProvider provider;
+        return provider;
+    }
+};
 
 QCoro::Task<QString> runFileDialog(QFileDialog* raw)
 {
@@ -55,7 +114,7 @@ QCoro::Task<QString> openFile(QWidget* parent, QString title, QString filter)
     if (!nextAnswers().isEmpty()) {
         co_return nextAnswers().takeFirst();
     }
-    auto* dialog = new QFileDialog(parent, title, startFolder(), filter);
+    auto* dialog = new SafeFileDialog(parent, title, filter);
     Kit::keepPlatformLook(dialog, parent);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -68,7 +127,7 @@ QCoro::Task<QString> saveFile(QWidget* parent, QString title, QString suggestedN
     if (!nextAnswers().isEmpty()) {
         co_return nextAnswers().takeFirst();
     }
-    auto* dialog = new QFileDialog(parent, title, startFolder(), filter);
+    auto* dialog = new SafeFileDialog(parent, title, filter);
     Kit::keepPlatformLook(dialog, parent);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -76,6 +135,11 @@ QCoro::Task<QString> saveFile(QWidget* parent, QString title, QString suggestedN
     dialog->selectFile(suggestedName);
     auto choosing = runFileDialog(dialog);
     co_return co_await choosing;
+}
+
+void protectDatabase(std::function<QString()> databasePath)
+{
+    protectedDatabase() = std::move(databasePath);
 }
 
 void setNextAnswer(const QString& path)
