@@ -10,6 +10,7 @@
 #include "sorvan_app.h"
 #include "utils/fonts.h"
 #include "widgets/image_dialog_provider.h"
+#include "widgets/kit/file_dialogs.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -99,6 +100,7 @@ bool sorvanMain(QWidget* window, const QStringList& arguments)
     const AppContext context = sharedAppContext();
     context.settings.load();
     installImageDialogProvider(context.images);
+    FileDialogs::protectDatabase([&db = context.db] { return db.getDbPath(); });
 
     // Screens are laid out left to right; each Arabic text takes its own
     // direction from its letters. Numbers and dates stay in English (US).

@@ -1,6 +1,7 @@
 #include "services/database_lock.h"
 
 #include "services/data_errors.h"
+#include "services/database_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,9 @@
 std::unique_ptr<QLockFile> lockDatabaseFile(const QString& dbPath)
 {
     QDir().mkpath(QFileInfo(dbPath).absolutePath());
-    auto lock = std::make_unique<QLockFile>(dbPath + QStringLiteral(".lock"));
+    // Named after the file itself, not the spelling it was reached by: a copy
+    // started through a link or ".." finds the same lock.
+    auto lock = std::make_unique<QLockFile>(databaseFiles::canonicalPath(dbPath) + QStringLiteral(".lock"));
     // Never stale by age: the program keeps its file for hours. A lock whose
     // process is gone (killed, crashed) is recognised by its process id.
     lock->setStaleLockTime(0);

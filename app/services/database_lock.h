@@ -1,6 +1,8 @@
 #pragma once
 // The lock beside a database file ("sorvan.db.lock") that lets one program at
-// a time use the file: the shop, the demo generator and the benchmarks.
+// a time use the file: the shop, the demo generator and the benchmarks. It
+// lies beside the file itself (links and ".." resolved), so every spelling of
+// the path finds the same lock.
 #include <QLockFile>
 #include <QString>
 

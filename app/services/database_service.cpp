@@ -1,6 +1,7 @@
 #include "services/database_service.h"
 
 #include "services/data_errors.h"
+#include "services/database_files.h"
 #include "services/database_lock.h"
 #include "services/database_schema.h"
 #include "services/database_worker.h"
@@ -47,15 +48,6 @@ void removeWithSideFiles(const QString& path)
     QFile::remove(path);
     for (const char* suffix : kSideSuffixes)
         QFile::remove(path + QLatin1String(suffix));
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (first.exists() && second.exists())
-        return first.canonicalFilePath() == second.canonicalFilePath();
-    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
 // Makes a rename inside `folder` survive a power cut.
@@ -425,8 +417,10 @@ QCoro::Task<void> DatabaseService::restoreFrom(QString source)
 void DatabaseService::backupOnWorker(const QString& destination)
 {
     SqliteConnection& source = connection();
-    if (sameFile(destination, source.path()))
-        throw std::runtime_error("the backup cannot replace the database it copies");
+    // Compared by identity, so a link or another spelling of the shop's file,
+    // its journal or its lock is refused before anything is written.
+    if (databaseFiles::isOwnFile(destination, source.path()))
+        throw std::runtime_error("the backup cannot replace the database it copies or one of its side files");
     // Written beside the destination first, so a failed backup never leaves a
     // half-written file under the chosen name. The marker names the partial
     // file so that the next start removes it if this process is killed.
@@ -458,8 +452,13 @@ void DatabaseService::restoreOnWorker(const QString& source)
     const QString dbPath = getDbPath();
     if (!QFileInfo(source).isFile())
         throw restoreError(RestoreError::Reason::SourceMissing, "no such file: " + utf8(source));
-    if (sameFile(source, dbPath))
-        throw restoreError(RestoreError::Reason::SameAsCurrent, "the chosen file is the shop's database itself");
+    // Checked before the chosen file is read: reading the shop's own file or
+    // one of its side files through another descriptor would drop the
+    // connection's locks on it.
+    if (databaseFiles::isOwnFile(source, dbPath)) {
+        throw restoreError(RestoreError::Reason::SameAsCurrent,
+                           "the chosen file is the shop's database itself or one of its side files");
+    }
     // Only the copy of the program that holds the lock may replace the file:
     // another one would go on writing into the file this one replaces.
     try {

@@ -1,13 +1,17 @@
 #include "widgets/kit/file_dialogs.h"
 
+#include "services/database_files.h"
+#include "widgets/kit/dialogs.h"
+#include "widgets/kit/file_name_icon_provider.h"
+#include "widgets/kit/kit_style.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
-
-#include "widgets/kit/dialogs.h"
-#include "widgets/kit/kit_style.h"
 
 namespace
 {
@@ -16,6 +20,18 @@ QList<QString>& nextAnswers()
 {
     static QList<QString> answers;
     return answers;
+}
+
+std::function<QString()>& protectedDatabase()
+{
+    static std::function<QString()> databasePath;
+    return databasePath;
+}
+
+bool isProtected(const QString& path)
+{
+    const auto& databasePath = protectedDatabase();
+    return databasePath && databaseFiles::isOwnFile(path, databasePath());
 }
 
 // The extension of the first pattern of a filter ("Files (*.db)" gives "db").
@@ -30,6 +46,49 @@ QString startFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+
+// Qt's file dialog made safe for the folder that holds the shop's database
+// (see the header). It is made on the file system's root and turned to the
+// documents folder only once the icon provider is in place: the dialog starts
+// listing its first folder, on a thread of its own, as soon as it is made.
+class SafeFileDialog : public QFileDialog
+{
+public:
+    SafeFileDialog(QWidget* parent, const QString& title, const QString& filter)
+        : QFileDialog(parent, title, QDir::rootPath(), filter)
+    {
+#ifndef Q_OS_WIN
+        setOption(QFileDialog::DontUseNativeDialog);
+#endif
+        setIconProvider(&iconProvider());
+        setDirectory(startFolder());
+    }
+
+    void accept() override
+    {
+        const QString chosen = selectedFiles().value(0);
+        if (!isProtected(chosen)) {
+            QFileDialog::accept();
+            return;
+        }
+        auto* note = new QMessageBox(
+            QMessageBox::Warning, windowTitle(),
+            QStringLiteral("هذا ملف بيانات المتجر نفسه، يستخدمه البرنامج الآن. اختر ملفاً آخر."), QMessageBox::Ok, this);
+        note->setObjectName(QStringLiteral("protectedFileNote"));
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->setWindowModality(Qt::WindowModal);
+        note->open();
+    }
+
+private:
+    // Shared by every dialog and used from their listing threads; it keeps
+    // no state.
+    static FileNameIconProvider& iconProvider()
+    {
+        static FileNameIconProvider provider;
+        return provider;
+    }
+};
 
 QCoro::Task<QString> runFileDialog(QFileDialog* raw)
 {
@@ -56,7 +115,7 @@ QCoro::Task<QString> openFile(QWidget* parent, QString title, QString filter)
     if (!nextAnswers().isEmpty()) {
         co_return nextAnswers().takeFirst();
     }
-    auto* dialog = new QFileDialog(parent, title, startFolder(), filter);
+    auto* dialog = new SafeFileDialog(parent, title, filter);
     Kit::keepPlatformLook(dialog, parent);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -69,7 +128,7 @@ QCoro::Task<QString> saveFile(QWidget* parent, QString title, QString suggestedN
     if (!nextAnswers().isEmpty()) {
         co_return nextAnswers().takeFirst();
     }
-    auto* dialog = new QFileDialog(parent, title, startFolder(), filter);
+    auto* dialog = new SafeFileDialog(parent, title, filter);
     Kit::keepPlatformLook(dialog, parent);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -77,6 +136,11 @@ QCoro::Task<QString> saveFile(QWidget* parent, QString title, QString suggestedN
     dialog->selectFile(suggestedName);
     auto choosing = runFileDialog(dialog);
     co_return co_await choosing;
+}
+
+void protectDatabase(std::function<QString()> databasePath)
+{
+    protectedDatabase() = std::move(databasePath);
 }
 
 void setNextAnswer(const QString& path)
@@ -94,7 +158,11 @@ QCoro::Task<QString> chooseFolder(QWidget* parent, QString title, QString start)
     if (!nextAnswers().isEmpty()) {
         co_return nextAnswers().takeFirst();
     }
-    auto* dialog = new QFileDialog(parent, title, QFileInfo(start).isDir() ? start : startFolder());
+    // Only folders are listed, but the dialog is the same safe one: its list
+    // is made by the same model and icon provider.
+    auto* dialog = new SafeFileDialog(parent, title, QString());
+    if (QFileInfo(start).isDir())
+        dialog->setDirectory(start);
     Kit::keepPlatformLook(dialog, parent);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
