@@ -181,6 +181,27 @@ TEST(WriteChecks, InsaneWritesAreRefusedNamingTheFieldAndStoreNothing)
         {"an unpaid rest with no customer to owe it",
          [](const Shop& s) { run(service().insertSale(saleOf(10), {line(s.socks, 1, 10)}, std::nullopt, 5)); },
          "unpaid"},
+        {"an amount paid below the total with nothing owed",
+         [](const Shop& s) {
+             Sale bad = saleOf(784);
+             bad.amountPaid = 100;
+             run(service().insertSale(bad, {line(s.socks, 1, 784)}, std::nullopt, 0));
+         },
+         "amount_paid"},
+        {"an amount paid that leaves more unpaid than is owed",
+         [](const Shop& s) {
+             Sale bad = saleOf(784, s.sara);
+             bad.amountPaid = 100;
+             run(service().insertSale(bad, {line(s.socks, 1, 784)}, s.sara, 84));
+         },
+         "amount_paid"},
+        {"a negative amount paid",
+         [](const Shop& s) {
+             Sale bad = saleOf(10);
+             bad.amountPaid = -1;
+             run(service().insertSale(bad, {line(s.socks, 1, 10)}, std::nullopt, 0));
+         },
+         "amount_paid"},
         {"a debt for another customer than the sale's",
          [](const Shop& s) { run(service().insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.omar, 5)); },
          "debt_customer_id"},
@@ -412,6 +433,20 @@ TEST(WriteChecks, SaneEdgesAreStored)
         {"a sale with nothing of a discount or tax, all of it owed",
          [](const Shop& s) { run(service().insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, 10)); },
          "debts"},
+        {"100 paid on 784, the rest owed by the sale's customer",
+         [](const Shop& s) {
+             Sale partly = saleOf(784, s.sara);
+             partly.amountPaid = 100;
+             run(service().insertSale(partly, {line(s.socks, 1, 784)}, s.sara, 684));
+         },
+         "debts"},
+        {"more paid than the total, the change handed back",
+         [](const Shop& s) {
+             Sale change = saleOf(784);
+             change.amountPaid = 1000;
+             run(service().insertSale(change, {line(s.socks, 1, 784)}, std::nullopt, 0));
+         },
+         "sales"},
         {"a free line",
          [](const Shop& s) { run(service().insertSale(saleOf(0), {line(s.socks, 1, 0)}, std::nullopt, 0)); }, "sales"},
         {"a line of exactly the most pieces",

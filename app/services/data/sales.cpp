@@ -335,7 +335,8 @@ money::Cents centsOf(SqliteConnection& db, const QString& sql, qint64 id)
 
 // Everything insertSale stores checked first, inside its transaction: at
 // least one line; amounts finite, whole cents and not negative; the unpaid
-// rest at most the total and owed only by the sale's own customer; every
+// rest at most the total and owed only by the sale's own customer; an amount
+// paid below the total leaves exactly the unpaid rest owed; every
 // line of whole pieces, of its product and, for a product with variants, of
 // one of its variants; no stock figure driven past its bound.
 void checkSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
@@ -361,6 +362,17 @@ void checkSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& it
     }
     if (!debtCustomerId && unpaid > 0)
         throw InvalidInputError(kOperation, "unpaid", 0, "is above 0 with no customer to owe it");
+    // The amount the cashier typed: what it leaves unpaid is either collected
+    // or owed by the customer, never lost between the two.
+    if (sale.amountPaid) {
+        const money::Cents paid = checks::amount(kOperation, "amount_paid", 0, *sale.amountPaid);
+        if (paid < total && unpaid != total - paid) {
+            throw InvalidInputError(kOperation, "amount_paid", 0,
+                                    std::to_string(paid) + " cents paid on a total of " + std::to_string(total)
+                                        + " cents leaves " + std::to_string(total - paid) + " cents, not the "
+                                        + std::to_string(unpaid) + " cents owed");
+        }
+    }
 
     checks::StockChanges moves;
     for (int i = 0; i < items.size(); ++i) {
