@@ -156,10 +156,10 @@ void prepareScale(Scale& scale)
     BareDb& db = *scale.bare;
 
     const QDateTime now = QDateTime::currentDateTime();
-    scale.weekStart = QDateTime(now.date().addDays(-6), QTime(0, 0));
+    scale.weekStart = now.date().addDays(-6).startOfDay();
     const QDate firstOfMonth(now.date().year(), now.date().month(), 1);
-    scale.monthStart = QDateTime(firstOfMonth.addMonths(-1), QTime(0, 0));
-    scale.monthEnd = QDateTime(firstOfMonth, QTime(0, 0));
+    scale.monthStart = firstOfMonth.addMonths(-1).startOfDay();
+    scale.monthEnd = firstOfMonth.startOfDay();
     scale.weekStartText = utf8(records::isoTimestamp(scale.weekStart));
     scale.nowText = utf8(records::isoTimestamp(now));
     scale.monthStartText = utf8(records::isoTimestamp(scale.monthStart));

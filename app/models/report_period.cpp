@@ -18,9 +18,13 @@ QDate clampDay(const QDate& day, const QDate& earliest, const QDate& latest)
     return std::max(day, earliest);
 }
 
-QDateTime midnightOf(const QDate& day)
+// A day's first instant: its local midnight, or the first valid time where the
+// clock jumps over midnight (Africa/Cairo on the last Friday of April goes
+// from 00:00 straight to 01:00), so a period never starts on a time that
+// does not exist.
+QDateTime dayStart(const QDate& day)
 {
-    return QDateTime(day, QTime(0, 0));
+    return day.startOfDay();
 }
 
 } // namespace
@@ -45,12 +49,12 @@ ReportPeriod ReportPeriod::range(const QDate& first, const QDate& last)
 
 QDateTime ReportPeriod::start() const
 {
-    return midnightOf(m_first);
+    return dayStart(m_first);
 }
 
 QDateTime ReportPeriod::end() const
 {
-    return midnightOf(m_last.addDays(1));
+    return dayStart(m_last.addDays(1));
 }
 
 int ReportPeriod::days() const
@@ -74,7 +78,7 @@ QString ReportPeriod::label() const
 {
     if (!m_range)
         return report_rules::monthName(m_first.month()) + QLatin1Char(' ') + QString::number(m_first.year());
-    return helpers::formatDate(start()) + QStringLiteral(" ← ") + helpers::formatDate(midnightOf(m_last));
+    return helpers::formatDate(start()) + QStringLiteral(" ← ") + helpers::formatDate(dayStart(m_last));
 }
 
 QDate ReportPeriod::monthPickerInitial(const QDate& today) const
@@ -128,7 +132,7 @@ ValueAxis valueAxis(double largest)
 
 QDateTime weekStart(const QDateTime& now)
 {
-    return midnightOf(now.toLocalTime().date().addDays(-6));
+    return dayStart(now.toLocalTime().date().addDays(-6));
 }
 
 money::Cents commission(money::Cents net, double ratePercent)

@@ -21,10 +21,11 @@ public:
     static ReportPeriod range(const QDate& first, const QDate& last);
 
     bool isRange() const { return m_range; }
-    // The local midnight that begins the first day.
+    // The first instant of the first day: its local midnight, or the first
+    // valid local time where the clock jumps over midnight.
     QDateTime start() const;
-    // The local midnight that begins the day after the last day (for a
-    // month: the first of the next month, December rolling over).
+    // The first instant of the day after the last day (for a month: the
+    // first of the next month, December rolling over).
     QDateTime end() const;
     QDate firstDay() const { return m_first; }
     QDate lastDay() const { return m_last; }
@@ -74,8 +75,8 @@ struct ValueAxis
 };
 ValueAxis valueAxis(double largest);
 
-// The dashboard's week: from the local midnight six days before `now`'s day
-// up to `now`.
+// The dashboard's week: from the first instant of the day six days before
+// `now`'s day up to `now`.
 QDateTime weekStart(const QDateTime& now);
 
 // A seller's row: net = sales − returns, commission = net × rate ÷ 100 (to

@@ -238,8 +238,8 @@ SalesChartCard::SalesChartCard(const QList<DayAmount>& days, const QString& curr
     grid->setVerticalSpacing(4);
     for (int i = 0; i < days.size(); ++i) {
         const DayAmount& day = days.at(i);
-        const QString value = helpers::formatDate(QDateTime(day.day, QTime(0, 0))) + QStringLiteral(": ")
-            + amountText(day.amount, currency);
+        const QString value =
+            helpers::formatDate(day.day.startOfDay()) + QStringLiteral(": ") + amountText(day.amount, currency);
         grid->addWidget(
             text(value, TextStyle::BodySmall, TextColor::Role::TextSecondary, QStringLiteral("dayText"), this),
             i / kDayTextsPerLine, i % kDayTextsPerLine);
@@ -267,7 +267,7 @@ DailySalesCard::DailySalesCard(const QList<DayAmount>& days, const QString& curr
     for (const DayAmount& day : ordered) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("dailyRow"));
-        const QString date = helpers::formatDate(QDateTime(day.day, QTime(0, 0)));
+        const QString date = helpers::formatDate(day.day.startOfDay());
         const QString amount = amountText(day.amount, currency);
         row->setAccessibleName(date);
         row->setAccessibleDescription(amount);

@@ -320,7 +320,7 @@ QCoro::Task<void> ReportsScreen::pickMonth()
     const std::optional<QDate> chosen = co_await picking;
     if (!self || !chosen)
         co_return;
-    auto loading = showPeriod(ReportPeriod::month(QDateTime(*chosen, QTime(12, 0))));
+    auto loading = showPeriod(ReportPeriod::month(chosen->startOfDay()));
     co_await loading;
 }
 

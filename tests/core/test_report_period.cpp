@@ -1,12 +1,15 @@
-// The report period and its rules, run in UTC and in a zone with daylight
-// saving (Berlin: 31 March 2024 has 23 hours, 27 October 2024 has 25).
+// The report period and its rules, run in every zone of the clock-change
+// table: UTC, Berlin (31 March 2024 has 23 hours, 27 October 2024 has 25) and
+// the zones whose clock jumps over midnight, where a day can start at 01:00
+// (Cairo, Beirut, Santiago).
 #include "models/report_period.h"
 
+#include "support/clock_changes.h"
 #include "utils/helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <memory>
 
 namespace
 {
@@ -16,31 +19,25 @@ QDate day(int year, int month, int dayOfMonth)
     return QDate(year, month, dayOfMonth);
 }
 
-QDateTime midnight(int year, int month, int dayOfMonth)
+// The first instant of a day in the zone in force.
+QDateTime dayStart(int year, int month, int dayOfMonth)
 {
-    return QDateTime(day(year, month, dayOfMonth), QTime(0, 0));
+    return day(year, month, dayOfMonth).startOfDay();
+}
+
+QDateTime noon(int year, int month, int dayOfMonth)
+{
+    return QDateTime(day(year, month, dayOfMonth), QTime(12, 0));
 }
 
 class InZone : public ::testing::TestWithParam<const char*>
 {
 protected:
-    void SetUp() override
-    {
-        m_previous = qgetenv("TZ");
-        qputenv("TZ", GetParam());
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_previous.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_previous);
-        tzset();
-    }
+    void SetUp() override { m_zone = std::make_unique<ZoneScope>(GetParam()); }
+    void TearDown() override { m_zone.reset(); }
 
 private:
-    QByteArray m_previous;
+    std::unique_ptr<ZoneScope> m_zone;
 };
 
 struct PeriodCase
@@ -57,57 +54,59 @@ struct PeriodCase
 TEST_P(InZone, PeriodBoundsAndDays)
 {
     const PeriodCase cases[] = {
-        {"May on the 10th", ReportPeriod::month(QDateTime(day(2024, 5, 10), QTime(15, 30))), midnight(2024, 5, 1),
-         midnight(2024, 6, 1), 31},
+        {"May on the 10th", ReportPeriod::month(QDateTime(day(2024, 5, 10), QTime(15, 30))), dayStart(2024, 5, 1),
+         dayStart(2024, 6, 1), 31},
         {"May on its last instant", ReportPeriod::month(QDateTime(day(2024, 5, 31), QTime(23, 59, 59, 999))),
-         midnight(2024, 5, 1), midnight(2024, 6, 1), 31},
-        {"March, spring forward", ReportPeriod::month(midnight(2024, 3, 31)), midnight(2024, 3, 1),
-         midnight(2024, 4, 1), 31},
-        {"October, fall back", ReportPeriod::month(midnight(2024, 10, 2)), midnight(2024, 10, 1), midnight(2024, 11, 1),
+         dayStart(2024, 5, 1), dayStart(2024, 6, 1), 31},
+        {"March, spring forward", ReportPeriod::month(noon(2024, 3, 31)), dayStart(2024, 3, 1), dayStart(2024, 4, 1),
          31},
-        {"December rolls over", ReportPeriod::month(midnight(2024, 12, 24)), midnight(2024, 12, 1),
-         midnight(2025, 1, 1), 31},
-        {"February of a leap year", ReportPeriod::month(midnight(2024, 2, 29)), midnight(2024, 2, 1),
-         midnight(2024, 3, 1), 29},
-        {"3 to 10 May", ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10)), midnight(2024, 5, 3),
-         midnight(2024, 5, 11), 8},
-        {"one day", ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3)), midnight(2024, 5, 3), midnight(2024, 5, 4),
+        {"October, fall back", ReportPeriod::month(noon(2024, 10, 2)), dayStart(2024, 10, 1), dayStart(2024, 11, 1),
+         31},
+        {"December rolls over", ReportPeriod::month(noon(2024, 12, 24)), dayStart(2024, 12, 1), dayStart(2025, 1, 1),
+         31},
+        {"February of a leap year", ReportPeriod::month(noon(2024, 2, 29)), dayStart(2024, 2, 1), dayStart(2024, 3, 1),
+         29},
+        {"3 to 10 May", ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10)), dayStart(2024, 5, 3),
+         dayStart(2024, 5, 11), 8},
+        {"one day", ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3)), dayStart(2024, 5, 3), dayStart(2024, 5, 4),
          1},
         {"range across the spring change", ReportPeriod::range(day(2024, 3, 30), day(2024, 4, 1)),
-         midnight(2024, 3, 30), midnight(2024, 4, 2), 3},
-        {"range over the new year", ReportPeriod::range(day(2024, 12, 30), day(2025, 1, 2)), midnight(2024, 12, 30),
-         midnight(2025, 1, 3), 4},
+         dayStart(2024, 3, 30), dayStart(2024, 4, 2), 3},
+        {"range over the new year", ReportPeriod::range(day(2024, 12, 30), day(2025, 1, 2)), dayStart(2024, 12, 30),
+         dayStart(2025, 1, 3), 4},
     };
     for (const PeriodCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.period.start(), c.start);
         EXPECT_EQ(c.period.end(), c.end);
-        EXPECT_EQ(c.period.start().time(), QTime(0, 0));
-        EXPECT_EQ(c.period.end().time(), QTime(0, 0));
+        EXPECT_TRUE(c.period.start().isValid());
+        EXPECT_EQ(c.period.start().date(), c.period.firstDay());
+        EXPECT_EQ(c.period.end().date(), c.period.lastDay().addDays(1));
         EXPECT_EQ(c.period.days(), c.days);
     }
 }
 
 TEST_P(InZone, DaylightSavingKeepsEveryCalendarDay)
 {
-    // The span is an hour short in March in Berlin, yet the month has 31 days.
-    const ReportPeriod march = ReportPeriod::month(midnight(2024, 3, 15));
-    const qint64 hourShort = QByteArray(GetParam()) == "Europe/Berlin" ? 3600 : 0;
-    EXPECT_EQ(march.start().secsTo(march.end()), 31 * 86400 - hourShort);
+    // The span is an hour short where March holds a spring change (Berlin,
+    // Beirut), yet the month has 31 days.
+    const ReportPeriod march = ReportPeriod::month(noon(2024, 3, 15));
+    const qint64 shift = march.end().offsetFromUtc() - march.start().offsetFromUtc();
+    EXPECT_EQ(march.start().secsTo(march.end()), 31 * 86400 - shift);
     EXPECT_EQ(march.days(), 31);
     EXPECT_EQ(march.averagePerDay(3100, 1), 100);
 }
 
-TEST_P(InZone, WeekStartsSixMidnightsBeforeToday)
+TEST_P(InZone, WeekStartsSixDaysBeforeToday)
 {
     const struct
     {
         QDateTime now;
         QDateTime start;
     } cases[] = {
-        {QDateTime(day(2024, 6, 1), QTime(18, 0)), midnight(2024, 5, 26)},
-        {QDateTime(day(2024, 4, 2), QTime(0, 0, 1)), midnight(2024, 3, 27)},
-        {QDateTime(day(2025, 1, 3), QTime(9, 0)), midnight(2024, 12, 28)},
+        {QDateTime(day(2024, 6, 1), QTime(18, 0)), dayStart(2024, 5, 26)},
+        {QDateTime(day(2024, 4, 2), QTime(1, 0, 1)), dayStart(2024, 3, 27)},
+        {QDateTime(day(2025, 1, 3), QTime(9, 0)), dayStart(2024, 12, 28)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(report_rules::weekStart(c.now), c.start) << c.now.toString(Qt::ISODate).toStdString();
@@ -115,14 +114,65 @@ TEST_P(InZone, WeekStartsSixMidnightsBeforeToday)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, InZone, ::testing::Values("UTC", "Europe/Berlin"),
+// Around each clock change of 2026: the day of the change starts at its first
+// valid instant, and every period, week and label touching it is a real
+// time of that zone.
+TEST_P(InZone, PeriodsAroundTheClockChanges)
+{
+    const QList<ClockChange> changes = clockChanges2026(GetParam());
+    ASSERT_EQ(changes.size(), 2);
+    for (const ClockChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        // The process really runs in the zone.
+        EXPECT_EQ(change.at.addSecs(-1).toLocalTime().offsetFromUtc(), change.offsetBefore);
+        EXPECT_EQ(change.at.toLocalTime().offsetFromUtc(), change.offsetAfter);
+        EXPECT_EQ(change.at.toLocalTime().date(), change.day);
+
+        const QDateTime firstInstant(change.day, change.dayStarts);
+        ASSERT_TRUE(firstInstant.isValid());
+        const ReportPeriod oneDay = ReportPeriod::range(change.day, change.day);
+        EXPECT_EQ(oneDay.start(), firstInstant);
+        EXPECT_EQ(oneDay.start().time(), change.dayStarts);
+        EXPECT_EQ(oneDay.end(), change.day.addDays(1).startOfDay());
+        // 23 hours on a spring day, 25 on a fall day, wherever in the day the
+        // clock moves.
+        EXPECT_EQ(oneDay.start().secsTo(oneDay.end()), 86400 - (change.offsetAfter - change.offsetBefore));
+        EXPECT_EQ(oneDay.label(),
+                  helpers::formatDate(firstInstant) + QStringLiteral(" ← ") + helpers::formatDate(firstInstant));
+        EXPECT_EQ(oneDay.days(), 1);
+
+        // Days on both sides of the change, and the month that holds it.
+        const ReportPeriod around = ReportPeriod::range(change.day.addDays(-1), change.day.addDays(1));
+        EXPECT_EQ(around.start().date(), change.day.addDays(-1));
+        EXPECT_EQ(around.end().date(), change.day.addDays(2));
+        EXPECT_EQ(around.start().secsTo(around.end()), 3 * 86400 - (change.offsetAfter - change.offsetBefore));
+        const ReportPeriod month = ReportPeriod::month(change.at);
+        EXPECT_TRUE(month.start().isValid());
+        EXPECT_TRUE(month.end().isValid());
+        EXPECT_EQ(month.days(), change.day.daysInMonth());
+
+        // Every week of the dashboard that begins on or holds the day.
+        for (int after = 0; after <= 6; ++after) {
+            const QDateTime now(change.day.addDays(after), QTime(12, 0));
+            const QDateTime start = report_rules::weekStart(now);
+            SCOPED_TRACE(after);
+            EXPECT_TRUE(start.isValid());
+            EXPECT_EQ(start, now.date().addDays(-6).startOfDay());
+            if (after == 6) {
+                EXPECT_EQ(start, firstInstant);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, InZone, ::testing::ValuesIn(testedZones()),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return QByteArray(info.param).replace('/', '_').toStdString();
                          });
 
 TEST(ReportPeriod, AveragePerDay)
 {
-    const ReportPeriod may = ReportPeriod::month(midnight(2024, 5, 10));
+    const ReportPeriod may = ReportPeriod::month(noon(2024, 5, 10));
     const ReportPeriod week = ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10));
     const ReportPeriod oneDay = ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3));
     const struct
@@ -144,20 +194,20 @@ TEST(ReportPeriod, AveragePerDay)
 
 TEST(ReportPeriod, Labels)
 {
-    EXPECT_EQ(ReportPeriod::month(midnight(2024, 5, 10)).label(), QStringLiteral("مايو") + QStringLiteral(" 2024"));
-    EXPECT_EQ(ReportPeriod::month(midnight(2025, 1, 1)).label(), report_rules::monthName(1) + QStringLiteral(" 2025"));
+    EXPECT_EQ(ReportPeriod::month(noon(2024, 5, 10)).label(), QStringLiteral("مايو") + QStringLiteral(" 2024"));
+    EXPECT_EQ(ReportPeriod::month(noon(2025, 1, 1)).label(), report_rules::monthName(1) + QStringLiteral(" 2025"));
     EXPECT_EQ(ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10)).label(),
-              helpers::formatDate(midnight(2024, 5, 3)) + QStringLiteral(" ← ")
-                  + helpers::formatDate(midnight(2024, 5, 10)));
-    EXPECT_FALSE(ReportPeriod::month(midnight(2024, 5, 10)).isRange());
+              helpers::formatDate(dayStart(2024, 5, 3)) + QStringLiteral(" ← ")
+                  + helpers::formatDate(dayStart(2024, 5, 10)));
+    EXPECT_FALSE(ReportPeriod::month(noon(2024, 5, 10)).isRange());
     EXPECT_TRUE(ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3)).isRange());
 }
 
 TEST(ReportPeriod, PickersStartWithinWhatTheyCanShow)
 {
     const QDate today = day(2024, 5, 10);
-    const ReportPeriod january = ReportPeriod::month(midnight(2024, 1, 15));
-    const ReportPeriod thisMonth = ReportPeriod::month(midnight(2024, 5, 2));
+    const ReportPeriod january = ReportPeriod::month(noon(2024, 1, 15));
+    const ReportPeriod thisMonth = ReportPeriod::month(noon(2024, 5, 2));
     const ReportPeriod old = ReportPeriod::range(day(2019, 6, 1), day(2019, 6, 3));
     const struct
     {
@@ -174,7 +224,7 @@ TEST(ReportPeriod, PickersStartWithinWhatTheyCanShow)
         {"first not before the earliest day", old.firstPickerInitial(today), ReportPeriod::earliestDay()},
         {"month picker", january.monthPickerInitial(today), day(2024, 1, 1)},
         {"month picker before the earliest day", old.monthPickerInitial(today), ReportPeriod::earliestDay()},
-        {"month picker not after today", ReportPeriod::month(midnight(2024, 7, 1)).monthPickerInitial(today), today},
+        {"month picker not after today", ReportPeriod::month(noon(2024, 7, 1)).monthPickerInitial(today), today},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.expected) << c.name;

@@ -18,11 +18,17 @@
 //   R2      S2    2024-05-02    50
 //   R3      S3    2024-06-15    100
 //   R4      S5    2024-06-02    10
+#include "support/clock_changes.h"
 #include "support/shop_builders.h"
 
 #include "models/record_support.h"
+#include "models/report_period.h"
+#include "services/data/reports.h"
+#include "services/sqlite/sqlite_connection.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 using namespace shop;
 
@@ -174,14 +180,14 @@ TEST(ReportsEdges, LastSevenDaysEndWithToday)
     TempDatabase db;
     const qint64 product = addProduct("p", 1, 0, 100);
     const QDate today = QDate::currentDate();
-    sell(sale(7, std::nullopt, QDateTime(today, QTime(0, 0, 1))), {line(product, 1, 7)});
-    sell(sale(9, std::nullopt, QDateTime(today.addDays(-7), QTime(23, 0))), {line(product, 1, 9)});
+    sell(sale(7, std::nullopt, today.startOfDay().addMSecs(1000)), {line(product, 1, 7)});
+    sell(sale(9, std::nullopt, today.addDays(-6).startOfDay().addSecs(-3600)), {line(product, 1, 9)});
 
-    const QList<QPair<QString, double>> days = awaitResult(
-        service().getDailySalesRange(QDateTime(today.addDays(-6), QTime(0, 0)), QDateTime::currentDateTime()));
+    const QList<QPair<QString, double>> days =
+        awaitResult(service().getDailySalesRange(today.addDays(-6).startOfDay(), QDateTime::currentDateTime()));
     ASSERT_EQ(days.size(), 7);
-    EXPECT_EQ(days.first().first, records::isoTimestamp(QDateTime(today.addDays(-6), QTime(0, 0))));
-    EXPECT_EQ(days.last().first, records::isoTimestamp(QDateTime(today, QTime(0, 0))));
+    EXPECT_EQ(days.first().first, records::isoTimestamp(today.addDays(-6).startOfDay()));
+    EXPECT_EQ(days.last().first, records::isoTimestamp(today.startOfDay()));
     EXPECT_EQ(days.last().second, 7.0);
     double sum = 0;
     for (const auto& day : days)
@@ -205,3 +211,79 @@ TEST(ReportsEdges, TopProductsStopAtTen)
     EXPECT_EQ(top[0].value("total_qty").toLongLong(), 20);
     EXPECT_EQ(top[9].value("total_qty").toLongLong(), 4);
 }
+
+// Sales stamped on either side of each clock change of 2026, in every zone of
+// the table: the days before, of and after the change are keyed by their
+// first instant, each sale counts on its own local day, the running summaries
+// agree with the sales, and the dashboard's week reads on every day after the
+// change.
+class AcrossClockChanges : public ::testing::TestWithParam<const char*>
+{ };
+
+TEST_P(AcrossClockChanges, SalesCountOnTheirOwnDays)
+{
+    const ZoneScope zone(GetParam());
+    for (const ClockChange& change : clockChanges2026(GetParam())) {
+        SCOPED_TRACE(change.name);
+        TempDatabase db;
+        const qint64 product = addProduct(QStringLiteral("قميص"), 10, 4, 100);
+        const QDateTime before = change.at.addSecs(-10 * 60).toLocalTime();
+        const QDateTime after = change.at.addSecs(10 * 60).toLocalTime();
+        const qint64 early = sell(sale(11, std::nullopt, before), {line(product, 1, 11)});
+        const qint64 late = sell(sale(22, std::nullopt, after), {line(product, 2, 11)});
+        awaitResult(service().insertReturn(returnOf(early, 5, std::nullopt, after), {}));
+
+        const ReportPeriod period = ReportPeriod::range(change.day.addDays(-1), change.day.addDays(1));
+        const QList<QPair<QString, double>> days =
+            awaitResult(service().getDailySalesRange(period.start(), period.end()));
+        QList<QPair<QString, double>> expected;
+        for (int i = -1; i <= 2; ++i) {
+            const QDate day = change.day.addDays(i);
+            const double amount = (before.date() == day ? 11.0 : 0.0) + (after.date() == day ? 22.0 : 0.0);
+            expected.append({records::isoTimestamp(day.startOfDay()), amount});
+        }
+        EXPECT_EQ(days, expected);
+        EXPECT_EQ(expected.at(1).first, records::isoTimestamp(QDateTime(change.day, change.dayStarts)));
+
+        awaitResult(service().run([&](SqliteConnection& connection) {
+            for (const QDateTime& end : {period.end(), after, change.day.startOfDay()}) {
+                EXPECT_EQ(reports::getDailySalesRange(connection, period.start(), end),
+                          reports::scan::getDailySalesRange(connection, period.start(), end));
+                const PeriodFigures figures = reports::periodFigures(connection, period.start(), end);
+                const PeriodFigures scanned = reports::scan::periodFigures(connection, period.start(), end);
+                EXPECT_EQ(figures.salesCount, scanned.salesCount);
+                EXPECT_EQ(figures.revenue, scanned.revenue);
+                EXPECT_EQ(figures.days, scanned.days);
+                EXPECT_EQ(reports::getProfitRange(connection, period.start(), end),
+                          reports::scan::getProfitRange(connection, period.start(), end));
+            }
+        }));
+        const PeriodFigures figures = awaitResult(service().getPeriodFigures(period.start(), period.end()));
+        EXPECT_EQ(figures.salesCount, 2);
+        EXPECT_EQ(figures.revenue, 33.0);
+
+        QList<qint64> ids;
+        for (const Sale& s : awaitResult(service().getSalesByDateRange(period.start(), period.end())))
+            ids << *s.id;
+        EXPECT_EQ(QSet<qint64>(ids.cbegin(), ids.cend()), (QSet<qint64>{early, late}));
+
+        for (int daysAfter = 0; daysAfter <= 7; ++daysAfter) {
+            SCOPED_TRACE(daysAfter);
+            const QDateTime now(change.day.addDays(daysAfter), QTime(12, 0));
+            const DashboardFigures dashboard = awaitResult(service().getDashboardFigures(now));
+            ASSERT_EQ(dashboard.week.size(), 7);
+            EXPECT_EQ(dashboard.week.last().first, records::isoTimestamp(now.date().startOfDay()));
+            double sum = 0;
+            for (const auto& day : dashboard.week)
+                sum += day.second;
+            const QDateTime weekStart = report_rules::weekStart(now);
+            auto within = [&](const QDateTime& when) { return when >= weekStart && when <= now; };
+            EXPECT_EQ(sum, (within(before) ? 11.0 : 0.0) + (within(after) ? 22.0 : 0.0));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, AcrossClockChanges, ::testing::ValuesIn(testedZones()),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QByteArray(info.param).replace('/', '_').toStdString();
+                         });

@@ -4,6 +4,7 @@
 #include "screens/dashboard_screen.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
+#include "support/clock_changes.h"
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
 #include "utils/helpers.h"
@@ -173,6 +174,33 @@ private slots:
                  QStringLiteral("الخميس، ") + helpers::formatDate(QDateTime(QDate(2026, 1, 1), QTime(12, 0))));
         QVERIFY(header->titleLabel()->text().startsWith(QStringLiteral("أهلاً بك في ")));
         QVERIFY(header->titleLabel()->text().endsWith(QStringLiteral(" 👋")));
+    }
+
+    void theWeekAfterTheClockJumpsOverMidnight()
+    {
+        // In Cairo 24 April 2026 has no midnight: the clock goes from 00:00
+        // to 01:00. Every week that holds the day or starts on it loads.
+        const ZoneScope zone("Africa/Cairo");
+        const qint64 product = shop::addProduct("قميص", 10, 4, 100);
+        shop::sell(shop::sale(11, {}, QDateTime(QDate(2026, 4, 23), QTime(23, 50))), {shop::line(product, 1, 11)});
+        shop::sell(shop::sale(22, {}, QDateTime(QDate(2026, 4, 24), QTime(1, 10))), {shop::line(product, 2, 11)});
+        openScreen();
+        for (int day = 24; day <= 30; ++day) {
+            const QDateTime now(QDate(2026, 4, day), QTime(12, 0));
+            m_screen->setClock([now] { return now; });
+            reload();
+            QVERIFY2(!m_screen->problemState(), qPrintable(now.toString(Qt::ISODate)));
+            QStringList labels;
+            for (int shown = day - 6; shown <= day; ++shown)
+                labels << QString::number(shown);
+            QCOMPARE(m_screen->chart()->shownLabels(), labels);
+            const auto entries = m_screen->chart()->entries();
+            QCOMPARE(entries.size(), 7);
+            QCOMPARE(entries.at(24 - (day - 6)).value, 22.0);
+            if (day < 30)
+                QCOMPARE(entries.at(23 - (day - 6)).value, 11.0);
+            QCOMPARE(textOf(m_screen, "weekSum"), helpers::formatCurrency(day < 30 ? 33 : 22, currency()));
+        }
     }
 
     void lowStockDialogListsTheProductsOncePerLoad()

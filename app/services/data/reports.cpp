@@ -134,13 +134,14 @@ QMap<QString, DayTotal> scannedDays(SqliteConnection& db, const QString& from, c
 }
 
 // Every day of the period with its sales, keyed by the ISO-8601 text of its
-// local midnight; days outside the period's dates that had sales follow.
+// first instant (local midnight, or the first valid time of a day whose clock
+// jumps over midnight); days outside the period's dates that had sales follow.
 QList<QPair<QString, double>> dailyList(const QDateTime& start, const QDateTime& end,
                                         const QMap<QString, DayTotal>& totals)
 {
     const QDate firstDay = start.toLocalTime().date();
     const QDate lastDay = end.toLocalTime().date();
-    auto dayKey = [](const QDate& day) { return records::isoTimestamp(QDateTime(day, QTime(0, 0))); };
+    auto dayKey = [](const QDate& day) { return records::isoTimestamp(day.startOfDay()); };
 
     QList<QPair<QString, double>> days;
     QHash<QString, qsizetype> position;

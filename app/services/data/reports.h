@@ -22,8 +22,9 @@ QVariantMap getSalesSummary(SqliteConnection& db);
 double getTotalProfit(SqliteConnection& db);
 // "gross_profit", "total_returns" and "net_profit".
 QVariantMap getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
-// Day key (ISO-8601 text of the local midnight) -> that day's sales, in day
-// order, every day of the period present.
+// Day key (ISO-8601 text of the day's first instant: its local midnight, or
+// the first valid time where the clock jumps over midnight) -> that day's
+// sales, in day order, every day of the period present.
 QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 QList<Sale> getSalesByDateRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 // At most ten rows of "product_name", "total_qty", "total_revenue".
