@@ -370,6 +370,12 @@ QCoro::Task<void> ReceiptScreen::printOnReceiptPrinter(AppContext context, QPoin
             config, [sale, items, shop, options] { return ThermalReceipt::job(sale, items, shop, options); });
         co_await printing;
         co_return;
+    } catch (const PrinterNotReadyError& e) {
+        // The receipt was refused before a byte of it went out, its drawer
+        // pulse with it; the cash still has to go in, so the pulse goes alone.
+        reason = screens::reasonInArabic(e, "printing a receipt");
+        if (openDrawer)
+            openCashDrawer(context, window);
     } catch (const std::exception& e) {
         reason = screens::reasonInArabic(e, "printing a receipt");
     }

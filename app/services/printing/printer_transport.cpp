@@ -80,9 +80,9 @@ QString faultText(escpos::PrinterFault fault, const QString& printer)
 }
 
 // The printer refused the job before a byte of it was sent.
-PrinterError faultBeforeJob(escpos::PrinterFault fault, const QString& printer)
+PrinterNotReadyError faultBeforeJob(escpos::PrinterFault fault, const QString& printer)
 {
-    return PrinterError(faultText(fault, printer));
+    return PrinterNotReadyError(faultText(fault, printer));
 }
 
 // The job was delivered, but the printer reported a fault afterwards: the

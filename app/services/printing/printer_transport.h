@@ -28,6 +28,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The printer reported a fault (no paper, cover open, an error, offline)
+// when asked before the job: nothing of the job was sent.
+class PrinterNotReadyError : public PrinterError
+{
+public:
+    using PrinterError::PrinterError;
+};
+
 class PrinterTransport
 {
 public:
