@@ -21,6 +21,8 @@ QString reasonInArabic(const std::exception& error, const char* context)
     logFailure(error, context);
     if (dynamic_cast<const ReturnLimitError*>(&error))
         return QStringLiteral("تجاوزت الكمية المتبقية للإرجاع");
+    if (dynamic_cast<const VariantGoneError*>(&error))
+        return QStringLiteral("لم يعد هذا المقاس أو اللون موجودًا في المنتج، اختره من جديد");
     // The printer's own words name the printer and what it did.
     if (dynamic_cast<const PrinterError*>(&error))
         return QString::fromUtf8(error.what());

@@ -312,7 +312,7 @@ TEST(Quantities, SixtyFourBitFiguresReadBackExactly)
     EXPECT_EQ(awaitResult(service().searchProducts(QStringLiteral("shi"))).value(0).quantity, kBig);
     EXPECT_EQ(awaitResult(service().getProductVariants(id)).value(0).quantity, kBig - 1);
 
-    const qint64 saleId = sell(sale(10), {line(id, 1, 10)});
+    const qint64 saleId = sell(sale(10), {line(id, 1, 10, variantId(id, "M"), "M")});
     exec(QStringLiteral("UPDATE sale_items SET quantity = %1").arg(-kBig));
     EXPECT_EQ(awaitResult(service().getSaleItems(saleId)).value(0).quantity, -kBig);
 }
@@ -336,9 +336,9 @@ TEST(RefusedInputs, NothingIsStored)
              Product missing;
              missing.id = 999;
              missing.name = QStringLiteral("ghost");
-             ProductVariant variant;
+             VariantChange variant;
              variant.size = QStringLiteral("M");
-             awaitResult(service().updateProductWithVariants(missing, {variant}));
+             awaitResult(service().updateProductWithVariants(missing, 0, {variant}));
          }},
         {"invalid date-time",
          [] {

@@ -63,9 +63,11 @@ void checkLines(SqliteConnection& db, const QList<PurchaseItem>& items)
                 continue;
             }
             if (found(hasVariants, item.productId) && !found(sameSize, item.productId, item.size, item.color)) {
-                refuseLine(i, item,
-                           "names the variant " + std::to_string(*item.variantId)
-                               + ", which is gone, and the product has no variant of its size and colour");
+                throw VariantGoneError("insertPurchase: line " + std::to_string(i + 1) + " (product "
+                                       + std::to_string(item.productId) + ") names the variant "
+                                       + std::to_string(*item.variantId)
+                                       + ", which is gone, and the product has no variant of its size and colour; "
+                                         "nothing stored");
             }
             continue;
         }
@@ -108,7 +110,8 @@ qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QLis
         insertLine.bindAll(purchaseId, item.productId, item.variantId, item.productName, item.size, item.color,
                            item.quantity, money::round(item.unitCost));
         insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity));
+        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity),
+                    stock::WhenVariantGone::Refuse);
     }
 
     transaction.commit();

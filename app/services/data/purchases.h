@@ -22,7 +22,9 @@ namespace purchases
 // the new id. Every line is checked first, in the same transaction:
 // InvalidInputError naming the first bad line (1-based), and nothing stored,
 // for negative pieces, a unit cost that is negative or not finite, a variant
-// that is not the product's, or no variant for a product that has variants.
+// that is not the product's, or no variant for a product that has variants;
+// VariantGoneError for a variant removed from the product since the line was
+// picked, with no variant of its size and colour left.
 qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items);
 // The supplier's deliveries, newest first.
 QList<Purchase> bySupplier(SqliteConnection& db, qint64 supplierId);

@@ -21,6 +21,8 @@ namespace sales
 
 // The sale, its lines and their stock movements and, when a customer is given
 // and the unpaid amount is at least a cent, the debt for it: one transaction.
+// A line of a size and colour its product no longer has (removed after the
+// line was picked) is refused with VariantGoneError, and nothing is stored.
 qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
                   std::optional<qint64> debtCustomerId = std::nullopt, double unpaidAmount = 0);
 // Newest first; sales of the same instant by the order they were stored.
@@ -30,7 +32,9 @@ QList<Sale> getRecentSales(SqliteConnection& db, int limit);
 QList<SaleItem> getSaleItems(SqliteConnection& db, qint64 saleId);
 
 // The return, its lines and their stock movements and the lowering of its
-// sale's debt by `refundToDebt` (never below 0): one transaction.
+// sale's debt by `refundToDebt` (never below 0): one transaction. Pieces of a
+// size and colour the product no longer has come back as that variant again,
+// so the product still holds the sum of its variants.
 qint64 insertReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items,
                     double refundToDebt = 0);
 // Sale line id -> pieces returned so far; lines never returned are absent.
