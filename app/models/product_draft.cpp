@@ -341,3 +341,38 @@ Product ProductDraft::buildProduct() const
     }
     return product;
 }
+
+qint64 ProductDraft::quantityChange() const
+{
+    if (!m_original)
+        return 0;
+    return quantityOf(texts.quantity).value_or(0) - m_original->quantity;
+}
+
+QList<VariantChange> ProductDraft::buildChanges() const
+{
+    QList<VariantChange> changes;
+    if (m_variantsOn) {
+        for (const VariantRow& row : m_rows) {
+            if (isBlank(row))
+                continue;
+            VariantChange change;
+            change.id = row.id;
+            change.size = row.size.trimmed();
+            change.color = row.color.trimmed();
+            change.change = quantityOf(row.quantity).value_or(0) - (row.id ? row.storedQuantity : 0);
+            changes.append(change);
+        }
+    }
+    for (const ProductVariant& variant : removedVariants(m_stored, m_variantsOn ? m_rows : QList<VariantRow>{})) {
+        if (!variant.id)
+            continue;
+        VariantChange change;
+        change.id = variant.id;
+        change.size = variant.size;
+        change.color = variant.color;
+        change.removed = true;
+        changes.append(change);
+    }
+    return changes;
+}

@@ -8,8 +8,13 @@
 // that variant (and every past sale, return and delivery line that points at
 // it); rows added in the form have no id and become new variants; variants
 // whose rows were removed are deleted.
+//
+// A changed product's stock is saved as the change the user typed (typed −
+// read), never as the figure typed: a sale made while the form is open stays
+// sold.
 #include "models/product.h"
 #include "models/product_variant.h"
+#include "models/variant_change.h"
 
 #include <QList>
 #include <QString>
@@ -143,6 +148,15 @@ public:
     Product buildProduct() const;
     // The usable rows, in order, with their ids (empty when variants are off).
     QList<ProductVariant> buildVariants() const;
+
+    // A changed product's save, only for a loaded draft without problems.
+    // The pieces the user added to the product's own stock (variants off):
+    // the quantity typed minus the one read; 0 for a new product.
+    qint64 quantityChange() const;
+    // The usable rows, in order, each with the change typed on it (typed
+    // minus read; a new row's whole quantity), then the stored variants the
+    // save deletes, marked removed (all of them when variants are off).
+    QList<VariantChange> buildChanges() const;
 
 private:
     std::optional<Product> m_original;

@@ -58,6 +58,9 @@ QString reasonInArabic(const std::exception& error, const char* context)
     logFailure(error, context);
     if (dynamic_cast<const ReturnLimitError*>(&error))
         return QStringLiteral("تجاوزت الكمية المتبقية للإرجاع");
+    // Before the general refusal it derives from: the size itself is gone.
+    if (dynamic_cast<const VariantGoneError*>(&error))
+        return QStringLiteral("لم يعد هذا المقاس أو اللون موجودًا في المنتج، اختره من جديد");
     // A refused write names its field: the user sees which value to mend.
     if (const auto* refused = dynamic_cast<const InvalidInputError*>(&error)) {
         if (refused->field() == "items")

@@ -841,15 +841,16 @@ QCoro::Task<void> ProductFormScreen::save()
     m_variantsSwitch->setEnabled(false);
     setBackEnabled(false);
     const Product product = m_draft.buildProduct();
-    const QList<ProductVariant> variants = m_draft.buildVariants();
     DatabaseService& db = m_context.db;
     std::optional<qint64> id = product.id;
     try {
         if (product.id) {
-            auto updating = db.updateProductWithVariants(product, variants);
+            // The stock goes as the changes typed, so that what was sold,
+            // returned or delivered while the form was open is kept.
+            auto updating = db.updateProductWithVariants(product, m_draft.quantityChange(), m_draft.buildChanges());
             co_await updating;
         } else {
-            auto inserting = db.insertProductWithVariants(product, variants);
+            auto inserting = db.insertProductWithVariants(product, m_draft.buildVariants());
             id = co_await inserting;
         }
     } catch (const DuplicateBarcodeError& e) {

@@ -110,3 +110,13 @@ private:
     std::string m_field;
     int m_line = 0;
 };
+
+// A sale or delivery line, or a product form's row, naming a size and colour
+// its product no longer has (removed from the product after the line was
+// picked or the form read, and no variant of that size and colour left).
+// Nothing is stored; the line is picked again from the product as it is now.
+class VariantGoneError : public InvalidInputError
+{
+public:
+    using InvalidInputError::InvalidInputError;
+};

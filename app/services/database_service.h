@@ -25,6 +25,7 @@
 #include "models/shop_figures.h"
 #include "models/stored_return.h"
 #include "models/supplier.h"
+#include "models/variant_change.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -97,14 +98,15 @@ public:
     // DuplicateBarcodeError when another product has its non-empty barcode;
     // InvalidInputError for two variants of one size and colour.
     QCoro::Task<qint64> insertProductWithVariants(Product product, QList<ProductVariant> variants);
-    // In one transaction: overwrites the product's row (its creation time is
-    // kept as stored), updates the variants that carry an id (each must
-    // belong to this product), inserts those without one and deletes the
-    // product's other variants; ids are never reused. When there are
-    // variants the product's quantity is their sum. Refuses as
+    // In one transaction: overwrites the product's row (its creation time and
+    // stock are kept as stored) and applies the form's rows as changes of
+    // stock, never as figures: each variant moves by its row's change, new
+    // rows become variants, removed rows delete theirs; a sale, return or
+    // delivery stored meanwhile is kept. A product with variants then holds
+    // their sum; one without moves by `quantityChange`. Refuses as
     // insertProductWithVariants does, and with InvalidInputError for a
     // product or variant that does not exist or a variant of another product.
-    QCoro::Task<void> updateProductWithVariants(Product product, QList<ProductVariant> variants);
+    QCoro::Task<void> updateProductWithVariants(Product product, qint64 quantityChange, QList<VariantChange> variants);
     QCoro::Task<int> deleteProduct(qint64 productId);
     // Gives a product without a barcode an in-store EAN-13 (prefix 2, unique
     // in the shop) and stores it; a product with a barcode keeps it. Either

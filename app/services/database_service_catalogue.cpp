@@ -69,10 +69,12 @@ QCoro::Task<qint64> DatabaseService::insertProductWithVariants(Product product, 
     });
 }
 
-QCoro::Task<void> DatabaseService::updateProductWithVariants(Product product, QList<ProductVariant> variants)
+QCoro::Task<void> DatabaseService::updateProductWithVariants(Product product, qint64 quantityChange,
+                                                             QList<VariantChange> variants)
 {
-    return run(
-        [product, variants](SqliteConnection& db) { catalogue::updateProductWithVariants(db, product, variants); });
+    return run([product, quantityChange, variants](SqliteConnection& db) {
+        catalogue::updateProductWithVariants(db, product, quantityChange, variants);
+    });
 }
 
 QCoro::Task<int> DatabaseService::deleteProduct(qint64 productId)

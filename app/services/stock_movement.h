@@ -1,7 +1,8 @@
 #pragma once
-// Moving stock of a product and, when the line names one, of its size/colour
-// variant by the same amount, so the product's quantity stays the sum of its
-// variants'. Runs inside the caller's transaction.
+// Moving stock of a product and, when it has variants, of one of them by the
+// same amount, so the product's quantity stays the sum of its variants'.
+// Every movement is a change of the stored figure (quantity = quantity +
+// change), never a figure read earlier. Runs inside the caller's transaction.
 #include <QString>
 
 #include <optional>
@@ -11,12 +12,24 @@ class SqliteConnection;
 namespace stock
 {
 
+// What a line does when its product has variants but none is the line's: the
+// variant was removed from the product after the line was made.
+enum class WhenVariantGone
+{
+    // The line is refused with VariantGoneError: a sale or a delivery is
+    // picked from the product as it is, and is picked again.
+    Refuse,
+    // The line's size and colour comes back as a variant holding the pieces:
+    // a return brings back what was sold, whatever became of the size since.
+    Restore,
+};
+
 // Adds `delta` pieces (negative to take them away) to the product and to the
-// variant. Saving a product replaces its variant rows, so a line stored
-// earlier may name a variant id that is gone; the product's variant of the
-// same size and colour then takes the movement. A product or variant that no
-// longer exists is left alone.
+// line's variant: the one with `variantId` when the product still has it,
+// else the product's variant of the same size and colour (a line stored
+// before its variant was removed and added again). A product that no longer
+// exists is left alone; a product without variants moves alone.
 void move(SqliteConnection& db, qint64 productId, std::optional<qint64> variantId, const QString& size,
-          const QString& color, qint64 delta);
+          const QString& color, qint64 delta, WhenVariantGone whenGone);
 
 } // namespace stock

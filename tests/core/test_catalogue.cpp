@@ -41,6 +41,24 @@ ProductVariant variant(const QString& size, const QString& color, int quantity)
     return v;
 }
 
+// A stored variant as the form saves it: renamed to `size` when given, its
+// stock moved by `change`.
+VariantChange changed(const ProductVariant& v, qint64 change, const QString& size = QString())
+{
+    return VariantChange{v.id, size.isEmpty() ? v.size : size, v.color, change, false};
+}
+
+// A row added in the form.
+VariantChange added(const QString& size, const QString& color, qint64 quantity)
+{
+    return VariantChange{std::nullopt, size, color, quantity, false};
+}
+
+VariantChange removed(const ProductVariant& v)
+{
+    return VariantChange{v.id, v.size, v.color, 0, true};
+}
+
 qint64 store(const Product& p, const QList<ProductVariant>& variants = {})
 {
     return awaitResult(service().insertProductWithVariants(p, variants));
@@ -190,15 +208,13 @@ TEST(Catalogue, SavingAProductKeepsItsVariantsAndCreationTime)
     ASSERT_EQ(edited.id, std::optional<qint64>(id));
     edited.name = QStringLiteral("قميص كتان");
     edited.price = 30;
-    edited.quantity = 999; // not the sum: the variants decide
+    edited.quantity = 999; // not read: the variants decide
     edited.imagePath = QStringLiteral("/pics/product_1.png");
     edited.createdAt = QDateTime::currentDateTime();
-    ProductVariant s = old[0];
-    s.quantity = 4;
-    ProductVariant m = old[1];
-    m.size = QStringLiteral("M2");
     awaitResult(
-        service().updateProductWithVariants(edited, {s, m, variant(QStringLiteral("XL"), QStringLiteral("أزرق"), 3)}));
+        service().updateProductWithVariants(edited, 50, // not read either
+                                            {changed(old[0], 3), changed(old[1], 0, QStringLiteral("M2")),
+                                             removed(old[2]), added(QStringLiteral("XL"), QStringLiteral("أزرق"), 3)}));
 
     const QList<ProductVariant> now = awaitResult(service().getProductVariants(id));
     EXPECT_EQ(labels(now), (QStringList{QStringLiteral("S//4"), QStringLiteral("M2//2"), QStringLiteral("XL/أزرق/3")}));
@@ -216,10 +232,12 @@ TEST(Catalogue, SavingAProductKeepsItsVariantsAndCreationTime)
     EXPECT_EQ(stored.createdAt, created);
     EXPECT_EQ(labels(awaitResult(service().getProductVariants(other))), QStringList{QStringLiteral("XL//9")});
 
-    // Without variants: the old ones go and the product keeps the quantity given.
-    Product plain = stored;
-    plain.quantity = 5;
-    awaitResult(service().updateProductWithVariants(plain, {}));
+    // Without variants: the old ones go and the product's stock moves by the
+    // change typed on its own quantity.
+    QList<VariantChange> gone;
+    for (const ProductVariant& v : now)
+        gone << removed(v);
+    awaitResult(service().updateProductWithVariants(stored, -4, gone));
     EXPECT_TRUE(awaitResult(service().getProductVariants(id)).isEmpty());
     EXPECT_EQ(awaitResult(service().getAllProducts()).value(1).quantity, 5);
     EXPECT_EQ(awaitResult(service().getVariantCounts()).size(), 1);
@@ -259,8 +277,8 @@ TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
         std::function<QCoro::Task<void>()> save;
         Refusal refusal;
     };
-    const auto update = [](Product p, QList<ProductVariant> variants) {
-        return service().updateProductWithVariants(p, variants);
+    const auto update = [](Product p, QList<VariantChange> variants) {
+        return service().updateProductWithVariants(p, 0, variants);
     };
     const auto insert = [](Product p, QList<ProductVariant> variants) -> QCoro::Task<void> {
         co_await service().insertProductWithVariants(p, variants);
@@ -272,25 +290,31 @@ TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
     const QList<Case> cases = {
         {"another product's variant",
          [&] {
-             return update(capRecord, {capS, shirtM});
+             return update(capRecord, {changed(capS, 0), changed(shirtM, 1)});
          },
          Refusal::Invalid},
+        {"another product's variant removed", [&] { return update(capRecord, {removed(shirtM)}); }, Refusal::Invalid},
         {"a variant id given twice",
          [&] {
-             return update(capRecord, {capS, capS});
+             return update(capRecord, {changed(capS, 0), removed(capS)});
          },
          Refusal::Invalid},
         {"a variant that does not exist",
          [&] {
              ProductVariant ghost = capS;
              ghost.id = 12345;
-             return update(capRecord, {ghost});
+             return update(capRecord, {changed(ghost, 1)});
+         },
+         Refusal::Invalid},
+        {"a removal without an id",
+         [&] {
+             return update(capRecord, {VariantChange{std::nullopt, QStringLiteral("S"), QString(), 0, true}});
          },
          Refusal::Invalid},
         {"a product that does not exist", [&] { return update(missing, {}); }, Refusal::Invalid},
         {"two rows of one size and colour on update",
          [&] {
-             return update(capRecord, {capS, variant(QStringLiteral(" S "), QString(), 4)});
+             return update(capRecord, {changed(capS, 0), added(QStringLiteral(" S "), QString(), 4)});
          },
          Refusal::Invalid},
         {"two rows of one size and colour on insert",
@@ -300,7 +324,8 @@ TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
                             variant(QStringLiteral("M"), QStringLiteral("red "), 1)});
          },
          Refusal::Invalid},
-        {"another product's barcode on update", [&] { return update(capWithShirtBarcode, {capS}); }, Refusal::Barcode},
+        {"another product's barcode on update", [&] { return update(capWithShirtBarcode, {changed(capS, 0)}); },
+         Refusal::Barcode},
         {"another product's barcode on insert",
          [&] { return insert(product(QStringLiteral("جديد"), 1, QString(), QStringLiteral("111")), {}); },
          Refusal::Barcode},
@@ -323,9 +348,9 @@ TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
     // same size and colour on two products is fine.
     Product shirtRecord = awaitResult(service().getProductsByIds({shirt})).value(0);
     shirtRecord.price = 40;
-    awaitResult(service().updateProductWithVariants(shirtRecord, {shirtM}));
-    awaitResult(
-        service().updateProductWithVariants(capRecord, {capS, variant(QStringLiteral("M"), QStringLiteral("red"), 1)}));
+    awaitResult(service().updateProductWithVariants(shirtRecord, 0, {changed(shirtM, 0)}));
+    awaitResult(service().updateProductWithVariants(
+        capRecord, 0, {changed(capS, 0), added(QStringLiteral("M"), QStringLiteral("red"), 1)}));
     store(product(QStringLiteral("حزام"), 1));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE barcode = ''")).toInt(), 3);
 }
@@ -343,9 +368,9 @@ TEST(Catalogue, AnOldSaleLineIsReturnedToItsVariantAfterTheProductWasEdited)
     // The price changes and the unsold B is renamed, through the form's save.
     Product edited = awaitResult(service().getProductsByIds({id})).value(0);
     edited.price = 60;
-    QList<ProductVariant> variants = awaitResult(service().getProductVariants(id));
-    variants[1].size = QStringLiteral("B2");
-    awaitResult(service().updateProductWithVariants(edited, variants));
+    const QList<ProductVariant> variants = awaitResult(service().getProductVariants(id));
+    awaitResult(service().updateProductWithVariants(
+        edited, 0, {changed(variants[0], 0), changed(variants[1], 0, QStringLiteral("B2"))}));
     ASSERT_EQ(shop::variantId(id, QStringLiteral("A")), a);
 
     awaitResult(service().storeReturn(shop::returnOf(saleId, 50), {shop::returnLine(sold[0], 1)}));
@@ -376,7 +401,7 @@ TEST(Catalogue, FailedProductSavesStoreNothing)
     edited.name = QStringLiteral("تغيّر");
     try {
         awaitResult(service().updateProductWithVariants(
-            edited, {variant(QStringLiteral("L"), QString(), 1), variant(QStringLiteral("XL"), QString(), 1)}));
+            edited, 0, {added(QStringLiteral("L"), QString(), 1), added(QStringLiteral("XL"), QString(), 1)}));
         FAIL() << "the injected failure did not reach the caller";
     } catch (const SqliteError& e) {
         EXPECT_NE(std::string(e.what()).find("injected failure"), std::string::npos);

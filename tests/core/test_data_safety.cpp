@@ -338,9 +338,9 @@ TEST(RefusedInputs, NothingIsStored)
              Product missing;
              missing.id = 999;
              missing.name = QStringLiteral("ghost");
-             ProductVariant variant;
+             VariantChange variant;
              variant.size = QStringLiteral("M");
-             awaitResult(service().updateProductWithVariants(missing, {variant}));
+             awaitResult(service().updateProductWithVariants(missing, 0, {variant}));
          }},
         {"invalid date-time",
          [] {

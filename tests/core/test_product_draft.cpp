@@ -316,6 +316,98 @@ TEST(ProductDraft, SwitchAndRemovalsSayWhatASaveTakesAway)
     EXPECT_EQ(fresh.rows().size(), 1);
 }
 
+namespace
+{
+
+// A change as "id|size|colour|change", with "-" for no id and "removed" for a
+// deleted variant.
+QStringList changeTexts(const QList<VariantChange>& changes)
+{
+    QStringList texts;
+    for (const VariantChange& c : changes) {
+        texts << (c.id ? QString::number(*c.id) : QStringLiteral("-")) + QLatin1Char('|')
+                + (c.removed ? QStringLiteral("removed")
+                             : c.size + QLatin1Char('|') + c.color + QLatin1Char('|') + QString::number(c.change));
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(ProductDraft, ASaveSendsTheStockTypedAsChangesFromWhatWasRead)
+{
+    // The shirt is read with 7 pieces and the rows M/red 3, L/blue 4.
+    struct Case
+    {
+        const char* name;
+        void (*type)(ProductDraft&);
+        qint64 quantityChange;
+        QStringList changes;
+    };
+    const Case cases[] = {
+        {"nothing typed moves nothing", [](ProductDraft&) {}, 0, {"21|M|red|0", "22|L|blue|0"}},
+        {"a row raised and one lowered, in any digits",
+         [](ProductDraft& d) {
+             d.setRowQuantity(0, QStringLiteral("٥"));
+             d.setRowQuantity(1, QStringLiteral("1"));
+         },
+         0,
+         {"21|M|red|2", "22|L|blue|-3"}},
+        {"a row renamed keeps its id and stock",
+         [](ProductDraft& d) { d.setRowSize(0, QStringLiteral(" XL ")); },
+         0,
+         {"21|XL|red|0", "22|L|blue|0"}},
+        {"a new row brings its whole quantity, a removed one goes",
+         [](ProductDraft& d) {
+             d.removeRow(0);
+             d.addRow();
+             d.setRowSize(1, QStringLiteral("S"));
+             d.setRowQuantity(1, QStringLiteral("6"));
+             d.addRow(); // blank: dropped
+         },
+         0,
+         {"22|L|blue|0", "-|S||6", "21|removed"}},
+        {"a row typed below zero moves by the whole difference",
+         [](ProductDraft& d) { d.setRowQuantity(1, QStringLiteral("-2")); },
+         0,
+         {"21|M|red|0", "22|L|blue|-6"}},
+        {"sizes off: the product's own quantity moves, every variant goes",
+         [](ProductDraft& d) {
+             d.setVariantsOn(false);
+             d.texts.quantity = QStringLiteral("10");
+         },
+         3,
+         {"21|removed", "22|removed"}},
+        {"sizes off, quantity blank: all 7 pieces taken away",
+         [](ProductDraft& d) {
+             d.setVariantsOn(false);
+             d.texts.quantity = QString();
+         },
+         -7,
+         {"21|removed", "22|removed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductDraft draft = loadedShirt();
+        c.type(draft);
+        ASSERT_TRUE(draft.problems().isEmpty());
+        EXPECT_EQ(draft.quantityChange(), c.quantityChange);
+        EXPECT_EQ(changeTexts(draft.buildChanges()), c.changes);
+    }
+
+    // A plain product read with 4 pieces; a new product changes nothing stored.
+    Product plain = shirt();
+    plain.quantity = 4;
+    ProductDraft plainDraft(plain);
+    plainDraft.setStoredVariants({});
+    plainDraft.texts.quantity = QStringLiteral("9");
+    EXPECT_EQ(plainDraft.quantityChange(), 5);
+    EXPECT_TRUE(plainDraft.buildChanges().isEmpty());
+    ProductDraft fresh = newDraft();
+    fresh.texts.quantity = QStringLiteral("9");
+    EXPECT_EQ(fresh.quantityChange(), 0);
+}
+
 TEST(ProductDraft, AStoredRowEmptiedToNothingIsStillKept)
 {
     // A variant without size or colour, sold down to 0, is not a blank row:

@@ -231,7 +231,7 @@ TEST_P(AcrossClockChanges, SalesCountOnTheirOwnDays)
         const QDateTime after = change.at.addSecs(10 * 60).toLocalTime();
         const qint64 early = sell(sale(11, std::nullopt, before), {line(product, 1, 11)});
         const qint64 late = sell(sale(22, std::nullopt, after), {line(product, 2, 11)});
-        awaitResult(service().insertReturn(returnOf(early, 5, std::nullopt, after), {}));
+        giveBack(early, 5, after);
 
         const ReportPeriod period = ReportPeriod::range(change.day.addDays(-1), change.day.addDays(1));
         const QList<QPair<QString, double>> days =

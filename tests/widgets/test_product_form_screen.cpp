@@ -1,6 +1,6 @@
 // The product form on screen: what a save of a new product stores or refuses
 // (a table of what is typed), an edit that keeps its variants' ids and its
-// creation time, the rows that must be read before a save, the questions
+// creation time and sends its stock as changes, the rows that must be read before a save, the questions
 // before stock is dropped, the data layer's refusals, the picture, the
 // combinations dialog and the size × colour table, and the keys.
 #include "screens/product_form_screen.h"
@@ -248,6 +248,28 @@ private Q_SLOTS:
         QCOMPARE(shop::scalar(QStringLiteral("SELECT price FROM products WHERE id = ?"), {id}).toDouble(), 175.0);
         QCOMPARE(shop::scalar(QStringLiteral("SELECT created_at FROM products WHERE id = ?"), {id}).toString(),
                  createdAt);
+    }
+
+    void aSaleMadeWhileTheFormIsOpenStaysSold()
+    {
+        // The form reads M 5 and L 2; a till sells 1 M and 1 L; the user
+        // raises L to 4 (2 more than read) and changes the price.
+        const qint64 id = shop::addProduct(QStringLiteral("Shirt"), 150, 90, 0, {{"M", 5}, {"L", 2}});
+        ProductFormScreen* page = openLoaded(id);
+        QSignalSpy finished(page, &Page::finished);
+        shop::sell(shop::sale(300),
+                   {shop::line(id, 1, 150, shop::variantId(id, "M"), QStringLiteral("M")),
+                    shop::line(id, 1, 150, shop::variantId(id, "L"), QStringLiteral("L"))});
+
+        page->priceField()->setText(QStringLiteral("160"));
+        fillRow(page, 1, QStringLiteral("L|Black|4"));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(finished.size(), 1);
+
+        QCOMPARE(shop::variantQty(id, QStringLiteral("M")), 4);
+        QCOMPARE(shop::variantQty(id, QStringLiteral("L")), 3);
+        QCOMPARE(shop::productQty(id), 7);
+        QCOMPARE(shop::scalar(QStringLiteral("SELECT price FROM products WHERE id = ?"), {id}).toDouble(), 160.0);
     }
 
     void nothingIsSavedBeforeTheRowsAreRead()

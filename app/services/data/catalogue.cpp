@@ -25,16 +25,18 @@ const QString kInsertProduct = QStringLiteral(
     "INSERT INTO products (id, name, description, price, cost, quantity, image_path, category, barcode, created_at) "
     "VALUES (:id, :name, :description, :price, :cost, :quantity, :image_path, :category, :barcode, :created_at)");
 
-// The creation time is written once, when the product is stored.
+// The creation time is written once, when the product is stored; the stock
+// moves by changes, never by a figure of the record.
 const QString kUpdateProduct =
     QStringLiteral("UPDATE products SET name = :name, description = :description, price = :price, cost = :cost, "
-                   "quantity = :quantity, image_path = :image_path, category = :category, barcode = :barcode "
-                   "WHERE id = :id");
+                   "image_path = :image_path, category = :category, barcode = :barcode WHERE id = :id");
+
+const QString kInsertVariant =
+    QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, ?, ?)");
 
 void insertVariants(SqliteConnection& db, qint64 productId, const QList<ProductVariant>& variants)
 {
-    SqliteStatement insert = db.prepare(
-        QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, ?, ?)"));
+    SqliteStatement insert = db.prepare(kInsertVariant);
     for (const ProductVariant& variant : variants) {
         if (variant.id)
             continue;
@@ -51,11 +53,25 @@ void deleteVariantsOf(SqliteConnection& db, qint64 productId)
     remove.execute();
 }
 
-// Refuses two variants of one size and colour (trimmed, compared exactly).
-void checkVariantPairs(const char* operation, const QList<ProductVariant>& variants)
+bool isRemoved(const ProductVariant&)
+{
+    return false;
+}
+
+bool isRemoved(const VariantChange& change)
+{
+    return change.removed;
+}
+
+// Refuses two variants of one size and colour (trimmed, compared exactly);
+// rows being removed do not count.
+template <typename Row>
+void checkVariantPairs(const char* operation, const QList<Row>& variants)
 {
     QSet<std::pair<QString, QString>> seen;
-    for (const ProductVariant& variant : variants) {
+    for (const Row& variant : variants) {
+        if (isRemoved(variant))
+            continue;
         const std::pair<QString, QString> pair{variant.size.trimmed(), variant.color.trimmed()};
         if (seen.contains(pair)) {
             throw InvalidInputError(std::string(operation) + ": two variants of size \"" + pair.first.toStdString()
@@ -330,7 +346,8 @@ qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, c
     return productId;
 }
 
-void updateProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants)
+void updateProductWithVariants(SqliteConnection& db, const Product& product, qint64 quantityChange,
+                               const QList<VariantChange>& variants)
 {
     if (!product.id)
         throw InvalidInputError("updateProductWithVariants: the product has no id");
@@ -348,45 +365,105 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, con
         while (ids.step())
             stored.insert(ids.columnInt64(0));
     }
-    QSet<qint64> kept;
-    for (const ProductVariant& variant : variants) {
-        if (!variant.id)
+    SqliteStatement anyVariant = db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE id = ?"));
+    const auto existsAnywhere = [&anyVariant](qint64 id) {
+        anyVariant.reset();
+        anyVariant.bindAll(id);
+        return anyVariant.step();
+    };
+    QSet<qint64> named;
+    for (const VariantChange& variant : variants) {
+        if (!variant.id) {
+            if (variant.removed)
+                throw InvalidInputError("updateProductWithVariants: a variant to remove has no id");
             continue;
-        if (!stored.contains(*variant.id) || kept.contains(*variant.id)) {
-            throw InvalidInputError("updateProductWithVariants: the variant " + std::to_string(*variant.id)
-                                    + (kept.contains(*variant.id) ? " is given twice" : " is not one of the product ")
-                                    + (kept.contains(*variant.id) ? std::string() : std::to_string(productId)));
         }
-        kept.insert(*variant.id);
+        // A variant removed meanwhile (by another form): removing it again
+        // does nothing, changing it cannot be done.
+        if (!stored.contains(*variant.id) && !named.contains(*variant.id) && !existsAnywhere(*variant.id)) {
+            if (variant.removed)
+                continue;
+            throw VariantGoneError("updateProductWithVariants: the variant " + std::to_string(*variant.id)
+                                   + " was removed from the product " + std::to_string(productId));
+        }
+        if (!stored.contains(*variant.id) || named.contains(*variant.id)) {
+            throw InvalidInputError("updateProductWithVariants: the variant " + std::to_string(*variant.id)
+                                    + (named.contains(*variant.id) ? " is given twice" : " is not one of the product ")
+                                    + (named.contains(*variant.id) ? std::string() : std::to_string(productId)));
+        }
+        named.insert(*variant.id);
     }
 
     SqliteStatement update = db.prepare(kUpdateProduct);
-    update.bindNamed(withVariantSum(product, variants).toMap());
+    update.bindNamed(product.toMap());
     if (update.execute() == 0)
         throw InvalidInputError("updateProductWithVariants: no product with id " + std::to_string(productId));
 
+    // Removed first, so that a new row may take a removed row's size and colour.
     {
         SqliteStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE id = ?"));
-        for (const qint64 id : std::as_const(stored)) {
-            if (kept.contains(id))
+        for (const VariantChange& variant : variants) {
+            if (!variant.removed || !named.contains(*variant.id))
                 continue;
             remove.reset();
-            remove.bindAll(id);
+            remove.bindAll(*variant.id);
             remove.execute();
         }
     }
     {
-        SqliteStatement change =
-            db.prepare(QStringLiteral("UPDATE product_variants SET size = ?, color = ?, quantity = ? WHERE id = ?"));
-        for (const ProductVariant& variant : variants) {
-            if (!variant.id)
+        SqliteStatement change = db.prepare(
+            QStringLiteral("UPDATE product_variants SET size = ?, color = ?, quantity = quantity + ? WHERE id = ?"));
+        for (const VariantChange& variant : variants) {
+            if (!variant.id || variant.removed)
                 continue;
             change.reset();
-            change.bindAll(variant.size, variant.color, variant.quantity, *variant.id);
+            change.bindAll(variant.size, variant.color, variant.change, *variant.id);
             change.execute();
         }
     }
-    insertVariants(db, productId, variants);
+    {
+        // A new row whose size and colour a variant stored meanwhile (by
+        // another till) already has adds its pieces to it rather than
+        // doubling it.
+        SqliteStatement merge =
+            db.prepare(QStringLiteral("UPDATE product_variants SET quantity = quantity + ? WHERE id = (SELECT id FROM "
+                                      "product_variants WHERE product_id = ? AND trim(size) = ? AND trim(color) = ? "
+                                      "ORDER BY id LIMIT 1)"));
+        SqliteStatement insert = db.prepare(kInsertVariant);
+        for (const VariantChange& variant : variants) {
+            if (variant.id)
+                continue;
+            merge.reset();
+            merge.bindAll(variant.change, productId, variant.size.trimmed(), variant.color.trimmed());
+            if (merge.execute() > 0)
+                continue;
+            insert.reset();
+            insert.bindAll(productId, variant.size, variant.color, variant.change);
+            insert.execute();
+        }
+    }
+    {
+        // A renamed row may meet a variant stored meanwhile under its new name.
+        SqliteStatement twins =
+            db.prepare(QStringLiteral("SELECT trim(size), trim(color) FROM product_variants WHERE product_id = ? "
+                                      "GROUP BY trim(size), trim(color) HAVING COUNT(*) > 1 LIMIT 1"));
+        twins.bindAll(productId);
+        if (twins.step()) {
+            throw InvalidInputError("updateProductWithVariants: two variants of size \""
+                                    + twins.columnText(0).toStdString() + "\" and colour \""
+                                    + twins.columnText(1).toStdString() + "\"");
+        }
+    }
+    {
+        // With variants the product holds their sum, whatever moved meanwhile;
+        // without, its own stock moves by the change typed.
+        SqliteStatement quantity = db.prepare(QStringLiteral(
+            "UPDATE products SET quantity = CASE WHEN EXISTS (SELECT 1 FROM product_variants WHERE product_id = ?1) "
+            "THEN (SELECT SUM(quantity) FROM product_variants WHERE product_id = ?1) ELSE quantity + ?2 END "
+            "WHERE id = ?1"));
+        quantity.bindAll(productId, quantityChange);
+        quantity.execute();
+    }
     transaction.commit();
 }
 

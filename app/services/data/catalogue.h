@@ -8,6 +8,7 @@
 #include "models/product_filter.h"
 #include "models/product_variant.h"
 #include "models/supplier.h"
+#include "models/variant_change.h"
 
 #include <QHash>
 #include <QList>
@@ -71,13 +72,21 @@ QHash<qint64, qint64> variantCounts(SqliteConnection& db);
 // checks::kMaxAmount, or a stock figure (the product's, a variant's, their
 // sum) beyond ±checks::kMaxStock; nothing is stored then.
 qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
-// In one transaction: overwrites the product's row except its creation time,
-// updates the variants that carry an id, inserts those without one and
-// deletes the product's variants not given. With variants, the product's
-// quantity is their sum. Refuses as insertProductWithVariants does (its stock
-// figures aside), and with InvalidInputError for a product without id or not stored, or a variant id
-// that is not one of this product's (or given twice); nothing is stored then.
-void updateProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
+// In one transaction: overwrites the product's row except its creation time
+// and its stock, and applies the form's rows as changes: a row with an id
+// renames its variant and moves its stock by the row's change, a row without
+// one becomes a new variant (or, when a variant of that size and colour was
+// stored meanwhile, adds its pieces to it), a removed row deletes its variant
+// with what it holds then. Variants the rows do not name (stored meanwhile)
+// are kept. Afterwards a product with variants holds their sum; one without
+// moves its own stock by `quantityChange`. The record's quantity is not read.
+// Refuses as insertProductWithVariants does (its stock figures aside), and with InvalidInputError for a
+// product without id or not stored, a variant id that is not one of this
+// product's (or given twice), or a rename onto a variant stored meanwhile,
+// and with VariantGoneError for a change of a variant removed meanwhile (a
+// removal of one is done already); nothing is stored then.
+void updateProductWithVariants(SqliteConnection& db, const Product& product, qint64 quantityChange,
+                               const QList<VariantChange>& variants);
 // Removes the product and its variants; gives the number of product rows removed.
 int deleteProduct(SqliteConnection& db, qint64 productId);
 // Gives a product without a barcode one the shop marks itself: an EAN-13

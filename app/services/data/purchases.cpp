@@ -78,7 +78,8 @@ qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QLis
         insertLine.bindAll(purchaseId, item.productId, item.variantId, item.productName, item.size, item.color,
                            item.quantity, money::round(item.unitCost));
         insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity));
+        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity),
+                    stock::WhenVariantGone::Refuse);
     }
 
     transaction.commit();

@@ -24,8 +24,9 @@ namespace purchases
 // negative and within checks::kMaxAmount; the supplier, when named, stored;
 // each line of 1 … checks::kMaxLinePieces pieces of a product that exists and,
 // when it has variants, of one of its variants (a variant id gone meanwhile
-// is taken by the product's variant of the same size and colour, and refused
-// when there is none); no stock figure driven past checks::kMaxStock.
+// is taken by the product's variant of the same size and colour;
+// VariantGoneError when there is none); no stock figure driven past
+// checks::kMaxStock.
 qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items);
 // The supplier's deliveries, newest first.
 QList<Purchase> bySupplier(SqliteConnection& db, qint64 supplierId);

@@ -405,7 +405,8 @@ qint64 insertReturnRows(SqliteConnection& db, const ReturnModel& returnModel, co
         insertLine.bindAll(returnId, item.saleItemId, item.productId, item.variantId, item.productName, item.size,
                            item.color, item.quantity, money::round(item.unitPrice));
         insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity));
+        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity),
+                    stock::WhenVariantGone::Restore);
     }
 
     ledger::reduceDebtForSale(db, returnModel.saleId, returnModel.totalAmount);
@@ -441,7 +442,8 @@ qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>&
         insertLine.bindAll(saleId, item.productId, item.productName, item.quantity, money::round(item.unitPrice),
                            item.variantId, item.size, item.color);
         insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, -qint64(item.quantity));
+        stock::move(db, item.productId, item.variantId, item.size, item.color, -qint64(item.quantity),
+                    stock::WhenVariantGone::Refuse);
     }
 
     if (debtCustomerId && money::toCents(unpaidAmount) > 0)

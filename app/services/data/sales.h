@@ -28,6 +28,8 @@ namespace sales
 // (which exists); each line of 1 … checks::kMaxLinePieces pieces at a price
 // as the amounts, of a product that exists and, when it has variants, of one
 // of its variants; no stock figure driven past checks::kMaxStock.
+// A line of a size and colour its product no longer has (removed after the
+// line was picked) is refused with VariantGoneError, and nothing is stored.
 qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
                   std::optional<qint64> debtCustomerId = std::nullopt, double unpaidAmount = 0);
 // Newest first; sales of the same instant by the order they were stored.
@@ -64,6 +66,8 @@ QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, con
 // ReturnLimitError when a line's pieces returned would pass its pieces sold,
 // or the sale's refunds its total, counting every return stored before (two
 // return pages on one sale, a double press). Nothing is stored when refused.
+// Pieces of a size and colour the product no longer has come back as that
+// variant again, so the product still holds the sum of its variants.
 StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items);
 
 } // namespace sales

@@ -156,9 +156,9 @@ void lineProduct(SqliteConnection& db, const char* operation, int line, qint64 p
         QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? AND size = ? AND color = ? LIMIT 1"));
     sameSize.bindAll(productId, size, color);
     if (!sameSize.step()) {
-        refuse(operation, "variant_id", line,
-               std::to_string(*variantId) + " is gone and the product " + std::to_string(productId)
-                   + " has no variant of its size and colour");
+        throw VariantGoneError(operation, "variant_id", line,
+                               std::to_string(*variantId) + " is gone and the product " + std::to_string(productId)
+                                   + " has no variant of its size and colour");
     }
 }
 
