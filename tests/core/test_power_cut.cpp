@@ -8,8 +8,10 @@
 // doing whole or not at all, and nothing else; stock must equal the sum of
 // the sizes and the running summaries must equal the sales they summarise.
 //
-// The seed is new on every run unless SORVAN_POWER_CUT_SEED gives one; a
-// failure names the seed and the cut, and that seed repeats the run.
+// The seed is fixed, so that every run of the suite cuts at the same points,
+// unless SORVAN_POWER_CUT_SEED gives another ("random" for a new one each
+// run, to search further); a failure names the seed and the cut, and that
+// seed repeats the run.
 #include "support/power_cut_vfs.h"
 #include "support/shop_builders.h"
 
@@ -597,9 +599,13 @@ std::string differences(const Shop& shop)
 
 quint64 seedOfRun()
 {
+    constexpr quint64 kFixedSeed = 20261217;
+    const QString text = qEnvironmentVariable("SORVAN_POWER_CUT_SEED");
+    if (text == QLatin1String("random"))
+        return std::random_device{}();
     bool ok = false;
-    const quint64 given = qEnvironmentVariable("SORVAN_POWER_CUT_SEED").toULongLong(&ok);
-    return ok ? given : std::random_device{}();
+    const quint64 given = text.toULongLong(&ok);
+    return ok ? given : kFixedSeed;
 }
 
 struct Journal
