@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <cstdio>
@@ -289,6 +290,34 @@ void createIndexes(SqliteConnection& connection)
             run(connection, index.sql);
     }
     summaries::ensure(connection);
+}
+
+void showLaterColumns(SqliteConnection& connection, int version)
+{
+    const QSet<QString> tables = existingTables(connection);
+    QMap<QString, QStringList> added;
+    for (const ColumnStep& step : kAddedColumns) {
+        const QString table = QLatin1String(step.table);
+        if (version >= step.version || !tables.contains(table))
+            continue;
+        SqliteStatement has = connection.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"));
+        has.bindAll(table, QLatin1String(step.column));
+        if (has.step())
+            continue;
+        // The value a row gets when the column is added: its DEFAULT, else NULL.
+        const QString definition = QLatin1String(step.definition);
+        const qsizetype at = definition.indexOf(QLatin1String(" DEFAULT "));
+        const QString value = at < 0 ? QStringLiteral("NULL") : definition.mid(at + 9);
+        added[table] << value + QStringLiteral(" AS ") + QLatin1String(step.column);
+    }
+    // A view in the temporary schema is found before the file's table of the
+    // same name; the file itself is not touched.
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        run(connection, (QStringLiteral("CREATE TEMP VIEW ") + it.key() + QStringLiteral(" AS SELECT *, ")
+                         + it.value().join(QStringLiteral(", ")) + QStringLiteral(" FROM main.") + it.key())
+                            .toUtf8()
+                            .constData());
+    }
 }
 
 QStringList expectedTables(int version)

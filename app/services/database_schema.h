@@ -22,6 +22,11 @@ void upgradeSchema(SqliteConnection& connection, int oldVersion);
 // when they do not match the sales). Safe to run on every open: existing
 // indexes are kept and missing tables are skipped.
 void createIndexes(SqliteConnection& connection);
+// For a file of an older version opened read-only, which cannot be brought
+// up to date: the columns later versions added to its tables read as the
+// values an upgrade would give them, through views of the connection's own
+// temporary schema, so that the program's statements read the file as it is.
+void showLaterColumns(SqliteConnection& connection, int version);
 // Names of the tables a file of the given version must hold.
 QStringList expectedTables(int version);
 

@@ -136,7 +136,7 @@ bool writable(const QString& path)
 }
 
 // Opens the file and brings it to the current schema: a new file gets the
-// tables, a file of version 1 to 5 is migrated, a newer one is left as it is;
+// tables, a file of an older version is migrated, a newer one is left as it is;
 // then the version is set, all in one exclusive transaction. A file that
 // cannot be written is opened read-only and left as it is. Anything that
 // fails closes the connection and reaches the caller.
@@ -151,8 +151,11 @@ std::unique_ptr<SqliteConnection> openDatabase(const QString& path, bool readOnl
     int version = connection->userVersion();
     if (hasNoShopTable(*connection))
         throw ForeignDatabaseError(utf8(path));
-    if (readOnly)
+    if (readOnly) {
+        if (version > 0 && version < kSchemaVersion)
+            showLaterColumns(*connection, version);
         return connection;
+    }
     configure(*connection);
     if (version != kSchemaVersion) {
         SqliteTransaction transaction(*connection, SqliteTransaction::Mode::Exclusive);

@@ -212,6 +212,38 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderFile, ::testing::Values(1, 2, 3, 4, 5, 6));
 
+// A file of a version that lacks only later columns, opened read-only (it
+// cannot be brought up to date): its sales read with what an upgrade would
+// give them, and the file is left as it was.
+class OlderReadOnlyFile : public ::testing::TestWithParam<int>
+{ };
+
+TEST_P(OlderReadOnlyFile, ListsItsSalesUnchanged)
+{
+    const int version = GetParam();
+    TempDatabase db;
+    writeVersionOneFile(db.path(), version);
+    const QByteArray before = readFile(db.path());
+    service().setForceReadOnly(true);
+    struct Reset
+    {
+        ~Reset() { service().setForceReadOnly(false); }
+    } reset;
+
+    const QList<SaleSummary> page = awaitResult(service().getSalesPage(QString(), std::nullopt, 10));
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(page[0].sale.totalAmount, 100.0);
+    EXPECT_EQ(page[0].sale.sellerName, QString());
+    EXPECT_FALSE(page[0].sale.amountPaid.has_value());
+    EXPECT_EQ(page[0].customerName, QStringLiteral("أحمد"));
+    EXPECT_EQ(awaitResult(service().getRecentSales(5)).size(), 1);
+    EXPECT_TRUE(service().isReadOnly());
+    awaitResult(service().closeDb());
+    EXPECT_EQ(readFile(db.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderReadOnlyFile, ::testing::Values(5, 6));
+
 TEST(DatabaseFile, NewerVersionKeepsItsTablesAndIsMarkedCurrent)
 {
     TempDatabase db;
