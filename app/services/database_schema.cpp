@@ -301,7 +301,7 @@ void showLaterColumns(SqliteConnection& connection, int version)
         if (version >= step.version || !tables.contains(table))
             continue;
         SqliteStatement has = connection.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"));
-        has.bindAll(table, QLatin1String(step.column));
+        has.bindAll(table, QString::fromLatin1(step.column));
         if (has.step())
             continue;
         // The value a row gets when the column is added: its DEFAULT, else NULL.

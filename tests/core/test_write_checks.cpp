@@ -383,9 +383,23 @@ TEST(WriteChecks, InsaneWritesAreRefusedNamingTheFieldAndStoreNothing)
          [](const Shop& s) {
              Product edited = productOf(QStringLiteral("جورب"), kNaN, 4, 10);
              edited.id = s.socks;
-             run(service().updateProductWithVariants(edited, {}));
+             run(service().updateProductWithVariants(edited, 0, {}));
          },
          "price"},
+        {"an edit adding 2^63-1 pieces to the product",
+         [](const Shop& s) {
+             Product edited = productOf(QStringLiteral("جورب"), 10, 4, 10);
+             edited.id = s.socks;
+             run(service().updateProductWithVariants(edited, kHugePieces, {}));
+         },
+         "quantity"},
+        {"an edit that takes the product's stock past the bound",
+         [](const Shop& s) {
+             Product edited = productOf(QStringLiteral("جورب"), 10, 4, 10);
+             edited.id = s.socks;
+             run(service().updateProductWithVariants(edited, checks::kMaxStock, {}));
+         },
+         "quantity"},
         {"a customer without a name",
          [](const Shop&) {
              Customer c;

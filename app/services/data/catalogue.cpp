@@ -393,6 +393,12 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
         }
         named.insert(*variant.id);
     }
+    // Changes within the stock bound; what they leave is checked once applied.
+    checks::stockFigure("updateProductWithVariants", "quantity", 0, quantityChange);
+    for (int i = 0; i < variants.size(); ++i) {
+        if (!variants[i].removed)
+            checks::stockFigure("updateProductWithVariants", "quantity", i + 1, variants[i].change);
+    }
 
     SqliteStatement update = db.prepare(kUpdateProduct);
     update.bindNamed(product.toMap());
@@ -463,6 +469,17 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
             "WHERE id = ?1"));
         quantity.bindAll(productId, quantityChange);
         quantity.execute();
+    }
+    {
+        SqliteStatement beyond = db.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM (SELECT quantity FROM product_variants WHERE product_id = ?1 UNION ALL "
+            "SELECT quantity FROM products WHERE id = ?1) WHERE typeof(quantity) <> 'integer' OR quantity > ?2 "
+            "OR quantity < -?2"));
+        beyond.bindAll(productId, checks::kMaxStock);
+        if (beyond.step() && beyond.columnInt64(0) > 0) {
+            throw InvalidInputError("updateProductWithVariants", "quantity", 0,
+                                    "the changes would leave a stock figure beyond the bound");
+        }
     }
     transaction.commit();
 }
