@@ -172,7 +172,9 @@ TEST_F(EscposReceiptTool, SendsTheSameBytesToANetworkPrinter)
         ::close(connection);
     ::close(listener);
     ASSERT_EQ(run.exitCode, 0) << run.stdErr.constData();
-    EXPECT_EQ(received, expected(576, false));
+    // As the program does: the printer is asked for its status first; this
+    // one never answers, so the job follows as it is.
+    EXPECT_EQ(received, escpos::statusRequests() + expected(576, false));
 }
 
 TEST_F(EscposReceiptTool, AWrongCallSaysWhyAndFails)

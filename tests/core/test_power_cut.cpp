@@ -53,6 +53,8 @@ struct Line
     qint64 quantity = 0;
     money::Cents unitPrice = 0;
     qint64 returned = 0;
+    QString size;
+    QString color;
 };
 
 struct StoredSale
@@ -198,7 +200,7 @@ public:
             for (qsizetype i = 0; i < operation.saleItems.size(); ++i) {
                 const SaleItem& item = operation.saleItems[i];
                 stored.lines.append({itemIds.value(i), item.productId, item.variantId, item.quantity,
-                                     money::toCents(item.unitPrice), 0});
+                                     money::toCents(item.unitPrice), 0, item.size, item.color});
                 moveStock(item.productId, item.variantId, -item.quantity);
             }
             m_shop.sales[id] = stored;
@@ -317,6 +319,8 @@ private:
         item.saleItemId = sold->itemId;
         item.productId = sold->productId;
         item.variantId = sold->variantId;
+        item.size = sold->size;
+        item.color = sold->color;
         item.productName = QStringLiteral("item");
         item.quantity = quantity;
         item.unitPrice = money::fromCents(sold->unitPrice);

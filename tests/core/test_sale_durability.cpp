@@ -66,7 +66,7 @@ TEST(SaleStream, Child)
 
         if (round % 3 == 0) {
             const QList<SaleItem> sold = awaitResult(service().getSaleItems(id));
-            awaitResult(service().storeReturn(returnOf(id, 50), {returnLine(sold[1], 1)}));
+            awaitResult(service().storeReturn(returnOf(id, 50, customer), {returnLine(sold[1], 1)}));
         }
         if (round % 5 == 0) {
             PurchaseItem item;

@@ -202,7 +202,7 @@ TEST(SalesHistory, TheAmountPaidIsReadBackAsStored)
     const qint64 customer = addCustomer(QStringLiteral("نور"));
     const qint64 sock = addProduct(QStringLiteral("جورب"), 10, 4, 10);
     Sale typed = sale(10, customer);
-    typed.amountPaid = 50.004;
+    typed.amountPaid = 49.99 + 0.01; // a sum of doubles, stored as the cents it means
     const qint64 typedId = sell(typed, {line(sock, 1, 10)});
     sell(sale(10, customer), {line(sock, 1, 10)});
 
