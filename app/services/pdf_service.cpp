@@ -100,10 +100,10 @@ public:
         cursor.endEditBlock();
     }
 
-    // Where the header row of a part that begins a page stands below the
-    // page's top, and how far a part's frame reaches below its last line.
-    // Both depend on the blocks around the parts, so they are measured on a
-    // layout rather than assumed.
+    // Where the header row of a table piece that begins a page stands below
+    // the page's top, and how far a piece's frame reaches below its last
+    // line. Both depend on the blocks around the pieces, so they are measured
+    // on a layout rather than assumed.
     struct PartSpacing
     {
         double headerTop = 0;
