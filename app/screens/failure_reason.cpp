@@ -3,6 +3,7 @@
 #include "services/data_errors.h"
 #include "services/data_problem.h"
 #include "services/printing/printer_transport.h"
+#include "widgets/backup_state_line.h"
 #include "widgets/kit/problem_state.h"
 
 #include <QHash>
@@ -69,6 +70,9 @@ QString reasonInArabic(const std::exception& error, const char* context)
         if (!field.isEmpty())
             return QStringLiteral("قيمة غير صالحة: ") + field;
     }
+    // A backup that failed says why in the words of the backup's state line.
+    if (const auto* backup = dynamic_cast<const BackupError*>(&error))
+        return BackupStateLine::reasonText(backup->reason());
     // The printer's own words name the printer and what it did.
     if (dynamic_cast<const PrinterError*>(&error))
         return QString::fromUtf8(error.what());

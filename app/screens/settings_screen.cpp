@@ -945,11 +945,6 @@ QCoro::Task<void> SettingsScreen::backupNow()
     try {
         auto copying = backups.backupNow();
         co_await copying;
-    } catch (const BackupError& e) {
-        screens::logFailure(e, "backup");
-        if (self)
-            showMessage(this, kBackupFailed + BackupStateLine::reasonText(e.reason()));
-        co_return;
     } catch (const std::exception& e) {
         if (self)
             showMessage(this, kBackupFailed + screens::reasonInArabic(e, "backup"));
