@@ -101,6 +101,7 @@ struct Scale
     QDateTime monthStart; // last calendar month
     QDateTime monthEnd;
     std::string weekStartText, nowText, monthStartText, monthEndText;
+    std::int64_t nowInstant = 0;
 
     QList<SaleItem> saleLines; // five lines of products with variants
     Sale sale;
@@ -121,7 +122,7 @@ struct Scale
 
     // The sales history: the sale nine tenths down the list, a page starts after it.
     SalePageKey deepKey;
-    std::string deepStamp;
+    std::int64_t deepInstant = 0;
 
     // A supplier's deliveries: the busiest supplier of the file, and one of
     // kHistoryDeliveries added to the read copy, with the key of its delivery
@@ -162,6 +163,7 @@ void prepareScale(Scale& scale)
     scale.monthEnd = firstOfMonth.startOfDay();
     scale.weekStartText = utf8(records::isoTimestamp(scale.weekStart));
     scale.nowText = utf8(records::isoTimestamp(now));
+    scale.nowInstant = records::instantMicros(now);
     scale.monthStartText = utf8(records::isoTimestamp(scale.monthStart));
     scale.monthEndText = utf8(records::isoTimestamp(scale.monthEnd));
 
@@ -225,10 +227,11 @@ void prepareScale(Scale& scale)
         scale.stockPageIds.append(asInt(row[0]));
 
     // The sales history's deep page.
-    for (const auto& row : db.rows("SELECT id, created_at FROM sales ORDER BY created_at DESC, id DESC LIMIT 1 "
+    for (const auto& row : db.rows("SELECT id, created_at, created_utc_us FROM sales "
+                                   "ORDER BY created_utc_us DESC, id DESC LIMIT 1 "
                                    "OFFSET (SELECT COUNT(*) * 9 / 10 FROM sales)")) {
-        scale.deepStamp = asText(row[1]);
-        const records::Timestamp stamp = records::parseTimestamp(QString::fromStdString(scale.deepStamp));
+        scale.deepInstant = asInt(row[2]);
+        const records::Timestamp stamp = records::parseTimestamp(QString::fromStdString(asText(row[1])));
         scale.deepKey = SalePageKey{stamp.at, stamp.micros, asInt(row[0])};
     }
 
@@ -289,14 +292,14 @@ constexpr const char* kSalesSummary =
 constexpr const char* kProductCount = "SELECT COUNT(*) FROM products";
 constexpr const char* kCustomerCount = "SELECT COUNT(*) FROM customers";
 constexpr const char* kLowStockCount = "SELECT COUNT(*) as count FROM products WHERE quantity <= 5";
-constexpr const char* kRecentSales = "SELECT * FROM sales ORDER BY created_at DESC, id DESC LIMIT ?";
+constexpr const char* kRecentSales = "SELECT * FROM sales ORDER BY created_utc_us DESC, id DESC LIMIT ?";
 constexpr const char* kTotalProfit =
     "SELECT COALESCE(SUM(si.unit_price * si.quantity - p.cost * si.quantity), 0) AS profit "
     "FROM sale_items si LEFT JOIN products p ON si.product_id = p.id";
 constexpr const char* kDailySales = "SELECT date(created_at) AS day, SUM(total_amount) AS total FROM sales "
                                     "WHERE created_at BETWEEN ? AND ? GROUP BY day";
 constexpr const char* kSalesByDate =
-    "SELECT * FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_at DESC, id DESC";
+    "SELECT * FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_utc_us DESC, id DESC";
 constexpr const char* kProfitRange =
     "SELECT COALESCE((SELECT SUM(r.total_amount) FROM returns r WHERE r.created_at BETWEEN ? AND ?), 0) "
     "AS total_returns, "
@@ -315,7 +318,7 @@ constexpr const char* kSellers =
     "GROUP BY s.seller_name ORDER BY total_sales DESC";
 constexpr const char* kReturnsBySale = "SELECT sale_id, COALESCE(SUM(total_amount), 0) AS total FROM returns "
                                        "WHERE created_at BETWEEN ? AND ? GROUP BY sale_id";
-constexpr const char* kAllSales = "SELECT * FROM sales ORDER BY created_at DESC, id DESC";
+constexpr const char* kAllSales = "SELECT * FROM sales ORDER BY created_utc_us DESC, id DESC";
 constexpr const char* kAllCustomers = "SELECT * FROM customers ORDER BY name COLLATE NOCASE ASC";
 constexpr const char* kReturnedAmounts = "SELECT sale_id, SUM(total_amount) AS total FROM returns GROUP BY sale_id";
 constexpr const char* kAllProducts = "SELECT * FROM products ORDER BY name COLLATE NOCASE ASC";
@@ -358,16 +361,16 @@ const std::string kCustomerText = "أحم";
 // correlated sum, the search tested row by row (lower() for fold_case).
 constexpr const char* kHistoryPage =
     "SELECT s.*, c.name, (SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id) "
-    "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id ORDER BY s.created_at DESC, s.id DESC LIMIT 60";
+    "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id ORDER BY s.created_utc_us DESC, s.id DESC LIMIT 60";
 constexpr const char* kHistoryAfter =
     "SELECT s.*, c.name, (SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id) "
-    "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE (s.created_at, s.id) < (?, ?) "
-    "ORDER BY s.created_at DESC, s.id DESC LIMIT 60";
+    "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE (s.created_utc_us, s.id) < (?, ?) "
+    "ORDER BY s.created_utc_us DESC, s.id DESC LIMIT 60";
 constexpr const char* kHistorySearch =
     "SELECT s.*, c.name, (SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id) "
     "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
     "WHERE instr(lower(c.name), ?1) > 0 OR instr('#' || s.id, ?1) > 0 OR instr(s.payment_method, ?1) > 0 "
-    "ORDER BY s.created_at DESC, s.id DESC LIMIT 60";
+    "ORDER BY s.created_utc_us DESC, s.id DESC LIMIT 60";
 // The stock list, 60 rows a page (lower() for fold_case in the bare forms).
 constexpr const char* kStockPage = "SELECT * FROM products ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
 constexpr const char* kStockAfter =
@@ -532,7 +535,7 @@ std::vector<Operation> operations()
     read(
         "history.deepPage", [](Scale& s) { await(service().getSalesPage(QString(), s.deepKey, 60)); },
         [](Scale& s, BareDb& db) {
-            db.query(kHistoryAfter, {text(s.deepStamp), integer(s.deepKey.id)});
+            db.query(kHistoryAfter, {integer(s.deepInstant), integer(s.deepKey.id)});
         });
 
     // A supplier's deliveries: the first page and one nine tenths down of
@@ -688,9 +691,9 @@ std::vector<Operation> operations()
         [](Scale& s, BareDb& db) {
             db.exec("BEGIN IMMEDIATE");
             db.query("INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
-                     "seller_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     "seller_name, created_at, created_utc_us) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      {nullptr, nullptr, s.sale.totalAmount, 0.0, s.sale.tax, text("نقدي"), text(""), text("أحمد"),
-                      text(s.nowText)});
+                      text(s.nowText), integer(s.nowInstant)});
             const std::int64_t saleId = db.lastInsertRowId();
             for (const SaleItem& item : s.saleLines) {
                 db.query("INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, "

@@ -14,6 +14,7 @@
 // Stock adds up: every piece sold or still on the shelf arrived with a
 // delivery, and product and variant quantities are what deliveries, sales
 // and returns leave.
+#include "models/record_support.h"
 #include "services/database_lock.h"
 #include "services/database_schema.h"
 #include "services/sqlite/sqlite_connection.h"
@@ -187,6 +188,14 @@ std::string stampText(Stamp stamp)
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
                   int(ms / kHourMs), int(ms / 60'000 % 60), int(ms / 1000 % 60), int(ms % 1000));
     return text;
+}
+
+// The instant of a local stamp, in microseconds since 1970-01-01 UTC: the
+// order the program lists sales in.
+qint64 instantOf(Stamp stamp)
+{
+    const QDateTime local(QDate::fromJulianDay(stamp / kDayMs), QTime::fromMSecsSinceStartOfDay(int(stamp % kDayMs)));
+    return records::instantMicros(local);
 }
 
 Stamp stampOf(const QDateTime& time)
@@ -501,7 +510,7 @@ private:
     {
         SqliteStatement sale = m_db.prepare(QStringLiteral(
             "INSERT INTO sales (customer_id, total_amount, discount, tax, payment_method, notes, seller_name, "
-            "created_at) VALUES (?, ?, ?, ?, ?, '', ?, ?)"));
+            "created_at, created_utc_us) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?)"));
         SqliteStatement item = m_db.prepare(QStringLiteral(
             "INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, variant_id, size, "
             "color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -564,7 +573,7 @@ private:
                 const std::string stamp = stampText(time);
 
                 sale.reset();
-                sale.bindAll(customer, total, discount, tax, method, seller, stamp.c_str());
+                sale.bindAll(customer, total, discount, tax, method, seller, stamp.c_str(), instantOf(time));
                 sale.execute();
                 const qint64 saleId = m_db.lastInsertRowId();
 

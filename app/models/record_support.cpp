@@ -145,6 +145,13 @@ QVariant nullable(const std::optional<QString>& value)
     return value ? QVariant(*value) : QVariant();
 }
 
+qint64 instantMicros(const QDateTime& at, int micros)
+{
+    if (!at.isValid())
+        throw InvalidTimestampError("invalid date-time: it cannot be stored");
+    return at.toMSecsSinceEpoch() * 1000 + (micros > 0 && micros < 1000 ? micros : 0);
+}
+
 QString isoTimestamp(const QDateTime& at, int micros)
 {
     if (!at.isValid())

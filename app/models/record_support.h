@@ -54,6 +54,9 @@ QVariant nullable(const std::optional<QString>& value);
 // more digits when the sub-millisecond microseconds (0-999) are not zero:
 // 2025-03-07T14:05:09.123456. Texts of this shape sort in time order. An
 // invalid date-time throws InvalidTimestampError.
+// The instant of `at` plus `micros` (0 … 999) in microseconds since
+// 1970-01-01 UTC: the order of stamps whatever the wall clock did.
+qint64 instantMicros(const QDateTime& at, int micros = 0);
 QString isoTimestamp(const QDateTime& at, int micros = 0);
 
 // A parsed stamp: the local date-time (milliseconds) and the microseconds

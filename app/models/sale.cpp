@@ -39,6 +39,7 @@ QVariantMap Sale::toMap() const
         {QStringLiteral("notes"), notes},
         {QStringLiteral("seller_name"), sellerName},
         {QStringLiteral("created_at"), records::isoTimestamp(createdAt, createdAtMicros)},
+        {QStringLiteral("created_utc_us"), records::instantMicros(createdAt, createdAtMicros)},
         {QStringLiteral("amount_paid"), amountPaid ? QVariant(*amountPaid) : QVariant()},
     };
 }

@@ -19,7 +19,7 @@ struct SaleSummary
 };
 
 // The last sale of a page of the history, in its order: newest first by the
-// stored time, then by id. The next page starts after it.
+// stored instant, then by id. The next page starts after it.
 struct SalePageKey
 {
     QDateTime createdAt;

@@ -48,6 +48,7 @@ const char* const kSales = R"(CREATE TABLE sales (
   seller_name TEXT DEFAULT '',
   created_at TEXT NOT NULL,
   amount_paid REAL,
+  created_utc_us INTEGER NOT NULL DEFAULT 0,
   FOREIGN KEY (customer_id) REFERENCES customers(id)
 ))";
 
@@ -165,15 +166,38 @@ const TableStep kAddedTables[] = {
     {4, kPurchases},       {4, kPurchaseItems}, {5, kDebts},       {5, kDebtPayments},
 };
 
+// The instant a sale was stamped, in microseconds since 1970-01-01 UTC, from
+// its created_at text (local wall time, "YYYY-MM-DDTHH:MM:SS" and up to six
+// fraction digits) as SQLite's own zone rules read it; 0 for a text that is
+// no time. `%1` is the column holding the text. In an hour the clocks repeat
+// the text alone cannot tell the first pass from the second: such an old row
+// gets one of the two instants.
+const char* const kInstantOfLocalText =
+    "COALESCE(CAST(strftime('%s', substr(%1, 1, 19), 'utc') AS INTEGER) * 1000000"
+    " + CASE WHEN substr(%1, 20, 1) = '.' THEN CAST(substr(substr(%1, 21) || '000000', 1, 6) AS INTEGER)"
+    " ELSE 0 END, 0)";
+
+QString instantOfLocalText(const QString& column)
+{
+    return QString::fromLatin1(kInstantOfLocalText).arg(column);
+}
+
 // The columns a migration adds to a table that existed before: the one list
-// both the upgrade and the check of a restored file read.
+// both the upgrade and the check of a restored file read. `fill` is the value
+// existing rows get (an expression over the row) where the DEFAULT is not it.
 struct ColumnStep
 {
     int version;
     const char* table;
     const char* column;
     const char* definition;
+    QString (*fill)() = nullptr;
 };
+
+QString saleInstantFromText()
+{
+    return instantOfLocalText(QStringLiteral("created_at"));
+}
 
 const ColumnStep kAddedColumns[] = {
     {2, "sale_items", "variant_id", "variant_id INTEGER"},
@@ -182,7 +206,13 @@ const ColumnStep kAddedColumns[] = {
     {6, "sales", "seller_name", "seller_name TEXT DEFAULT ''"},
     // What the customer handed over at the checkout; NULL where nothing was typed.
     {7, "sales", "amount_paid", "amount_paid REAL"},
+    // The sale's instant, the history's order: the wall-time text repeats
+    // itself in the hour the clocks go back.
+    {8, "sales", "created_utc_us", "created_utc_us INTEGER NOT NULL DEFAULT 0", saleInstantFromText},
 };
+
+// Indexes later versions replaced; an upgraded file drops them.
+const char* const kRetiredIndexes[] = {"idx_sales_customer_created", "idx_sales_payment_created"};
 
 struct IndexDefinition
 {
@@ -191,12 +221,15 @@ struct IndexDefinition
 };
 
 const IndexDefinition kIndexes[] = {
+    // Periods and day keys read the wall-time text; lists are in the order of
+    // the instants.
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_created_at ON sales(created_at)"},
+    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_instant ON sales(created_utc_us)"},
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_id ON sales(customer_id)"},
     // The sales history's search reads a customer's or a payment method's
     // sales in time order from these, and the distinct methods by seeks.
-    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_created ON sales(customer_id, created_at)"},
-    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_payment_created ON sales(payment_method, created_at)"},
+    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_instant ON sales(customer_id, created_utc_us)"},
+    {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_payment_instant ON sales(payment_method, created_utc_us)"},
     {"sale_items", "CREATE INDEX IF NOT EXISTS idx_sale_items_sale_id ON sale_items(sale_id)"},
     // Covers the all-time profit: the product's lines and their amounts are
     // read from the index alone.
@@ -278,8 +311,14 @@ void upgradeSchema(SqliteConnection& connection, int oldVersion)
                  + QLatin1String(step.definition))
                     .toUtf8()
                     .constData());
+            if (step.fill) {
+                connection.exec(QStringLiteral("UPDATE ") + QLatin1String(step.table) + QStringLiteral(" SET ")
+                                + QLatin1String(step.column) + QStringLiteral(" = ") + step.fill());
+            }
         }
     }
+    for (const char* index : kRetiredIndexes)
+        connection.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index));
 }
 
 void createIndexes(SqliteConnection& connection)
@@ -288,6 +327,18 @@ void createIndexes(SqliteConnection& connection)
     for (const IndexDefinition& index : kIndexes) {
         if (tables.contains(QLatin1String(index.table)))
             run(connection, index.sql);
+    }
+    // A sale written or re-dated by a program that knows only created_at (a
+    // shop's own script, a tool) gets its instant from the text.
+    if (tables.contains(QStringLiteral("sales"))) {
+        const QString setInstant = QStringLiteral(" BEGIN UPDATE sales SET created_utc_us = ")
+            + instantOfLocalText(QStringLiteral("NEW.created_at")) + QStringLiteral(" WHERE id = NEW.id; END");
+        connection.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_instant_from_text AFTER INSERT ON sales "
+                                       "WHEN NEW.created_utc_us = 0")
+                        + setInstant);
+        connection.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS sales_instant_from_new_text AFTER UPDATE OF "
+                                       "created_at ON sales WHEN NEW.created_utc_us = OLD.created_utc_us")
+                        + setInstant);
     }
     summaries::ensure(connection);
 }
@@ -304,19 +355,21 @@ void showLaterColumns(SqliteConnection& connection, int version)
         has.bindAll(table, QString::fromLatin1(step.column));
         if (has.step())
             continue;
-        // The value a row gets when the column is added: its DEFAULT, else NULL.
+        // The value a row gets when the column is added: its fill, its
+        // DEFAULT, else NULL.
         const QString definition = QLatin1String(step.definition);
         const qsizetype at = definition.indexOf(QLatin1String(" DEFAULT "));
-        const QString value = at < 0 ? QStringLiteral("NULL") : definition.mid(at + 9);
+        const QString value = step.fill ? step.fill() : at < 0 ? QStringLiteral("NULL") : definition.mid(at + 9);
         added[table] << value + QStringLiteral(" AS ") + QLatin1String(step.column);
     }
     // A view in the temporary schema is found before the file's table of the
     // same name; the file itself is not touched.
     for (auto it = added.cbegin(); it != added.cend(); ++it) {
-        run(connection, (QStringLiteral("CREATE TEMP VIEW ") + it.key() + QStringLiteral(" AS SELECT *, ")
-                         + it.value().join(QStringLiteral(", ")) + QStringLiteral(" FROM main.") + it.key())
-                            .toUtf8()
-                            .constData());
+        run(connection,
+            (QStringLiteral("CREATE TEMP VIEW ") + it.key() + QStringLiteral(" AS SELECT *, ")
+             + it.value().join(QStringLiteral(", ")) + QStringLiteral(" FROM main.") + it.key())
+                .toUtf8()
+                .constData());
     }
 }
 

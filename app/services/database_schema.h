@@ -8,13 +8,13 @@
 class SqliteConnection;
 
 // The schema version kept in the file's user_version.
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 
 // Creates the thirteen tables of a new file (no indexes, version untouched).
 void createTables(SqliteConnection& connection);
 // A complete new database for tools: tables, indexes and the current user_version.
 void createSchema(SqliteConnection& connection);
-// Brings a file of version 1 to 6 up to the current tables; the caller holds
+// Brings a file of version 1 to 7 up to the current tables; the caller holds
 // the transaction and sets the version afterwards.
 void upgradeSchema(SqliteConnection& connection, int oldVersion);
 // The indexes the period, per-sale and per-customer lookups need, and the

@@ -157,14 +157,16 @@ std::unique_ptr<SqliteConnection> openDatabase(const QString& path, bool readOnl
         return connection;
     }
     configure(*connection);
-    if (version != kSchemaVersion) {
+    // A file a later version of the program has written keeps its version:
+    // lowering it would have that version run its upgrade steps twice.
+    if (version < kSchemaVersion) {
         SqliteTransaction transaction(*connection, SqliteTransaction::Mode::Exclusive);
         version = connection->userVersion();
         if (version == 0)
             createTables(*connection);
         else if (version < kSchemaVersion)
             upgradeSchema(*connection, version);
-        if (version != kSchemaVersion)
+        if (version < kSchemaVersion)
             connection->setUserVersion(kSchemaVersion);
         transaction.commit();
     }

@@ -3,6 +3,7 @@
 // transactions, and backup/restore that never endanger the shop's data.
 #include "support/db_fixture.h"
 
+#include "models/record_support.h"
 #include "services/database_schema.h"
 #include "services/database_service.h"
 #include "services/restore_error.h"
@@ -108,6 +109,9 @@ void writeVersionOneFile(const QString& path, int version)
     if (version > 1) {
         // Later releases: the current steps, minus what the given version lacks.
         upgradeSchema(db, 1);
+        if (version < 8) {
+            db.exec(QStringLiteral("ALTER TABLE sales DROP COLUMN created_utc_us"));
+        }
         if (version < 7)
             db.exec(QStringLiteral("ALTER TABLE sales DROP COLUMN amount_paid"));
         if (version < 6)
@@ -180,7 +184,7 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     QStringList expected = kNewFileTables;
     expected.removeAll(QStringLiteral("settings"));
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expected.begin(), expected.end()));
-    EXPECT_EQ(saleColumns.last(), QStringLiteral("amount_paid"));
+    EXPECT_EQ(saleColumns.last(), QStringLiteral("created_utc_us"));
 
     // Every table the migration made has the columns of a new file's table,
     // by name, declared type and default.
@@ -202,6 +206,9 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     // Nothing was typed for the sales of older files: their receipts show no payment.
     EXPECT_TRUE(sale.contains(QStringLiteral("amount_paid")));
     EXPECT_TRUE(sale.value(QStringLiteral("amount_paid")).isNull());
+    // The instant of its stamp, the history's order.
+    EXPECT_EQ(sale.value(QStringLiteral("created_utc_us")).toLongLong(),
+              records::instantMicros(QDateTime(QDate(2024, 1, 2), QTime(10, 0))));
     const QVariantMap line = db.rows(QStringLiteral("SELECT * FROM sale_items")).value(0);
     EXPECT_EQ(line.value(QStringLiteral("size")), QVariant(QString()));
     EXPECT_EQ(line.value(QStringLiteral("color")), QVariant(QString()));
@@ -210,7 +217,7 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     EXPECT_EQ(line.value(QStringLiteral("product_name")), QVariant(QStringLiteral("قميص")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OlderFile, ::testing::Values(1, 2, 3, 4, 5, 6));
+INSTANTIATE_TEST_SUITE_P(Versions, OlderFile, ::testing::Values(1, 2, 3, 4, 5, 6, 7));
 
 // A file of a version that lacks only later columns, opened read-only (it
 // cannot be brought up to date): its sales read with what an upgrade would
@@ -242,9 +249,11 @@ TEST_P(OlderReadOnlyFile, ListsItsSalesUnchanged)
     EXPECT_EQ(readFile(db.path()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OlderReadOnlyFile, ::testing::Values(5, 6));
+INSTANTIATE_TEST_SUITE_P(Versions, OlderReadOnlyFile, ::testing::Values(5, 6, 7));
 
-TEST(DatabaseFile, NewerVersionKeepsItsTablesAndIsMarkedCurrent)
+// A later version's file keeps its version: marked current, it would have
+// that version run its own upgrade steps on it again.
+TEST(DatabaseFile, NewerVersionKeepsItsTablesAndItsVersion)
 {
     TempDatabase db;
     QString schemaBefore;
@@ -259,7 +268,7 @@ TEST(DatabaseFile, NewerVersionKeepsItsTablesAndIsMarkedCurrent)
                 "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"));
     }
     EXPECT_TRUE(awaitResult(service().getAllProducts()).isEmpty());
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion + 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master "
                                        "WHERE type = 'table' ORDER BY name)"))
                   .toString(),

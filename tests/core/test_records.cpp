@@ -221,7 +221,7 @@ TEST(Records, ToMapWritesEveryKeyWithNullId)
     s.customerId = 4;
     s.totalAmount = 10;
     const QVariantMap sm = s.copyWithSaleId(12).toMap();
-    EXPECT_EQ(sm.size(), 10);
+    EXPECT_EQ(sm.size(), 11);
     EXPECT_TRUE(sm.value("amount_paid").isNull());
     EXPECT_EQ(sm.value("id").toLongLong(), 12);
     EXPECT_EQ(sm.value("customer_id").toLongLong(), 4);

@@ -1,7 +1,9 @@
 // The sales history's pages (order, search, customer names, refunds and the
 // returned-in-full badge) and the checked return that keeps a sale within its
 // pieces and its total.
+#include "models/record_support.h"
 #include "services/data_errors.h"
+#include "support/clock_changes.h"
 #include "support/shop_builders.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +38,16 @@ QList<qint64> allPages(const QString& search, int size)
 TEST(SalesHistory, PagesFollowTheStoredTimeThenTheIdWithoutGapsOrRepeats)
 {
     TempDatabase db;
-    // Stored out of time order, with three sales of one instant, and stamps
-    // of an older shape (no milliseconds) that sort before the same second
-    // written with them.
+    // Stored out of time order by a writer that knows only created_at, with
+    // five sales of one instant (two in an older shape, without
+    // milliseconds): they follow their ids.
     const QStringList stamps = {
         "2025-03-07T10:00:00.000", "2025-03-07T09:00:00.000", "2025-03-07T10:00:00.000", "2025-03-07T10:00:00",
         "2025-03-07T11:00:00.000", "2025-03-07T10:00:00.000", "2025-03-07T10:00:00",     "2025-03-07T10:00:00.000123",
     };
     for (const QString& stamp : stamps)
         rows(QStringLiteral("INSERT INTO sales (total_amount, created_at) VALUES (10, ?)"), {stamp});
-    const QList<qint64> expected = {5, 8, 6, 3, 1, 7, 4, 2};
+    const QList<qint64> expected = {5, 8, 7, 6, 4, 3, 1, 2};
 
     for (int size = 1; size <= 9; ++size) {
         SCOPED_TRACE(size);
@@ -213,6 +215,72 @@ TEST(SalesHistory, TheAmountPaidIsReadBackAsStored)
         EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
     for (const Sale& stored : awaitResult(service().getRecentSales(5)))
         EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
+}
+
+// Where the clocks go back an hour is lived twice: a sale of the second pass
+// is newer than one of the first whatever their wall times say, in every list
+// of sales. Where they jump forward the order runs on across the gap.
+TEST(SalesHistory, SalesKeepTheirOrderAcrossClockChangesInEveryZone)
+{
+    for (const char* zone : testedZones()) {
+        ZoneScope scope(zone);
+        TempDatabase db;
+        const qint64 mona = addCustomer(QStringLiteral("Mona"));
+        const qint64 sock = addProduct(QStringLiteral("جورب"), 10, 4, 1000);
+        for (const ClockChange& change : clockChanges2026(zone)) {
+            SCOPED_TRACE(std::string(zone) + ", " + change.name);
+            // Minutes from the change, stored out of time order: in a fall-back
+            // zone the first and the last two share their wall times.
+            const int minutes[] = {10, -50, 50, -10};
+            QHash<int, qint64> idAt;
+            for (int m : minutes) {
+                const QDateTime when = change.at.addSecs(m * 60).toLocalTime();
+                idAt.insert(m, sell(sale(10, mona, when), {line(sock, 1, 10)}));
+            }
+            const QList<qint64> expected = {idAt[50], idAt[10], idAt[-10], idAt[-50]};
+
+            const QDateTime from = change.at.addSecs(-2 * 3600).toLocalTime();
+            const QDateTime to = change.at.addSecs(2 * 3600).toLocalTime();
+            QList<qint64> inPeriod;
+            for (const Sale& stored : awaitResult(service().getSalesByDateRange(from, to)))
+                inPeriod.append(stored.id.value_or(0));
+            EXPECT_EQ(inPeriod, expected);
+
+            // Newest first everywhere: this change's sales come before those
+            // of an earlier change.
+            for (int size : {1, 3, 10}) {
+                EXPECT_EQ(allPages(QString(), size).mid(0, 4), expected) << size;
+                EXPECT_EQ(allPages(QStringLiteral("mona"), size).mid(0, 4), expected) << size;
+            }
+            QList<qint64> ofCustomer, recent;
+            for (const Sale& stored : awaitResult(service().getSalesByCustomer(mona)))
+                ofCustomer.append(stored.id.value_or(0));
+            for (const Sale& stored : awaitResult(service().getRecentSales(4)))
+                recent.append(stored.id.value_or(0));
+            EXPECT_EQ(ofCustomer.mid(0, 4), expected);
+            EXPECT_EQ(recent, expected);
+
+            // A writer that knows only the wall-time text (a shop's script, an
+            // older file brought up to date) gets the instant the text means
+            // wherever the text means one instant.
+            for (int m : {-90, 90}) {
+                const QDateTime when = change.at.addSecs(m * 60).toLocalTime();
+                const QVariant id = scalar(QStringLiteral("INSERT INTO sales (total_amount, created_at) "
+                                                          "VALUES (1, ?) RETURNING id"),
+                                           {records::isoTimestamp(when, 7)});
+                EXPECT_EQ(scalar(QStringLiteral("SELECT created_utc_us FROM sales WHERE id = ?"), {id}).toLongLong(),
+                          records::instantMicros(when, 7))
+                    << m;
+                const QDateTime later = when.addSecs(3 * 3600);
+                rows(QStringLiteral("UPDATE sales SET created_at = ? WHERE id = ?"),
+                     {records::isoTimestamp(later), id});
+                EXPECT_EQ(scalar(QStringLiteral("SELECT created_utc_us FROM sales WHERE id = ?"), {id}).toLongLong(),
+                          records::instantMicros(later))
+                    << m << " re-dated";
+                rows(QStringLiteral("DELETE FROM sales WHERE id = ?"), {id});
+            }
+        }
+    }
 }
 
 TEST(StoreReturn, RefusesWhatWouldPassThePiecesSoldOrTheTotal)

@@ -168,7 +168,7 @@ QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId)
 QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId)
 {
     SqliteStatement select = db.prepare(
-        rows::select(rows::kSaleColumns, "FROM sales WHERE customer_id = ? ORDER BY created_at DESC, id DESC"));
+        rows::select(rows::kSaleColumns, "FROM sales WHERE customer_id = ? ORDER BY created_utc_us DESC, id DESC"));
     select.bindAll(customerId);
     return rows::readEach(select, rows::readSale);
 }

@@ -353,7 +353,7 @@ QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDa
 QList<Sale> getSalesByDateRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
 {
     SqliteStatement select = db.prepare(rows::select(
-        rows::kSaleColumns, "FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_at DESC, id DESC"));
+        rows::kSaleColumns, "FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_utc_us DESC, id DESC"));
     select.bindAll(records::isoTimestamp(start), records::isoTimestamp(end));
     return rows::readEach(select, rows::readSale);
 }

@@ -13,7 +13,6 @@
 #include "services/stock_movement.h"
 #include "utils/money.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QSet>
 
@@ -25,19 +24,19 @@ namespace sales
 namespace
 {
 
-constexpr char kNewestFirst[] = "FROM sales ORDER BY created_at DESC, id DESC";
+constexpr char kNewestFirst[] = "FROM sales ORDER BY created_utc_us DESC, id DESC";
 
-// The history's order, newest first: the stored text of created_at (compared
-// as SQLite compares it, byte by byte) and then the id.
+// The history's order, newest first: the instant the sale was stamped and
+// then the id. Not the wall-time text, which runs backwards in the hour the
+// clocks go back.
 struct HistoryKey
 {
-    QByteArray createdAt;
+    qint64 instant = 0;
     qint64 id = 0;
 
     bool operator<(const HistoryKey& other) const
     {
-        const int byText = createdAt.compare(other.createdAt);
-        return byText != 0 ? byText < 0 : id < other.id;
+        return instant != other.instant ? instant < other.instant : id < other.id;
     }
 };
 
@@ -47,17 +46,16 @@ struct HistoryKey
 // thousand rows.
 constexpr qint64 kGatherCap = 5000;
 
-// The stored created_at text of the page's last sale: the next page starts
-// exactly after what was stored, whatever its shape (an older file's stamp
-// may have no milliseconds). A sale gone meanwhile falls back to the text this
-// program would have stored.
-QByteArray storedStamp(SqliteConnection& db, const SalePageKey& key)
+// The stored instant of the page's last sale: the next page starts exactly
+// after what was stored (in a repeated hour the key's wall time alone would
+// not say which pass). A sale gone meanwhile falls back to the key's own time.
+qint64 storedInstant(SqliteConnection& db, const SalePageKey& key)
 {
-    SqliteStatement select = db.prepare(QStringLiteral("SELECT created_at FROM sales WHERE id = ?"));
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT created_utc_us FROM sales WHERE id = ?"));
     select.bindAll(key.id);
     if (select.step() && !select.columnIsNull(0))
-        return select.columnText(0).toUtf8();
-    return records::isoTimestamp(key.createdAt, key.createdAtMicros).toUtf8();
+        return select.columnInt64(0);
+    return records::instantMicros(key.createdAt, key.createdAtMicros);
 }
 
 // An inclusive range of sale ids.
@@ -143,7 +141,7 @@ bool canMatchAnId(const QString& text)
 
 // The keyset bound of the gathering statements; "+" keeps the planner on the
 // index of the equality before it rather than on the time index.
-constexpr char kAfterKey[] = " AND (+created_at < :afterAt OR (+created_at = :afterAt AND id < :afterId))";
+constexpr char kAfterKey[] = " AND (+created_utc_us < :afterAt OR (+created_utc_us = :afterAt AND id < :afterId))";
 
 // The matching sales after the key, gathered from the indexes of the three
 // ways a sale matches; nothing when they pass kGatherCap.
@@ -152,18 +150,18 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
 {
     QVariantMap values;
     values.insert(QStringLiteral("text"), text);
-    values.insert(QStringLiteral("afterAt"), after ? QString::fromUtf8(after->createdAt) : QString());
+    values.insert(QStringLiteral("afterAt"), after ? after->instant : qint64(0));
     values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
     values.insert(QStringLiteral("cap"), kGatherCap + 1);
     const QString afterKey = after ? QLatin1String(kAfterKey) : QString();
 
-    QHash<qint64, QByteArray> found;
-    // Reads (id, created_at) rows; false once more than the cap were found.
+    QHash<qint64, qint64> found;
+    // Reads (id, instant) rows; false once more than the cap were found.
     auto gather = [&](const QString& sql, const QVariantMap& bound) {
         SqliteStatement select = db.prepare(sql);
         select.bindNamed(bound);
         while (select.step()) {
-            found.insert(select.columnInt64(0), select.columnText(1).toUtf8());
+            found.insert(select.columnInt64(0), select.columnInt64(1));
             if (found.size() > kGatherCap)
                 return false;
         }
@@ -171,14 +169,14 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
     };
 
     // Customers first: their names are folded once each, then their sales are
-    // read on (customer_id, created_at).
-    if (!gather(QStringLiteral("SELECT id, created_at FROM sales WHERE customer_id IN "
+    // read on (customer_id, created_utc_us).
+    if (!gather(QStringLiteral("SELECT id, created_utc_us FROM sales WHERE customer_id IN "
                                "(SELECT id FROM customers WHERE instr(fold_case(name), :text) > 0)")
                     + afterKey + QStringLiteral(" LIMIT :cap"),
                 values))
         return std::nullopt;
 
-    // The distinct payment methods, one seek each on (payment_method, created_at).
+    // The distinct payment methods, one seek each on (payment_method, created_utc_us).
     QStringList methods;
     {
         SqliteStatement select = db.prepare(QStringLiteral(
@@ -196,7 +194,7 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
             continue;
         QVariantMap bound = values;
         bound.insert(QStringLiteral("method"), method);
-        if (!gather(QStringLiteral("SELECT id, created_at FROM sales WHERE payment_method = :method") + afterKey
+        if (!gather(QStringLiteral("SELECT id, created_utc_us FROM sales WHERE payment_method = :method") + afterKey
                         + QStringLiteral(" LIMIT :cap"),
                     bound))
             return std::nullopt;
@@ -208,7 +206,7 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
         const std::optional<QList<IdRange>> ranges = idRanges(text, last.columnInt64(0), kGatherCap);
         if (!ranges)
             return std::nullopt;
-        const QString sql = QStringLiteral("SELECT id, created_at FROM sales WHERE id BETWEEN :first AND :last")
+        const QString sql = QStringLiteral("SELECT id, created_utc_us FROM sales WHERE id BETWEEN :first AND :last")
             + afterKey + QStringLiteral(" LIMIT :cap");
         for (const IdRange& range : *ranges) {
             QVariantMap bound = values;
@@ -232,7 +230,7 @@ QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::
 {
     QString sql = QStringLiteral("SELECT id FROM sales WHERE 1");
     if (after)
-        sql += QLatin1String(" AND (created_at, id) < (:afterAt, :afterId)");
+        sql += QLatin1String(" AND (created_utc_us, id) < (:afterAt, :afterId)");
     if (!text.isEmpty()) {
         sql += QLatin1String(" AND (customer_id IN (SELECT id FROM customers WHERE instr(fold_case(name), :text) > 0)"
                              " OR instr(payment_method, :text) > 0");
@@ -240,11 +238,11 @@ QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::
             sql += QLatin1String(" OR instr('#' || id, :text) > 0");
         sql += QLatin1Char(')');
     }
-    sql += QLatin1String(" ORDER BY created_at DESC, id DESC LIMIT :limit");
+    sql += QLatin1String(" ORDER BY created_utc_us DESC, id DESC LIMIT :limit");
 
     QVariantMap values;
     values.insert(QStringLiteral("text"), text);
-    values.insert(QStringLiteral("afterAt"), after ? QString::fromUtf8(after->createdAt) : QString());
+    values.insert(QStringLiteral("afterAt"), after ? after->instant : qint64(0));
     values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
     values.insert(QStringLiteral("limit"), limit);
     SqliteStatement select = db.prepare(sql);
@@ -430,9 +428,11 @@ qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>&
         row.insert(QStringLiteral("amount_paid"), money::round(*sale.amountPaid));
     const qint64 saleId = insertNewRow(
         db,
-        QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
-                       "seller_name, created_at, amount_paid) VALUES (:id, :customer_id, :total_amount, :discount, "
-                       ":tax, :payment_method, :notes, :seller_name, :created_at, :amount_paid)"),
+        QStringLiteral(
+            "INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
+            "seller_name, created_at, amount_paid, created_utc_us) VALUES (:id, :customer_id, :total_amount, "
+            ":discount, :tax, :payment_method, :notes, :seller_name, :created_at, :amount_paid, "
+            ":created_utc_us)"),
         row);
 
     for (const SaleItem& item : items) {
@@ -520,7 +520,7 @@ QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, con
 
     std::optional<HistoryKey> key;
     if (after)
-        key = HistoryKey{storedStamp(db, *after), after->id};
+        key = HistoryKey{storedInstant(db, *after), after->id};
 
     // "#" is in every sale's "#" + id: it matches them all.
     const QString filter = text == QLatin1String("#") ? QString() : text;
