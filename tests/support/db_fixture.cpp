@@ -1,5 +1,7 @@
 #include "db_fixture.h"
 
+#include <QCoreApplication>
+
 TempDatabase::TempDatabase(const QString& fileName)
     : m_path(m_env.documentsDir() + QLatin1Char('/') + fileName)
 {
@@ -65,4 +67,13 @@ void TempDatabase::clearInjectedFailures()
     for (const QString& trigger : std::as_const(m_triggers))
         exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(trigger));
     m_triggers.clear();
+}
+
+void settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        awaitResult(DatabaseService::instance().run([](SqliteConnection&) {}));
+    }
+    QCoreApplication::processEvents();
 }

@@ -32,6 +32,13 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+// Lets the program finish what it has set going: the events already posted
+// on this thread, every job already given to the database worker, the
+// answers' continuations and what those set going in turn (three rounds). A
+// check that something did not happen is then exact, not a guess of how
+// long it takes.
+void settle();
+
 template <typename T>
 T awaitResult(QCoro::Task<T> task)
 {

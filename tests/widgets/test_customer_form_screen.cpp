@@ -137,7 +137,7 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), m_form->nameField()->editor());
             QCOMPARE(m_form->nameField()->validationMessage(), QStringLiteral("أدخل اسم العميل"));
             QVERIFY(!m_form->isSaving());
-            QTest::qWait(50);
+            settle();
             QCOMPARE(finished.size(), 0);
             QCOMPARE(customerCount(), 0);
             QCOMPARE(m_form->phoneField()->text(), QStringLiteral("0111"));
@@ -156,7 +156,7 @@ private Q_SLOTS:
         m_form->notesField()->setFocus();
         QTest::keyClicks(m_form->notesField()->editor(), QStringLiteral("a"));
         QTest::keyClick(m_form->notesField()->editor(), Qt::Key_Return);
-        QTest::qWait(50);
+        settle();
         QCOMPARE(m_form->notesField()->text(), QStringLiteral("a\n"));
         QVERIFY(!m_form->isFinished());
         QCOMPARE(customerCount(), 0);
@@ -200,7 +200,7 @@ private Q_SLOTS:
             QTRY_COMPARE(finished.size(), 1);
             QCOMPARE(finished.first().first().value<std::optional<bool>>(), std::nullopt);
         } else {
-            QTest::qWait(50);
+            settle();
             QCOMPARE(finished.size(), 0);
             QVERIFY(m_form->isVisible());
             QVERIFY(m_form->notesField()->text().contains(QLatin1Char('x')));

@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,9 +321,14 @@ void TestKit::messageBarLeavesAfterFourSeconds()
     QVERIFY(bar->geometry().bottom() > window.height() - 60);
     QVERIFY(bar->x() > 0);
 
-    QTest::qWait(3500);
-    QVERIFY(bar && bar->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(MessageBar::current(&window) == nullptr, 1500);
+    // Timed from the moment it shows (a coarse timer may round up a little),
+    // gone when its time is up.
+    QVERIFY(bar->remainingMs() > MessageBar::DurationMs - 500);
+    QVERIFY(bar->remainingMs() <= MessageBar::DurationMs + 250);
+    QElapsedTimer shown;
+    shown.start();
+    QTRY_VERIFY_WITH_TIMEOUT(MessageBar::current(&window) == nullptr, MessageBar::DurationMs + 1500);
+    QVERIFY(shown.elapsed() >= MessageBar::DurationMs - 500);
 }
 
 void TestKit::newMessageReplacesTheShownOne()
@@ -331,14 +337,12 @@ void TestKit::newMessageReplacesTheShownOne()
     window.resize(800, 600);
     window.show();
     showMessage(&window, QStringLiteral("الأولى"));
-    QTest::qWait(3000);
+    QTRY_VERIFY(MessageBar::current(&window)->remainingMs() < MessageBar::DurationMs - 300);
     showMessage(&window, QStringLiteral("الثانية"));
     QCOMPARE(window.findChildren<MessageBar*>().size(), 1);
     QCOMPARE(MessageBar::current(&window)->text(), QStringLiteral("الثانية"));
     // The new message gets its own four seconds.
-    QTest::qWait(2000);
-    QVERIFY(MessageBar::current(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(MessageBar::current(&window) == nullptr, 2500);
+    QVERIFY(MessageBar::current(&window)->remainingMs() > MessageBar::DurationMs - 200);
 }
 
 void TestKit::messageBarStaysAbovePagesOpenedLater()
@@ -374,9 +378,7 @@ void TestKit::busyButtonIsDisabledAndSpins()
     // The indicator replaces the icon and keeps turning.
     const QImage busy1 = button.grab().toImage();
     QVERIFY(busy1 != idle);
-    QTest::qWait(120);
-    const QImage busy2 = button.grab().toImage();
-    QVERIFY(busy2 != busy1);
+    QTRY_VERIFY(button.grab().toImage() != busy1);
 
     button.setBusy(false);
     QVERIFY(button.isEnabled());

@@ -232,7 +232,7 @@ private Q_SLOTS:
             FileDialogs::setNextAnswer(QString());
             Dialogs::setOpenedHook([&](QDialog*) { asked = true; });
             QTest::mouseClick(m_dialog->printButton(), Qt::LeftButton);
-            QTest::qWait(20);
+            settle();
             QVERIFY2(!asked, qPrintable(typed));
             QVERIFY(m_dialog->isVisible());
             QVERIFY(m_dialog->copiesField(0)->lineEdit()->hasFocus());

@@ -278,7 +278,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!m_productPicker || !m_productPicker->isVisible());
         QTRY_VERIFY(!m_variantPicker || !m_variantPicker->isVisible());
-        QTest::qWait(50);
+        settle();
         QVERIFY(m_page->draft().isEmpty());
         QVERIFY(m_page->findChild<QWidget*>(QStringLiteral("purchaseEmpty"))->isVisible());
         QVERIFY(!confirmButton()->isEnabled());
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(field->validationMessage(), lineProblem ? message : QString());
         if (lineProblem)
             QCOMPARE(QApplication::focusWidget(), field->lineEdit());
-        QTest::qWait(50);
+        settle();
         QCOMPARE(deliveries(), 0);
         QCOMPARE(shop::productQty(id), 4);
         QCOMPARE(m_page->draft().lines().size(), 1);
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QTest::keyClick(m_page, Qt::Key_Escape);
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(ended.first().first().value<std::optional<bool>>(), std::optional<bool>(true));
-        QTest::qWait(50);
+        settle();
         QCOMPARE(deliveries(), 1);
         QCOMPARE(shop::productQty(id), 1);
     }
@@ -464,7 +464,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), cost->lineEdit());
         QTest::keyClick(cost->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), add);
-        QTest::qWait(50);
+        settle();
         QCOMPARE(deliveries(), 0);
         cost->setFocus();
         QTest::keyClick(cost->lineEdit(), Qt::Key_Tab);

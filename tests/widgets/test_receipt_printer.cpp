@@ -317,7 +317,7 @@ private Q_SLOTS:
         QTest::mouseClick(screen->findChild<KitButton*>(QStringLiteral("saveSettingsButton")), Qt::LeftButton);
         QVERIFY(!field->validationMessage().isEmpty());
         QVERIFY(field->lineEdit()->hasFocus());
-        QTest::qWait(50);
+        settle();
         QCOMPARE(m_settings->printer(), PrinterConfig{});
     }
 

@@ -273,7 +273,7 @@ private Q_SLOTS:
                     dialog->reject();
             });
             QTest::mouseClick(confirmButton(page), Qt::LeftButton);
-            QTest::qWait(100);
+            settle();
             // The page stays with its choice.
             QCOMPARE(finished.size(), 0);
             QCOMPARE(textOf(page, "lineSelected"), QStringLiteral("1"));
@@ -311,7 +311,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().value<std::optional<bool>>(), std::optional<bool>(true));
-        QTest::qWait(100);
+        settle();
         QCOMPARE(returns(), 1);
         QCOMPARE(shop::productQty(m_product), 9);
     }

@@ -103,6 +103,11 @@ void MessageBar::runAction()
         callback();
 }
 
+int MessageBar::remainingMs() const
+{
+    return m_timer->isActive() ? m_timer->remainingTime() : -1;
+}
+
 void MessageBar::dismiss()
 {
     m_timer->stop();

@@ -46,6 +46,8 @@ public:
     KitButton* dismissButton() const;
     // The action's button; nullptr when the message offers none.
     KitButton* actionButton() const;
+    // Milliseconds until a timed message leaves; -1 for one that stays.
+    int remainingMs() const;
     // Closes the bar now.
     void dismiss();
 
