@@ -1,6 +1,7 @@
 // Colour science: CAM16 correlates, HCT round trips and the solver, tonal
 // palettes and the tonal-spot scheme roles. Reference values come from the
 // published Material colour utilities and are kept under tests/data/color.
+#include "support/source_paths.h"
 #include "utils/material_color/cam16.h"
 #include "utils/material_color/dynamic_scheme.h"
 #include "utils/material_color/hct.h"

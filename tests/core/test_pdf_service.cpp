@@ -2,6 +2,7 @@
 // where its words stand, the embedded fonts, the pages of a long sale, the
 // totals box as painted, the logo and the errors.
 #include "services/pdf_service.h"
+#include "support/source_paths.h"
 
 #include "support/receipt_samples.h"
 #include "support/test_env.h"

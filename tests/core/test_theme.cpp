@@ -1,6 +1,7 @@
 // The look: the dark flag, the scheme following the accent while the fixed
 // accent and state colours do not, the Arabic text styles and the generated
 // style sheet.
+#include "support/source_paths.h"
 #include "utils/theme.h"
 
 #include <gtest/gtest.h>

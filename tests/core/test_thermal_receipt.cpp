@@ -3,6 +3,7 @@
 // the paper, Arabic shaped, numbers in reading order, and the invoice number's
 // barcode scanned back by zbarimg.
 #include "services/printing/thermal_receipt.h"
+#include "support/source_paths.h"
 
 #include "services/printing/escpos.h"
 #include "support/escpos_decoder.h"
