@@ -742,7 +742,8 @@ QWidget* PosScreen::buildCard(int index)
         return nullptr;
     m_pager.rowBuilt(index);
     const Product product = m_pager.rows().at(index);
-    return new ProductCard(product, m_context.settings.currency(), m_context.settings.lowStockThreshold(),
+    return new ProductCard(product, m_context.settings.get(settings::kCurrency),
+                           m_context.settings.get(settings::kLowStockThreshold),
                            [this, product] { onProductTap(product); });
 }
 
@@ -949,7 +950,7 @@ void PosScreen::rebuildCart()
     m_rows.clear();
     if (m_selected >= m_cart.lineCount())
         m_selected = m_cart.lineCount() - 1;
-    const QString currency = m_context.settings.currency();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     const QList<SaleItem>& lines = m_cart.lines();
     for (int i = 0; i < lines.size(); ++i) {
         const Cart::Key key = Cart::keyOf(lines.at(i));
