@@ -162,7 +162,10 @@ QVariant Codec<std::optional<QDateTime>>::write(const std::optional<QDateTime>& 
 {
     if (!value || !value->isValid())
         return {};
-    return value->toUTC().toString(Qt::ISODate);
+    // Whole seconds as they always were; a fraction is kept, so that a
+    // failure in the same second as a good copy still reads as after it.
+    const QDateTime utc = value->toUTC();
+    return utc.toString(utc.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
 namespace

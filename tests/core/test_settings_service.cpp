@@ -138,6 +138,8 @@ TEST_F(SettingsServiceTest, EveryDeclaredKeyHasItsDefaultAndSurvivesARestartInIt
         keyCase(kBackupKeep, 7, 14, "14"),
         keyCase(kBackupLastGood, std::nullopt, utc(2026, 4, 24, QTime(1, 0, 5)), "2026-04-24T01:00:05Z"),
         keyCase(kBackupFailedAt, std::nullopt, utc(2026, 4, 25, QTime(0, 30)), "2026-04-25T00:30:00Z"),
+        // A failure in the same second as a good copy stays after it.
+        keyCase(kBackupFailedAt, std::nullopt, utc(2026, 4, 24, QTime(1, 0, 5, 250)), "2026-04-24T01:00:05.250Z"),
         keyCase(kBackupFailure, QString(), QStringLiteral("folder_missing"), "folder_missing"),
     };
     for (const KeyCase& c : cases) {
