@@ -58,7 +58,7 @@ QColor SorvanApp::accentColor(const QString& text)
 
 void SorvanApp::applyTheme()
 {
-    const QString accentText = m_context.settings.primaryColor();
+    const QString accentText = m_context.settings.get(settings::kPrimaryColor);
     const bool dark = m_context.settings.isDarkMode();
     const QString key = accentText + (dark ? QStringLiteral("/dark") : QStringLiteral("/light"));
     if (key == m_appliedKey)

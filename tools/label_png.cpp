@@ -109,7 +109,7 @@ int main(int argc, char** argv)
 
     SettingsService settings;
     settings.load();
-    const QString currency = parser.isSet(currencyOpt) ? parser.value(currencyOpt) : settings.currency();
+    const QString currency = parser.isSet(currencyOpt) ? parser.value(currencyOpt) : settings.get(settings::kCurrency);
     const QString out = parser.value(outOpt);
     try {
         const QList<LabelItem> items = labels::itemsFor(product, variants, chosen, 1, currency);

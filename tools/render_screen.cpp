@@ -493,7 +493,7 @@ int main(int argc, char** argv)
     if (!sorvanMain(&window, {}))
         return 1;
     if (parser.isSet(themeOpt))
-        QCoro::waitFor(context.settings.setThemeMode(parser.value(themeOpt)));
+        context.settings.set(settings::kThemeMode, parser.value(themeOpt));
 
     auto* root = window.findChild<SorvanApp*>();
     // Keep the pointer off the window so nothing renders in its hover look.

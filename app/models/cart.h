@@ -5,6 +5,12 @@
 // same product and variant, never more pieces than the stock it was given,
 // and never a line of fewer than one piece. Lines keep the order in which
 // they were first added; a change builds a new line in the same place.
+//
+// One line at a time is selected: the one the till's line keys act on. The
+// line an add makes or raises, or a minus lowers, becomes the selected one.
+// When the selected line goes, the line that takes its place is selected
+// (the new last line when it was the last); when another line goes, the
+// selected line stays selected.
 #include "models/product.h"
 #include "models/product_variant.h"
 #include "models/sale_item.h"
@@ -44,7 +50,19 @@ public:
     bool decrement(const Key& key);
     // Removes the line; false when there is none.
     bool remove(const Key& key);
+    // No lines, none selected.
     void clear();
+
+    // The selected line's position, or -1 for none (an empty cart).
+    int selected() const { return m_selected; }
+    std::optional<Key> selectedKey() const;
+    // Selects the line at `index` (-1: none). False, and nothing changes,
+    // when it is selected already or there is no such line.
+    bool select(int index);
+    // Selects the line `step` places down (up when negative), staying within
+    // the cart; with none selected, down starts at the first line and up at
+    // the last. False when the selection stays as it was.
+    bool moveSelection(int step);
 
     const QList<SaleItem>& lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.isEmpty(); }
@@ -62,5 +80,8 @@ public:
     QList<qint64> productIds() const;
 
 private:
+    void removeLine(int at);
+
     QList<SaleItem> m_lines;
+    int m_selected = -1;
 };

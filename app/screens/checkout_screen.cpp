@@ -148,7 +148,7 @@ CheckoutScreen::CheckoutScreen(const AppContext& context, QList<SaleItem> lines,
     : Page(QStringLiteral("إنهاء البيع"), parent)
     , m_context(context)
     , m_lines(std::move(lines))
-    , m_amounts(subtotalOf(m_lines), context.settings.taxRate())
+    , m_amounts(subtotalOf(m_lines), context.settings.get(settings::kTaxRate))
 {
     setObjectName(QStringLiteral("checkout_screen"));
 
@@ -222,7 +222,7 @@ QWidget* CheckoutScreen::buildLines(QWidget* parent)
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
-    const QString currency = m_context.settings.currency();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     for (const SaleItem& line : m_lines)
         column->addWidget(lineCard(line, currency, panel));
     column->addStretch(1);
@@ -293,7 +293,7 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
 
     m_seller = new TextField(QStringLiteral("اسم البائع (اختياري)"), QStringLiteral("person"), panel);
     m_seller->setObjectName(QStringLiteral("sellerField"));
-    m_seller->setText(m_context.settings.lastSeller());
+    m_seller->setText(m_context.settings.get(settings::kLastSeller));
     column->addWidget(m_seller);
 
     column->addWidget(text(QStringLiteral("خصم سريع"), TextStyle::TitleSmall, panel));
@@ -406,7 +406,7 @@ QWidget* CheckoutScreen::buildSuccess()
 
 QString CheckoutScreen::amountText(money::Cents cents) const
 {
-    return helpers::formatCurrency(money::fromCents(cents), m_context.settings.currency());
+    return helpers::formatCurrency(money::fromCents(cents), m_context.settings.get(settings::kCurrency));
 }
 
 void CheckoutScreen::refresh()
@@ -584,7 +584,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
     m_done = true;
     setBackEnabled(true);
     m_confirm->setBusy(false);
-    m_successTotal->setText(helpers::formatCurrency(sale.totalAmount, settings.currency()));
+    m_successTotal->setText(helpers::formatCurrency(sale.totalAmount, settings.get(settings::kCurrency)));
     setTitle(QStringLiteral("تم البيع"));
     m_views->setCurrentIndex(1);
     if (QWidget* done = findChild<QWidget*>(QStringLiteral("successDoneButton")))
@@ -594,13 +594,10 @@ QCoro::Task<void> CheckoutScreen::confirm()
     if (!seller.isEmpty()) {
         // Best effort: the sale stands whether or not the name is kept.
         try {
-            auto remembering = settings.setLastSeller(seller);
-            co_await remembering;
+            settings.set(settings::kLastSeller, seller);
         } catch (const std::exception& e) {
             screens::logFailure(e, "remembering the seller");
         }
-        if (!self)
-            co_return;
     }
     showReceipt(sale.copyWithSaleId(saleId));
 }

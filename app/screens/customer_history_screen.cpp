@@ -311,7 +311,7 @@ int CustomerHistoryScreen::openDebtCount() const
 
 QString CustomerHistoryScreen::currency() const
 {
-    return m_context.settings.currency();
+    return m_context.settings.get(settings::kCurrency);
 }
 
 void CustomerHistoryScreen::rebuild()

@@ -339,7 +339,7 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
     if (owed > 0) {
         // Once the customer is gone their debt can no longer be reached.
         question += QStringLiteral("\nعلى هذا العميل دين بقيمة ")
-            + helpers::formatCurrency(owed, m_context.settings.currency())
+            + helpers::formatCurrency(owed, m_context.settings.get(settings::kCurrency))
             + QStringLiteral(". حذفه يخفي هذا الدين نهائيًا.");
     }
     auto asked = confirm(this, QStringLiteral("حذف العميل"), question, QStringLiteral("حذف"));

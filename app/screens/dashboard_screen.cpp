@@ -317,7 +317,7 @@ void DashboardScreen::arrange()
 void DashboardScreen::updateHeader()
 {
     const QDateTime now = m_clock();
-    m_header->setTitle(kGreeting + m_context.settings.storeName() + kWave);
+    m_header->setTitle(kGreeting + m_context.settings.get(settings::kStoreName) + kWave);
     m_header->setSubtitle(report_rules::weekdayName(now.date()) + kDateJoin + helpers::formatDate(now));
 }
 
@@ -364,7 +364,7 @@ QCoro::Task<void> DashboardScreen::loadData()
 
 void DashboardScreen::showFigures()
 {
-    const QString currency = m_context.settings.currency();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     m_revenueCard->setValue(helpers::formatCurrency(m_figures.revenue, currency));
     m_profitCard->setValue(helpers::formatCurrency(m_figures.profit, currency));
     m_invoicesCard->setValue(QString::number(m_figures.salesCount));
@@ -402,7 +402,7 @@ void DashboardScreen::showRecentSales()
         delete item->layout();
         delete item;
     }
-    const QString currency = m_context.settings.currency();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     if (m_figures.recentSales.isEmpty()) {
         auto* none = new TextLabel(kNoSales, TextStyle::BodyMedium, TextColor::Role::TextMuted, m_recentCard);
         none->setObjectName(QStringLiteral("noRecentSales"));

@@ -632,8 +632,8 @@ QWidget* InventoryScreen::buildTile(int index)
         selected = std::any_of(m_selection.cbegin(), m_selection.cend(),
                                [&](const Product& p) { return p.id == row.product.id; });
     }
-    auto* tile =
-        new ProductTile(row, m_context.settings.currency(), m_context.settings.lowStockThreshold(), actions, selected);
+    auto* tile = new ProductTile(row, m_context.settings.get(settings::kCurrency),
+                                 m_context.settings.get(settings::kLowStockThreshold), actions, selected);
     tile->setProperty("tileIndex", index);
     return tile;
 }

@@ -234,7 +234,7 @@ LabelLayout LabelDialog::layout() const
 
 std::optional<QList<LabelItem>> LabelDialog::checkedItems()
 {
-    const QString currency = m_context.settings.currency();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     QList<LabelItem> items;
     for (int i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows.at(i);
@@ -268,8 +268,8 @@ void LabelDialog::refresh()
     if (m_rows.isEmpty())
         return;
     const Row& first = m_rows.first();
-    const QList<LabelItem> items =
-        labels::itemsFor(first.product, first.variants, chosenVariant(0), 1, m_context.settings.currency());
+    const QList<LabelItem> items = labels::itemsFor(first.product, first.variants, chosenVariant(0), 1,
+                                                    m_context.settings.get(settings::kCurrency));
     try {
         const QImage image = labels::renderLabel(items.first(), layout(), kPreviewDpi);
         // Only the preview is scaled; the labels themselves are drawn at the

@@ -406,7 +406,6 @@ PosScreen::PosScreen(const AppContext& context, QWidget* parent)
     // lines no longer mean anything.
     connect(&m_context.db, &DatabaseService::restored, this, [this] {
         m_cart.clear();
-        m_selected = -1;
         rebuildCart();
         loadProducts();
     });
@@ -571,19 +570,19 @@ void PosScreen::buildShortcuts()
           QKeySequence(Qt::CTRL | Qt::Key_Equal),
           QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus)},
          [this] {
-             if (m_selected >= 0 && m_selected < m_cart.lineCount())
-                 increment(Cart::keyOf(m_cart.lines().at(m_selected)));
+             if (const std::optional<Cart::Key> key = m_cart.selectedKey())
+                 increment(*key);
          }},
         {{QKeySequence(Qt::CTRL | Qt::Key_Minus),
           QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)},
          [this] {
-             if (m_selected >= 0 && m_selected < m_cart.lineCount())
-                 decrement(Cart::keyOf(m_cart.lines().at(m_selected)));
+             if (const std::optional<Cart::Key> key = m_cart.selectedKey())
+                 decrement(*key);
          }},
         {{QKeySequence(Qt::CTRL | Qt::Key_Delete)},
          [this] {
-             if (m_selected >= 0 && m_selected < m_cart.lineCount())
-                 removeLine(Cart::keyOf(m_cart.lines().at(m_selected)));
+             if (const std::optional<Cart::Key> key = m_cart.selectedKey())
+                 removeLine(*key);
          }},
     };
     QList<QKeySequence> all;
@@ -742,7 +741,8 @@ QWidget* PosScreen::buildCard(int index)
         return nullptr;
     m_pager.rowBuilt(index);
     const Product product = m_pager.rows().at(index);
-    return new ProductCard(product, m_context.settings.currency(), m_context.settings.lowStockThreshold(),
+    return new ProductCard(product, m_context.settings.get(settings::kCurrency),
+                           m_context.settings.get(settings::kLowStockThreshold),
                            [this, product] { onProductTap(product); });
 }
 
@@ -834,11 +834,8 @@ void PosScreen::addToCart(const Product& product, const std::optional<ProductVar
         showMessage(this, kNotEnough);
         break;
     case Cart::AddResult::Added:
-    case Cart::AddResult::Raised: {
-        Cart::Key key{*product.id, variant ? variant->id : std::nullopt};
-        m_selected = m_cart.indexOf(key);
+    case Cart::AddResult::Raised:
         break;
-    }
     }
     rebuildCart();
     focusBarcode();
@@ -900,40 +897,26 @@ QCoro::Task<void> PosScreen::increment(Cart::Key key)
 
 void PosScreen::decrement(const Cart::Key& key)
 {
-    const int index = m_cart.indexOf(key);
-    if (!m_cart.decrement(key))
-        return;
-    if (m_cart.indexOf(key) < 0 && m_selected >= m_cart.lineCount())
-        m_selected = m_cart.lineCount() - 1;
-    else if (m_cart.indexOf(key) >= 0)
-        m_selected = index;
-    rebuildCart();
+    if (m_cart.decrement(key))
+        rebuildCart();
 }
 
 void PosScreen::removeLine(const Cart::Key& key)
 {
-    if (!m_cart.remove(key))
-        return;
-    if (m_selected >= m_cart.lineCount())
-        m_selected = m_cart.lineCount() - 1;
-    rebuildCart();
+    if (m_cart.remove(key))
+        rebuildCart();
 }
 
 void PosScreen::selectLine(int index)
 {
-    if (index < -1 || index >= m_cart.lineCount() || index == m_selected)
-        return;
-    m_selected = index;
-    rebuildCart();
+    if (m_cart.select(index))
+        rebuildCart();
 }
 
 void PosScreen::moveSelection(int step)
 {
-    if (m_cart.isEmpty())
-        return;
-    const int index =
-        m_selected < 0 ? (step > 0 ? 0 : m_cart.lineCount() - 1) : qBound(0, m_selected + step, m_cart.lineCount() - 1);
-    selectLine(index);
+    if (m_cart.moveSelection(step))
+        rebuildCart();
 }
 
 QWidget* PosScreen::cartRow(int index) const
@@ -947,9 +930,8 @@ void PosScreen::rebuildCart()
     for (QWidget* row : std::as_const(m_rows))
         Kit::retire(row);
     m_rows.clear();
-    if (m_selected >= m_cart.lineCount())
-        m_selected = m_cart.lineCount() - 1;
-    const QString currency = m_context.settings.currency();
+    const int selected = m_cart.selected();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     const QList<SaleItem>& lines = m_cart.lines();
     for (int i = 0; i < lines.size(); ++i) {
         const Cart::Key key = Cart::keyOf(lines.at(i));
@@ -958,16 +940,16 @@ void PosScreen::rebuildCart()
         actions.plus = [this, key] { increment(key); };
         actions.minus = [this, key] { decrement(key); };
         actions.remove = [this, key] { removeLine(key); };
-        auto* row = new CartRow(lines.at(i), currency, i == m_selected, actions, m_cartScroll->widget());
+        auto* row = new CartRow(lines.at(i), currency, i == selected, actions, m_cartScroll->widget());
         m_rowsLayout->insertWidget(i, row);
         m_rows.append(row);
     }
-    if (m_selected >= 0 && m_selected < m_rows.size()) {
+    if (selected >= 0) {
         // Once laid out; the row is looked up again then, as rows may have
         // been rebuilt in between.
         QTimer::singleShot(0, this, [this] {
-            if (QWidget* selected = cartRow(m_selected))
-                m_cartScroll->ensureWidgetVisible(selected);
+            if (QWidget* row = cartRow(m_cart.selected()))
+                m_cartScroll->ensureWidgetVisible(row);
         });
     }
     m_cartBody->setCurrentWidget(m_cart.isEmpty() ? static_cast<QWidget*>(m_cartEmpty) : m_cartScroll);
@@ -1008,7 +990,6 @@ QCoro::Task<void> PosScreen::checkout()
     // Sold: only the sold products' figures changed.
     QList<qint64> sold = m_cart.productIds();
     m_cart.clear();
-    m_selected = -1;
     rebuildCart();
     focusBarcode();
     try {

@@ -67,7 +67,7 @@ public:
     // The cart and its panel.
     const Cart& cart() const { return m_cart; }
     // The highlighted line the line shortcuts act on; -1 for none.
-    int selectedLine() const { return m_selected; }
+    int selectedLine() const { return m_cart.selected(); }
     void selectLine(int index);
     QWidget* cartRow(int index) const;
     KitButton* checkoutButton() const { return m_checkoutButton; }
@@ -112,7 +112,6 @@ private:
     ProductFilter m_filter;
     QStringList m_categories;
     KeysetPager<Product, ProductPageKey> m_pager;
-    int m_selected = -1;
     bool m_wide = true;
     // A variant picker or checkout is open: the till's own keys rest.
     bool m_away = false;

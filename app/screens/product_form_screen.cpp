@@ -142,10 +142,35 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
 
     m_form = new KitForm(this);
     m_form->setObjectName(QStringLiteral("productFormContent"));
+    m_form->column()->setSpacing(16);
+    buildPicture();
+    buildFields();
+    buildVariantsPanel();
+    buildButtons();
+
+    QScrollArea* scroll = m_form->makeScrollArea();
+    scroll->setObjectName(QStringLiteral("productFormScroll"));
+    setBody(scroll);
+    // Enter in a field does not save (a scanner ends its barcode with Enter);
+    // the button and Ctrl+S do.
+    auto* saving = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    saving->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saving, &QShortcut::activated, this, [this] { save(); });
+
+    refreshPicture();
+    refreshVariants();
+    updateSaveEnabled();
+    // Read once the page stands in its window, so a failure has a message bar
+    // to speak in.
+    if (isEditing())
+        QMetaObject::invokeMethod(
+            this, [this] { loadVariants(); }, Qt::QueuedConnection);
+}
+
+void ProductFormScreen::buildPicture()
+{
     QWidget* content = m_form->columnWidget();
     QVBoxLayout* column = m_form->column();
-    column->setSpacing(16);
-
     // The picture box and, under it while a picture shows, its remove button.
     m_pictureBox = new Card(content);
     m_pictureBox->setObjectName(QStringLiteral("pictureBox"));
@@ -159,17 +184,15 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
     m_picturePlaceholder = new QWidget(m_pictureBox);
     m_picturePlaceholder->setObjectName(QStringLiteral("picturePlaceholder"));
     m_picturePlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    {
-        auto* placeholder = new QVBoxLayout(m_picturePlaceholder);
-        placeholder->setSpacing(6);
-        placeholder->addStretch(1);
-        auto* icon = new IconView(QStringLiteral("add_photo_alternate"), 40, QColor(), m_picturePlaceholder);
-        placeholder->addWidget(icon, 0, Qt::AlignHCenter);
-        placeholder->addWidget(new TextLabel(QStringLiteral("إضافة صورة"), TextStyle::LabelLarge,
-                                             TextColor::Role::TextSecondary, m_picturePlaceholder),
-                               0, Qt::AlignHCenter);
-        placeholder->addStretch(1);
-    }
+    auto* placeholder = new QVBoxLayout(m_picturePlaceholder);
+    placeholder->setSpacing(6);
+    placeholder->addStretch(1);
+    auto* icon = new IconView(QStringLiteral("add_photo_alternate"), 40, QColor(), m_picturePlaceholder);
+    placeholder->addWidget(icon, 0, Qt::AlignHCenter);
+    placeholder->addWidget(new TextLabel(QStringLiteral("إضافة صورة"), TextStyle::LabelLarge,
+                                         TextColor::Role::TextSecondary, m_picturePlaceholder),
+                           0, Qt::AlignHCenter);
+    placeholder->addStretch(1);
     m_pictureBox->contentLayout()->setContentsMargins(0, 0, 0, 0);
     m_pictureBox->contentLayout()->addWidget(m_picture);
     m_pictureBox->contentLayout()->addWidget(m_picturePlaceholder);
@@ -183,7 +206,12 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
     Kit::onThemeChanged(m_removePicture, [button = m_removePicture] { button->setColor(Kit::theme().danger()); });
     connect(m_removePicture, &QAbstractButton::clicked, this, [this] { removePicture(); });
     column->addWidget(m_removePicture, 0, Qt::AlignHCenter);
+}
 
+void ProductFormScreen::buildFields()
+{
+    QWidget* content = m_form->columnWidget();
+    QVBoxLayout* column = m_form->column();
     auto makeField = [&](const QString& label, const QString& icon, TextField::Keyboard keyboard, const char* name) {
         auto* field = new TextField(label, icon, content);
         field->setObjectName(QString::fromLatin1(name));
@@ -225,16 +253,10 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
     m_description->setLines(3);
     column->addWidget(m_description);
 
-    m_name->setText(m_draft.texts.name);
-    m_price->setText(m_draft.texts.price);
-    m_cost->setText(m_draft.texts.cost);
-    m_quantity->setText(m_draft.texts.quantity);
-    m_category->setText(m_draft.texts.category);
-    m_barcode->setText(m_draft.texts.barcode);
-    m_description->setText(m_draft.texts.description);
-
-    // Typing goes into the draft and clears the field's message.
+    // Each field starts from the draft, and typing goes into the draft and
+    // clears the field's message.
     auto bind = [this](TextField* field, QString ProductTexts::*text) {
+        field->setText(m_draft.texts.*text);
         connect(field, &TextField::textChanged, this, [this, field, text](const QString& typed) {
             m_draft.texts.*text = typed;
             field->setValidationMessage(QString());
@@ -247,49 +269,53 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
     bind(m_category, &ProductTexts::category);
     bind(m_barcode, &ProductTexts::barcode);
     bind(m_description, &ProductTexts::description);
+}
 
-    // The variants panel.
-    m_variantsPanel = new Card(content);
+void ProductFormScreen::buildVariantsPanel()
+{
+    m_variantsPanel = new Card(m_form->columnWidget());
     m_variantsPanel->setObjectName(QStringLiteral("variantsPanel"));
     QVBoxLayout* panel = m_variantsPanel->contentLayout();
     panel->setSpacing(12);
-    {
-        auto* header = new QHBoxLayout;
-        header->setSpacing(12);
-        auto* icon = new IconView(QStringLiteral("straighten"), 22, QColor(), m_variantsPanel);
-        icon->setTile(42, 0.12, 12);
-        header->addWidget(icon);
-        auto* words = new QVBoxLayout;
-        words->setSpacing(2);
-        words->addWidget(
-            new TextLabel(QStringLiteral("المقاسات والألوان"), TextStyle::TitleMedium, {}, m_variantsPanel));
-        words->addWidget(new TextLabel(QStringLiteral("مخزون منفصل لكل مقاس ولون"), TextStyle::BodySmall,
-                                       TextColor::Role::TextSecondary, m_variantsPanel));
-        header->addLayout(words, 1);
-        m_variantsSwitch = new Switch(QStringLiteral("المقاسات والألوان"), m_variantsPanel);
-        m_variantsSwitch->setObjectName(QStringLiteral("variantsSwitch"));
-        header->addWidget(m_variantsSwitch);
-        panel->addLayout(header);
-    }
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* icon = new IconView(QStringLiteral("straighten"), 22, QColor(), m_variantsPanel);
+    icon->setTile(42, 0.12, 12);
+    header->addWidget(icon);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(new TextLabel(QStringLiteral("المقاسات والألوان"), TextStyle::TitleMedium, {}, m_variantsPanel));
+    words->addWidget(new TextLabel(QStringLiteral("مخزون منفصل لكل مقاس ولون"), TextStyle::BodySmall,
+                                   TextColor::Role::TextSecondary, m_variantsPanel));
+    header->addLayout(words, 1);
+    m_variantsSwitch = new Switch(QStringLiteral("المقاسات والألوان"), m_variantsPanel);
+    m_variantsSwitch->setObjectName(QStringLiteral("variantsSwitch"));
+    header->addWidget(m_variantsSwitch);
+    panel->addLayout(header);
     connect(m_variantsSwitch, &QAbstractButton::toggled, this, [this](bool on) { switchToggled(on); });
 
-    {
-        auto* problemRow = new QHBoxLayout;
-        m_loadProblem = new TextLabel(QString(), TextStyle::BodyMedium, TextColor::Role::Danger, m_variantsPanel);
-        m_loadProblem->setObjectName(QStringLiteral("variantsLoadProblem"));
-        m_loadProblem->setWordWrap(true);
-        problemRow->addWidget(m_loadProblem, 1);
-        m_retryButton = new KitButton(QStringLiteral("إعادة المحاولة"), QStringLiteral("refresh"),
-                                      KitButton::Variant::Outlined, m_variantsPanel);
-        m_retryButton->setObjectName(QStringLiteral("retryVariantsButton"));
-        m_retryButton->setDense(true);
-        problemRow->addWidget(m_retryButton);
-        panel->addLayout(problemRow);
-        m_loadProblem->hide();
-        m_retryButton->hide();
-        connect(m_retryButton, &QAbstractButton::clicked, this, [this] { loadVariants(); });
-    }
+    auto* problemRow = new QHBoxLayout;
+    m_loadProblem = new TextLabel(QString(), TextStyle::BodyMedium, TextColor::Role::Danger, m_variantsPanel);
+    m_loadProblem->setObjectName(QStringLiteral("variantsLoadProblem"));
+    m_loadProblem->setWordWrap(true);
+    problemRow->addWidget(m_loadProblem, 1);
+    m_retryButton = new KitButton(QStringLiteral("إعادة المحاولة"), QStringLiteral("refresh"),
+                                  KitButton::Variant::Outlined, m_variantsPanel);
+    m_retryButton->setObjectName(QStringLiteral("retryVariantsButton"));
+    m_retryButton->setDense(true);
+    problemRow->addWidget(m_retryButton);
+    panel->addLayout(problemRow);
+    m_loadProblem->hide();
+    m_retryButton->hide();
+    connect(m_retryButton, &QAbstractButton::clicked, this, [this] { loadVariants(); });
 
+    panel->addWidget(buildVariantsBody());
+    m_form->column()->addWidget(m_variantsPanel);
+}
+
+QWidget* ProductFormScreen::buildVariantsBody()
+{
     m_variantsBody = new QWidget(m_variantsPanel);
     m_variantsBody->setObjectName(QStringLiteral("variantsBody"));
     auto* body = new QVBoxLayout(m_variantsBody);
@@ -300,24 +326,24 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
     m_variantsMessage->setWordWrap(true);
     m_variantsMessage->hide();
     body->addWidget(m_variantsMessage);
-    {
-        auto* tools = new QHBoxLayout;
-        tools->setSpacing(8);
-        m_combinationsButton = new KitButton(QStringLiteral("إنشاء المقاسات والألوان"), QStringLiteral("grid_on"),
-                                             KitButton::Variant::Outlined, m_variantsBody);
-        m_combinationsButton->setObjectName(QStringLiteral("combinationsButton"));
-        m_combinationsButton->setDense(true);
-        tools->addWidget(m_combinationsButton);
-        tools->addStretch(1);
-        m_gridButton = new KitButton(QStringLiteral("عرض كجدول"), QStringLiteral("table_chart"),
-                                     KitButton::Variant::Text, m_variantsBody);
-        m_gridButton->setObjectName(QStringLiteral("gridButton"));
-        m_gridButton->setDense(true);
-        tools->addWidget(m_gridButton);
-        body->addLayout(tools);
-        connect(m_combinationsButton, &QAbstractButton::clicked, this, [this] { makeCombinations(); });
-        connect(m_gridButton, &QAbstractButton::clicked, this, [this] { setGridShown(!m_gridShown); });
-    }
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(8);
+    m_combinationsButton = new KitButton(QStringLiteral("إنشاء المقاسات والألوان"), QStringLiteral("grid_on"),
+                                         KitButton::Variant::Outlined, m_variantsBody);
+    m_combinationsButton->setObjectName(QStringLiteral("combinationsButton"));
+    m_combinationsButton->setDense(true);
+    tools->addWidget(m_combinationsButton);
+    tools->addStretch(1);
+    m_gridButton = new KitButton(QStringLiteral("عرض كجدول"), QStringLiteral("table_chart"), KitButton::Variant::Text,
+                                 m_variantsBody);
+    m_gridButton->setObjectName(QStringLiteral("gridButton"));
+    m_gridButton->setDense(true);
+    tools->addWidget(m_gridButton);
+    body->addLayout(tools);
+    connect(m_combinationsButton, &QAbstractButton::clicked, this, [this] { makeCombinations(); });
+    connect(m_gridButton, &QAbstractButton::clicked, this, [this] { setGridShown(!m_gridShown); });
+
     m_rowsHost = new QWidget(m_variantsBody);
     m_rowsHost->setObjectName(QStringLiteral("variantRows"));
     m_rowsLayout = new QVBoxLayout(m_rowsHost);
@@ -337,9 +363,13 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
     m_addRowButton->setObjectName(QStringLiteral("addRowButton"));
     connect(m_addRowButton, &QAbstractButton::clicked, this, [this] { addRow(); });
     body->addWidget(m_addRowButton, 0, Qt::AlignLeft);
-    panel->addWidget(m_variantsBody);
-    column->addWidget(m_variantsPanel);
+    return m_variantsBody;
+}
 
+void ProductFormScreen::buildButtons()
+{
+    QWidget* content = m_form->columnWidget();
+    QVBoxLayout* column = m_form->column();
     column->addSpacing(8);
     m_saveButton = new KitButton(isEditing() ? QStringLiteral("حفظ التعديلات") : QStringLiteral("إضافة المنتج"),
                                  QStringLiteral("save"), KitButton::Variant::Filled, content);
@@ -360,24 +390,6 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
         connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { goBack(); });
     }
     column->addStretch(1);
-
-    QScrollArea* scroll = m_form->makeScrollArea();
-    scroll->setObjectName(QStringLiteral("productFormScroll"));
-    setBody(scroll);
-    // Enter in a field does not save (a scanner ends its barcode with Enter);
-    // the button and Ctrl+S do.
-    auto* saving = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    saving->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saving, &QShortcut::activated, this, [this] { save(); });
-
-    refreshPicture();
-    refreshVariants();
-    updateSaveEnabled();
-    // Read once the page stands in its window, so a failure has a message bar
-    // to speak in.
-    if (isEditing())
-        QMetaObject::invokeMethod(
-            this, [this] { loadVariants(); }, Qt::QueuedConnection);
 }
 
 QString ProductFormScreen::variantsMessage() const

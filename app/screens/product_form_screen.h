@@ -76,6 +76,12 @@ public:
     static QStringList splitList(const QString& text);
 
 private:
+    // The page, top to bottom.
+    void buildPicture();
+    void buildFields();
+    void buildVariantsPanel();
+    QWidget* buildVariantsBody();
+    void buildButtons();
     QCoro::Task<void> switchToggled(bool on);
     void refreshPicture();
     void refreshVariants();

@@ -136,7 +136,7 @@ void ProductPickerDialog::showProducts(const QList<Product>& products)
     qDeleteAll(m_rows);
     m_rows.clear();
     m_products = products;
-    const QString currency = m_context.settings.currency();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     for (int i = 0; i < m_products.size(); ++i) {
         const Product& product = m_products.at(i);
         auto* row = new Card(m_list);

@@ -272,7 +272,7 @@ std::optional<qint64> PurchaseScreen::chosenSupplier() const
 
 QString PurchaseScreen::amountText(money::Cents cents) const
 {
-    return helpers::formatCurrency(money::fromCents(cents), m_context.settings.currency());
+    return helpers::formatCurrency(money::fromCents(cents), m_context.settings.get(settings::kCurrency));
 }
 
 QCoro::Task<void> PurchaseScreen::loadSuppliers()

@@ -196,7 +196,7 @@ QCoro::Task<void> ReceiptScreen::openDrawer()
 void ReceiptScreen::rebuildCard()
 {
     const SettingsService& settings = m_context.settings;
-    const QString currency = settings.currency();
+    const QString currency = settings.get(settings::kCurrency);
 
     auto* paper = new QWidget;
     paper->setAttribute(Qt::WA_StyledBackground, true);
@@ -218,7 +218,7 @@ void ReceiptScreen::rebuildCard()
     around->addStretch(1);
 
     // The heading: logo, shop name, phone and address.
-    const std::optional<QString> logoPath = settings.logoPath();
+    const std::optional<QString> logoPath = settings.get(settings::kStoreLogo);
     if (logoPath && !logoPath->isEmpty() && QFile::exists(*logoPath)) {
         const QPixmap logo(*logoPath);
         if (!logo.isNull()) {
@@ -229,13 +229,16 @@ void ReceiptScreen::rebuildCard()
             column->addWidget(picture, 0, Qt::AlignHCenter);
         }
     }
-    TextLabel* storeName = text(settings.storeName(), TextStyle::HeadlineSmall, ink(), card, Qt::AlignCenter);
+    TextLabel* storeName =
+        text(settings.get(settings::kStoreName), TextStyle::HeadlineSmall, ink(), card, Qt::AlignCenter);
     storeName->setObjectName(QStringLiteral("receiptStoreName"));
     column->addWidget(storeName);
-    if (!settings.storePhone().isEmpty())
-        column->addWidget(text(settings.storePhone(), TextStyle::BodyMedium, grey(), card, Qt::AlignCenter));
-    if (!settings.storeAddress().isEmpty())
-        column->addWidget(text(settings.storeAddress(), TextStyle::BodyMedium, grey(), card, Qt::AlignCenter));
+    if (!settings.get(settings::kStorePhone).isEmpty())
+        column->addWidget(
+            text(settings.get(settings::kStorePhone), TextStyle::BodyMedium, grey(), card, Qt::AlignCenter));
+    if (!settings.get(settings::kStoreAddress).isEmpty())
+        column->addWidget(
+            text(settings.get(settings::kStoreAddress), TextStyle::BodyMedium, grey(), card, Qt::AlignCenter));
     column->addWidget(new PaperRule(card));
 
     // Number, payment method, date and seller.

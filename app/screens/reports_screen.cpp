@@ -199,8 +199,8 @@ void ReportsScreen::dropContent()
 void ReportsScreen::buildContent()
 {
     dropContent();
-    const QString currency = m_context.settings.currency();
-    const double rate = m_context.settings.commissionRate();
+    const QString currency = m_context.settings.get(settings::kCurrency);
+    const double rate = m_context.settings.get(settings::kCommissionRate);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("reportsContent"));
@@ -356,7 +356,7 @@ QCoro::Task<void> ReportsScreen::exportReport()
     ReportInput input;
     input.start = period.start();
     input.end = period.end();
-    input.commissionRate = context.settings.commissionRate();
+    input.commissionRate = context.settings.get(settings::kCommissionRate);
     QString path;
     try {
         auto readingSales = context.db.getSalesByDateRange(input.start, input.end);

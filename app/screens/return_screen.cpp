@@ -297,12 +297,12 @@ ProblemState* ReturnScreen::problemState() const
 
 QString ReturnScreen::amountText(money::Cents cents) const
 {
-    return helpers::formatCurrency(money::fromCents(cents), m_context.settings.currency());
+    return helpers::formatCurrency(money::fromCents(cents), m_context.settings.get(settings::kCurrency));
 }
 
 void ReturnScreen::refresh()
 {
-    const QString currency = m_context.settings.currency();
+    const QString currency = m_context.settings.get(settings::kCurrency);
     const bool editable = m_draft.isLoaded() && !m_storing && !m_done;
     for (int i = 0; i < m_cards.size(); ++i) {
         m_cards[i]->setState(m_draft.sold(i), m_draft.returnable(i), m_draft.selected(i),

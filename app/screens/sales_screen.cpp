@@ -399,7 +399,7 @@ QWidget* SalesScreen::buildRow(int index)
     actions.view = [this, sale = summary.sale] { openReceipt(sale); };
     actions.giveBack = [this, sale = summary.sale] { openReturn(sale); };
     actions.move = [this, index](int step) { focusRow(index + step); };
-    auto* row = new SaleRow(summary, m_context.settings.currency(), actions);
+    auto* row = new SaleRow(summary, m_context.settings.get(settings::kCurrency), actions);
     row->setProperty("saleIndex", index);
     return row;
 }

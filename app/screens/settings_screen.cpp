@@ -53,6 +53,9 @@ namespace
 
 constexpr int kColorChosen = 100; // result code of the first colour circle
 
+// Arabic texts start at the leading (left) edge of their row like the rest of the layout.
+constexpr Qt::Alignment kLeadingEdge = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+
 const QString kBackupDone = QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح");
 const QString kBackupFailed = QStringLiteral("فشل النسخ الاحتياطي: ");
 const QString kNoBackupFolder = QStringLiteral("لم يتم اختيار مجلد بعد");
@@ -186,6 +189,72 @@ private:
 
 } // namespace
 
+// Puts the page's cards in the form's column, each under its heading, and
+// the rows and fields the cards hold.
+class SettingsColumn
+{
+public:
+    explicit SettingsColumn(KitForm* form)
+        : m_form(form)
+        , m_host(form->columnWidget())
+        , m_column(form->column())
+    { }
+
+    QWidget* host() const { return m_host; }
+    QVBoxLayout* layout() const { return m_column; }
+
+    // A heading and the card under it.
+    Card* section(const QString& title)
+    {
+        auto* label = new TextLabel(title, TextStyle::TitleMedium, TextColor::Role::TextPrimary, m_host);
+        label->setAlignment(kLeadingEdge);
+        m_column->addSpacing(++m_headings > 1 ? 12 : 0);
+        m_column->addWidget(label);
+        auto* card = new Card(m_host);
+        card->contentLayout()->setSpacing(14);
+        m_column->addWidget(card);
+        return card;
+    }
+
+    // A row with a leading widget, a title with an optional note, and
+    // (added by the caller) trailing widgets.
+    static QHBoxLayout* settingRow(Card* owner, QWidget* leading, const QString& title, const QString& note)
+    {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(14);
+        if (leading)
+            row->addWidget(leading);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* titleLabel = new TextLabel(title, TextStyle::TitleSmall, TextColor::Role::TextPrimary, owner);
+        titleLabel->setAlignment(kLeadingEdge);
+        texts->addWidget(titleLabel);
+        if (!note.isEmpty()) {
+            auto* noteLabel = new TextLabel(note, TextStyle::BodySmall, TextColor::Role::TextMuted, owner);
+            noteLabel->setAlignment(kLeadingEdge);
+            texts->addWidget(noteLabel);
+        }
+        row->addLayout(texts, 1);
+        owner->contentLayout()->addLayout(row);
+        return row;
+    }
+
+    TextField* field(Card* owner, const QString& label, const QString& icon, const char* name)
+    {
+        auto* f = new TextField(label, icon, owner);
+        f->setObjectName(QString::fromLatin1(name));
+        owner->contentLayout()->addWidget(f);
+        m_form->addField(f);
+        return f;
+    }
+
+private:
+    KitForm* m_form;
+    QWidget* m_host;
+    QVBoxLayout* m_column;
+    int m_headings = 0;
+};
+
 SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     : Page(QStringLiteral("الإعدادات"), parent)
     , m_context(context)
@@ -194,61 +263,56 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
 
     m_form = new KitForm(this);
     m_form->setObjectName(QStringLiteral("settingsContent"));
-    QWidget* columnHost = m_form->columnWidget();
-    columnHost->setObjectName(QStringLiteral("settingsColumn"));
-    QVBoxLayout* column = m_form->column();
-    column->setSpacing(12);
+    m_form->columnWidget()->setObjectName(QStringLiteral("settingsColumn"));
+    m_form->column()->setSpacing(12);
+    SettingsColumn column(m_form);
+    buildShopCard(column);
+    buildLookCard(column);
+    buildPrinterCard(column);
+    buildDataCard(column);
+    buildScheduleCard(column);
 
-    // Arabic texts start at the leading (left) edge of their row like the rest of the layout.
-    const Qt::Alignment leadingEdge = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-    int headings = 0;
-    auto heading = [&](const QString& text) {
-        auto* label = new TextLabel(text, TextStyle::TitleMedium, TextColor::Role::TextPrimary, columnHost);
-        label->setAlignment(leadingEdge);
-        column->addSpacing(++headings > 1 ? 12 : 0);
-        column->addWidget(label);
-    };
-    auto card = [&] {
-        auto* card = new Card(columnHost);
-        card->contentLayout()->setSpacing(14);
-        column->addWidget(card);
-        return card;
-    };
-    // A row with a leading widget, a title with an optional note, and trailing widgets.
-    auto settingRow = [&](Card* owner, QWidget* leading, const QString& title, const QString& note) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(14);
-        if (leading)
-            row->addWidget(leading);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* titleLabel = new TextLabel(title, TextStyle::TitleSmall, TextColor::Role::TextPrimary, owner);
-        titleLabel->setAlignment(leadingEdge);
-        texts->addWidget(titleLabel);
-        if (!note.isEmpty()) {
-            auto* noteLabel = new TextLabel(note, TextStyle::BodySmall, TextColor::Role::TextMuted, owner);
-            noteLabel->setAlignment(leadingEdge);
-            texts->addWidget(noteLabel);
-        }
-        row->addLayout(texts, 1);
-        owner->contentLayout()->addLayout(row);
-        return row;
-    };
-    auto field = [&](Card* owner, const QString& label, const QString& icon, const char* name) {
-        auto* f = new TextField(label, icon, owner);
-        f->setObjectName(QString::fromLatin1(name));
-        owner->contentLayout()->addWidget(f);
-        m_form->addField(f);
-        return f;
-    };
+    column.layout()->addSpacing(12);
+    m_saveButton = new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled,
+                                 column.host());
+    m_saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
+    m_saveButton->setFixedHeight(52);
+    column.layout()->addWidget(m_saveButton);
+    connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
+    column.layout()->addStretch(1);
 
-    // The shop's details.
-    heading(QStringLiteral("بيانات المحل"));
-    Card* shop = card();
-    m_storeName = field(shop, QStringLiteral("اسم المحل"), QStringLiteral("storefront"), "storeNameField");
-    m_phone = field(shop, QStringLiteral("رقم الهاتف"), QStringLiteral("phone"), "phoneField");
+    QScrollArea* scroll = m_form->makeScrollArea();
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    setBody(scroll);
+    connect(m_form, &KitForm::submitted, this, [this] { save(); });
+
+    // The fields start from the stored values; later changes of the store do
+    // not overwrite what the user is typing.
+    m_storeName->setText(store().get(settings::kStoreName));
+    m_phone->setText(store().get(settings::kStorePhone));
+    m_address->setText(store().get(settings::kStoreAddress));
+    m_currency->setText(store().get(settings::kCurrency));
+    m_tax->setText(formatRate(store().get(settings::kTaxRate)));
+    m_commission->setText(formatRate(store().get(settings::kCommissionRate)));
+    showPrinter(store().printer());
+    showBackupPlan();
+    connect(&m_context.backups, &BackupService::stateChanged, this, &SettingsScreen::showBackupPlan);
+
+    refreshFromStore();
+    Kit::onThemeChanged(this, [this] {
+        m_removeLogoButton->setColor(Kit::theme().danger());
+        refreshFromStore();
+    });
+    connect(&store(), &SettingsService::changed, this, &SettingsScreen::refreshFromStore);
+}
+
+void SettingsScreen::buildShopCard(SettingsColumn& column)
+{
+    Card* shop = column.section(QStringLiteral("بيانات المحل"));
+    m_storeName = column.field(shop, QStringLiteral("اسم المحل"), QStringLiteral("storefront"), "storeNameField");
+    m_phone = column.field(shop, QStringLiteral("رقم الهاتف"), QStringLiteral("phone"), "phoneField");
     m_phone->setKeyboard(TextField::Keyboard::Phone);
-    m_address = field(shop, QStringLiteral("العنوان"), QStringLiteral("location_on"), "addressField");
+    m_address = column.field(shop, QStringLiteral("العنوان"), QStringLiteral("location_on"), "addressField");
 
     auto* logoBox = new QWidget(shop);
     logoBox->setFixedSize(64, 64);
@@ -260,8 +324,8 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     m_logoPlaceholder->setTile(64, 0.12, 12);
     m_logoPlaceholder->setFixedSize(64, 64);
     m_logoPlaceholder->setAccessibleName(QStringLiteral("شعار المحل"));
-    QHBoxLayout* logoRow =
-        settingRow(shop, logoBox, QStringLiteral("شعار المحل"), QStringLiteral("يظهر في الفاتورة عند الطباعة"));
+    QHBoxLayout* logoRow = SettingsColumn::settingRow(shop, logoBox, QStringLiteral("شعار المحل"),
+                                                      QStringLiteral("يظهر في الفاتورة عند الطباعة"));
     m_removeLogoButton = new IconButton(QStringLiteral("delete"), QStringLiteral("إزالة الشعار"), shop);
     m_removeLogoButton->setObjectName(QStringLiteral("removeLogoButton"));
     m_removeLogoButton->setColor(Kit::theme().danger());
@@ -272,14 +336,15 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     m_uploadButton->setObjectName(QStringLiteral("uploadLogoButton"));
     logoRow->addWidget(m_uploadButton);
     connect(m_uploadButton, &QAbstractButton::clicked, this, [this] { uploadLogo(); });
+}
 
-    // Look and currency.
-    heading(QStringLiteral("الواجهة والعملة"));
-    Card* look = card();
+void SettingsScreen::buildLookCard(SettingsColumn& column)
+{
+    Card* look = column.section(QStringLiteral("الواجهة والعملة"));
     m_themeIcon = new IconView(QStringLiteral("light_mode"), 22, QColor(), look);
     m_themeIcon->setTile(42, 0.12, 12);
-    QHBoxLayout* themeRow =
-        settingRow(look, m_themeIcon, QStringLiteral("المظهر"), QStringLiteral("الوضع النهاري أو الليلي"));
+    QHBoxLayout* themeRow = SettingsColumn::settingRow(look, m_themeIcon, QStringLiteral("المظهر"),
+                                                       QStringLiteral("الوضع النهاري أو الليلي"));
     m_themeSwitch = new Switch(QStringLiteral("المظهر"), look);
     m_themeSwitch->setObjectName(QStringLiteral("themeSwitch"));
     themeRow->addWidget(m_themeSwitch);
@@ -287,7 +352,7 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
 
     m_paletteIcon = new IconView(QStringLiteral("palette"), 22, QColor(), look);
     m_paletteIcon->setTile(42, 0.10, 12);
-    QHBoxLayout* colorRow = settingRow(look, m_paletteIcon, QStringLiteral("لون التطبيق"), QString());
+    QHBoxLayout* colorRow = SettingsColumn::settingRow(look, m_paletteIcon, QStringLiteral("لون التطبيق"), QString());
     auto* colorButton = new ColorCircle(accentColor(), 42, look);
     colorButton->setObjectName(QStringLiteral("colorButton"));
     colorButton->setRing(QColor(0xE0, 0xE0, 0xE0));
@@ -298,16 +363,17 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     colorRow->addWidget(colorButton);
     connect(colorButton, &QAbstractButton::clicked, this, [this] { pickColor(); });
 
-    m_currency = field(look, QStringLiteral("العملة"), QStringLiteral("payments"), "currencyField");
-    m_tax = field(look, QStringLiteral("نسبة الضريبة (%)"), QStringLiteral("percent"), "taxField");
+    m_currency = column.field(look, QStringLiteral("العملة"), QStringLiteral("payments"), "currencyField");
+    m_tax = column.field(look, QStringLiteral("نسبة الضريبة (%)"), QStringLiteral("percent"), "taxField");
     m_tax->setKeyboard(TextField::Keyboard::Number);
-    m_commission = field(look, QStringLiteral("نسبة عمولة البائعين (%)"), QString(), "commissionField");
+    m_commission = column.field(look, QStringLiteral("نسبة عمولة البائعين (%)"), QString(), "commissionField");
     m_commission->setHint(QStringLiteral("مثال: 5"));
     m_commission->setKeyboard(TextField::Keyboard::Number);
+}
 
-    // The receipt printer.
-    heading(QStringLiteral("الطابعة"));
-    Card* printer = card();
+void SettingsScreen::buildPrinterCard(SettingsColumn& column)
+{
+    Card* printer = column.section(QStringLiteral("الطابعة"));
     m_printerKind = new DropDown(QStringLiteral("طابعة الإيصالات"), QStringLiteral("print"), printer);
     m_printerKind->setObjectName(QStringLiteral("printerKindChoice"));
     m_printerKind->addItem(QStringLiteral("لا توجد طابعة"), int(PrinterConfig::Kind::None));
@@ -317,7 +383,8 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     printer->contentLayout()->addWidget(m_printerKind);
     connect(m_printerKind, &DropDown::currentIndexChanged, this, [this] { refreshPrinterKind(); });
 
-    m_printerAddress = field(printer, QStringLiteral("عنوان الطابعة"), QStringLiteral("link"), "printerAddressField");
+    m_printerAddress =
+        column.field(printer, QStringLiteral("عنوان الطابعة"), QStringLiteral("link"), "printerAddressField");
     m_printerAddress->setValidator(
         [this](const QString& text) { return printerAddressProblem(chosenPrinterKind(), text); });
     // Refused as it is typed, not only when saving.
@@ -338,7 +405,7 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     m_printerOptions << m_printerWidth;
 
     auto switchRow = [&](const QString& title, const QString& note, const char* name) {
-        QHBoxLayout* row = settingRow(printer, nullptr, title, note);
+        QHBoxLayout* row = SettingsColumn::settingRow(printer, nullptr, title, note);
         auto* toggle = new Switch(title, printer);
         toggle->setObjectName(QString::fromLatin1(name));
         row->addWidget(toggle);
@@ -351,33 +418,35 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     m_drawerForCash = switchRow(QStringLiteral("فتح الدرج للبيع النقدي"),
                                 QStringLiteral("يفتح درج النقود بعد البيع النقدي"), "drawerForCashSwitch");
 
-    QHBoxLayout* testRow = settingRow(printer, nullptr, QStringLiteral("صفحة اختبار"),
-                                      QStringLiteral("تجربة الطابعة بالإعدادات المعروضة"));
+    QHBoxLayout* testRow = SettingsColumn::settingRow(printer, nullptr, QStringLiteral("صفحة اختبار"),
+                                                      QStringLiteral("تجربة الطابعة بالإعدادات المعروضة"));
     m_testPageButton = new KitButton(QStringLiteral("طباعة صفحة اختبار"), KitButton::Variant::Outlined, printer);
     m_testPageButton->setObjectName(QStringLiteral("testPageButton"));
     testRow->addWidget(m_testPageButton);
     m_printerOptions << m_testPageButton;
     connect(m_testPageButton, &QAbstractButton::clicked, this, [this] { printTestPage(); });
+}
 
-    // Backup and restore.
-    heading(QStringLiteral("النسخ الاحتياطي والبيانات"));
-    Card* data = card();
-    QHBoxLayout* backupRow =
-        settingRow(data, nullptr, QStringLiteral("نسخة احتياطية"), QStringLiteral("حفظ نسخة من كل بياناتك في ملف"));
+void SettingsScreen::buildDataCard(SettingsColumn& column)
+{
+    Card* data = column.section(QStringLiteral("النسخ الاحتياطي والبيانات"));
+    QHBoxLayout* backupRow = SettingsColumn::settingRow(data, nullptr, QStringLiteral("نسخة احتياطية"),
+                                                        QStringLiteral("حفظ نسخة من كل بياناتك في ملف"));
     m_backupButton = new KitButton(QStringLiteral("نسخ"), KitButton::Variant::Outlined, data);
     m_backupButton->setObjectName(QStringLiteral("backupButton"));
     backupRow->addWidget(m_backupButton);
-    connect(m_backupButton, &QAbstractButton::clicked, this, [this] { backup(); });
-    QHBoxLayout* restoreRow =
-        settingRow(data, nullptr, QStringLiteral("استرجاع البيانات"), QStringLiteral("استرجاع بيانات من نسخة سابقة"));
+    connect(m_backupButton, &QAbstractButton::clicked, this, [this] { backup(BackupTarget::ChosenFile); });
+    QHBoxLayout* restoreRow = SettingsColumn::settingRow(data, nullptr, QStringLiteral("استرجاع البيانات"),
+                                                         QStringLiteral("استرجاع بيانات من نسخة سابقة"));
     m_restoreButton = new KitButton(QStringLiteral("استرجاع"), KitButton::Variant::Outlined, data);
     m_restoreButton->setObjectName(QStringLiteral("restoreButton"));
     restoreRow->addWidget(m_restoreButton);
     connect(m_restoreButton, &QAbstractButton::clicked, this, [this] { restore(); });
+}
 
-    // Scheduled copies.
-    heading(QStringLiteral("النسخ الاحتياطي التلقائي"));
-    Card* schedule = card();
+void SettingsScreen::buildScheduleCard(SettingsColumn& column)
+{
+    Card* schedule = column.section(QStringLiteral("النسخ الاحتياطي التلقائي"));
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(14);
     auto* folderIcon = new IconView(QStringLiteral("folder"), 22, QColor(), schedule);
@@ -387,11 +456,11 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     folderTexts->setSpacing(0);
     auto* folderTitle =
         new TextLabel(QStringLiteral("مجلد النسخ"), TextStyle::TitleSmall, TextColor::Role::TextPrimary, schedule);
-    folderTitle->setAlignment(leadingEdge);
+    folderTitle->setAlignment(kLeadingEdge);
     folderTexts->addWidget(folderTitle);
     m_backupFolderNote = new TextLabel(TextStyle::BodySmall, TextColor::Role::TextMuted, schedule);
     m_backupFolderNote->setObjectName(QStringLiteral("backupFolderNote"));
-    m_backupFolderNote->setAlignment(leadingEdge);
+    m_backupFolderNote->setAlignment(kLeadingEdge);
     m_backupFolderNote->setElided(true);
     folderTexts->addWidget(m_backupFolderNote);
     folderRow->addLayout(folderTexts, 1);
@@ -423,7 +492,7 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
         BackupPlan plan = m_context.backups.plan();
         plan.timeOfDay = m_backupTime->currentData().toTime();
         plan.keep = m_backupKeep->currentData().toInt();
-        storeSetting(m_context.backups.setPlan(plan));
+        storeBackupPlan(plan);
     };
     connect(m_backupTime, &DropDown::currentIndexChanged, this, storeChoice);
     connect(m_backupKeep, &DropDown::currentIndexChanged, this, storeChoice);
@@ -436,41 +505,8 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
         new KitButton(QStringLiteral("نسخ الآن"), QStringLiteral("backup"), KitButton::Variant::Outlined, schedule);
     m_backupNowButton->setObjectName(QStringLiteral("backupNowButton"));
     stateRow->addWidget(m_backupNowButton);
-    connect(m_backupNowButton, &QAbstractButton::clicked, this, [this] { backupNow(); });
+    connect(m_backupNowButton, &QAbstractButton::clicked, this, [this] { backup(BackupTarget::ScheduleFolder); });
     schedule->contentLayout()->addLayout(stateRow);
-
-    column->addSpacing(12);
-    m_saveButton =
-        new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled, columnHost);
-    m_saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
-    m_saveButton->setFixedHeight(52);
-    column->addWidget(m_saveButton);
-    connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
-    column->addStretch(1);
-
-    QScrollArea* scroll = m_form->makeScrollArea();
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    setBody(scroll);
-    connect(m_form, &KitForm::submitted, this, [this] { save(); });
-
-    // The fields start from the stored values; later changes of the store do
-    // not overwrite what the user is typing.
-    m_storeName->setText(store().storeName());
-    m_phone->setText(store().storePhone());
-    m_address->setText(store().storeAddress());
-    m_currency->setText(store().currency());
-    m_tax->setText(formatRate(store().taxRate()));
-    m_commission->setText(formatRate(store().commissionRate()));
-    showPrinter(store().printer());
-    showBackupPlan();
-    connect(&m_context.backups, &BackupService::stateChanged, this, &SettingsScreen::showBackupPlan);
-
-    refreshFromStore();
-    Kit::onThemeChanged(this, [this] {
-        m_removeLogoButton->setColor(Kit::theme().danger());
-        refreshFromStore();
-    });
-    connect(&store(), &SettingsService::changed, this, &SettingsScreen::refreshFromStore);
 }
 
 const QList<QColor>& SettingsScreen::accentChoices()
@@ -504,7 +540,7 @@ QString SettingsScreen::backupFileName(const QDate& date)
 
 QColor SettingsScreen::accentColor() const
 {
-    return helpers::hexToColor(store().primaryColor()).value_or(AppTheme::defaultAccent());
+    return helpers::hexToColor(store().get(settings::kPrimaryColor)).value_or(AppTheme::defaultAccent());
 }
 
 QString SettingsScreen::restoreFailureText(const RestoreError& error)
@@ -678,7 +714,7 @@ QCoro::Task<void> SettingsScreen::printTestPage()
 
 void SettingsScreen::refreshFromStore()
 {
-    const std::optional<QString> logo = helpers::productImageFile(store().logoPath());
+    const std::optional<QString> logo = helpers::productImageFile(store().get(settings::kStoreLogo));
     auto* image = static_cast<LogoImage*>(m_logoImage);
     if (logo)
         image->setPath(*logo);
@@ -700,21 +736,34 @@ void SettingsScreen::refreshFromStore()
     static_cast<ColorCircle*>(m_colorButton)->setColor(accent);
 }
 
-QCoro::Task<void> SettingsScreen::setThemeMode(bool dark)
+void SettingsScreen::setThemeMode(bool dark)
 {
-    auto storing = storeSetting(store().setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light")));
-    co_await storing;
+    storeSettings(SettingsChanges().set(settings::kThemeMode, dark ? QStringLiteral("dark") : QStringLiteral("light")));
 }
 
-QCoro::Task<void> SettingsScreen::storeSetting(QCoro::Task<void> setting)
+bool SettingsScreen::storeSettings(const SettingsChanges& changes)
 {
-    QPointer<SettingsScreen> self(this);
     try {
-        co_await setting;
+        store().save(changes);
     } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
+        showSaveFailure(e);
+        return false;
     }
+    return true;
+}
+
+void SettingsScreen::storeBackupPlan(const BackupPlan& plan)
+{
+    try {
+        m_context.backups.setPlan(plan);
+    } catch (const std::exception& e) {
+        showSaveFailure(e);
+    }
+}
+
+void SettingsScreen::showSaveFailure(const std::exception& e)
+{
+    showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
 }
 
 QCoro::Task<void> SettingsScreen::pickColor()
@@ -753,95 +802,79 @@ QCoro::Task<void> SettingsScreen::pickColor()
     const int index = result - kColorChosen;
     if (!self || index < 0 || index >= choices.size())
         co_return;
-    auto storing = storeSetting(store().setPrimaryColor(helpers::colorToHex(choices[index])));
-    co_await storing;
+    storeSettings(SettingsChanges().set(settings::kPrimaryColor, helpers::colorToHex(choices[index])));
 }
 
 QCoro::Task<void> SettingsScreen::uploadLogo()
 {
     QPointer<SettingsScreen> self(this);
     const AppContext context = m_context;
+    std::optional<QString> path;
     try {
         auto picking = context.images.pickAndCopyImage();
-        const std::optional<QString> path = co_await picking;
-        if (!self || !path)
-            co_return;
-        auto setting = context.settings.setLogoPath(*path);
-        co_await setting;
+        path = co_await picking;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
-    }
-}
-
-QCoro::Task<void> SettingsScreen::removeLogo()
-{
-    auto storing = storeSetting(store().setLogoPath(std::nullopt));
-    co_await storing;
-}
-
-QCoro::Task<void> SettingsScreen::save()
-{
-    // Enter in a field can ask again while a save is under way.
-    if (m_saveButton->isBusy())
+            showSaveFailure(e);
         co_return;
-    QPointer<SettingsScreen> self(this);
+    }
+    if (self && path)
+        storeSettings(SettingsChanges().set(settings::kStoreLogo, path));
+}
+
+void SettingsScreen::removeLogo()
+{
+    storeSettings(SettingsChanges().remove(settings::kStoreLogo));
+}
+
+void SettingsScreen::save()
+{
+    // A name or a currency left empty is the default one.
     QString name = m_storeName->text().trimmed();
     if (name.isEmpty())
-        name = QStringLiteral("Sorvan");
+        name = settings::kStoreName.fallback;
     const QString phone = m_phone->text().trimmed();
     const QString address = m_address->text().trimmed();
     QString currency = m_currency->text().trimmed();
     if (currency.isEmpty())
-        currency = QStringLiteral("ج.م");
+        currency = settings::kCurrency.fallback;
     const double tax = parseRate(m_tax->text());
     const double commission = parseRate(m_commission->text());
     // An address no printer can use is refused before anything is saved.
     const std::optional<PrinterConfig> printer = printerFromCard();
     if (!printer)
-        co_return;
+        return;
 
-    m_saveButton->setBusy(true);
-    SettingsService& settings = store(); // the page may be gone after a suspension
-    try {
-        auto step1 = settings.setStoreName(name);
-        co_await step1;
-        auto step2 = settings.setStorePhone(phone);
-        co_await step2;
-        auto step3 = settings.setStoreAddress(address);
-        co_await step3;
-        auto step4 = settings.setCurrency(currency);
-        co_await step4;
-        auto step5 = settings.setTaxRate(tax);
-        co_await step5;
-        auto step6 = settings.setCommissionRate(commission);
-        co_await step6;
-        auto step7 = settings.setPrinter(*printer);
-        co_await step7;
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        m_saveButton->setBusy(false);
-        showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
-        co_return;
-    }
-    if (!self)
-        co_return;
+    SettingsChanges changes;
+    changes.set(settings::kStoreName, name)
+        .set(settings::kStorePhone, phone)
+        .set(settings::kStoreAddress, address)
+        .set(settings::kCurrency, currency)
+        .set(settings::kTaxRate, tax)
+        .set(settings::kCommissionRate, commission)
+        .setPrinter(*printer);
+    if (!storeSettings(changes))
+        return;
     showMessage(this, QStringLiteral("تم حفظ الإعدادات بنجاح"));
     finish(true);
 }
 
-QCoro::Task<void> SettingsScreen::backup()
+QCoro::Task<void> SettingsScreen::backup(BackupTarget target)
 {
     QPointer<SettingsScreen> self(this);
     const AppContext context = m_context;
     try {
-        auto asking = context.images.saveFileDialog(backupFileName(QDate::currentDate()), {QStringLiteral("db")});
-        const QString path = co_await asking;
-        if (!self || path.isEmpty())
-            co_return;
-        auto copying = context.db.backupTo(path);
-        co_await copying;
+        if (target == BackupTarget::ChosenFile) {
+            auto asking = context.images.saveFileDialog(backupFileName(QDate::currentDate()), {QStringLiteral("db")});
+            const QString path = co_await asking;
+            if (!self || path.isEmpty())
+                co_return;
+            auto copying = context.db.backupTo(path);
+            co_await copying;
+        } else {
+            auto copying = context.backups.backupNow();
+            co_await copying;
+        }
     } catch (const std::exception& e) {
         if (self)
             showMessage(this, kBackupFailed + screens::reasonInArabic(e, "backup"));
@@ -922,34 +955,15 @@ QCoro::Task<void> SettingsScreen::chooseBackupFolder()
         co_return;
     BackupPlan plan = m_context.backups.plan();
     plan.folder = folder;
-    auto storing = storeSetting(m_context.backups.setPlan(plan));
-    co_await storing;
+    storeBackupPlan(plan);
 }
 
-QCoro::Task<void> SettingsScreen::stopScheduledBackups()
+void SettingsScreen::stopScheduledBackups()
 {
     BackupPlan plan = m_context.backups.plan();
     plan.folder.clear();
-    QPointer<SettingsScreen> self(this);
-    auto storing = storeSetting(m_context.backups.setPlan(plan));
-    co_await storing;
+    storeBackupPlan(plan);
     // The button is gone with the folder; the keyboard goes on from the card.
-    if (self && !m_stopBackupsButton->isVisible())
+    if (!m_stopBackupsButton->isVisible())
         m_chooseFolderButton->setFocus(Qt::OtherFocusReason);
-}
-
-QCoro::Task<void> SettingsScreen::backupNow()
-{
-    QPointer<SettingsScreen> self(this);
-    BackupService& backups = m_context.backups;
-    try {
-        auto copying = backups.backupNow();
-        co_await copying;
-    } catch (const std::exception& e) {
-        if (self)
-            showMessage(this, kBackupFailed + screens::reasonInArabic(e, "backup"));
-        co_return;
-    }
-    if (self)
-        showMessage(this, kBackupDone);
 }

@@ -2,8 +2,9 @@
 // The shop's settings: details (name, phone, address, logo), the look (light
 // or dark, accent colour), currency and rates, the receipt printer, backing up
 // and restoring the database, and the scheduled copies (folder, time of day,
-// how many to keep: stored as soon as they are chosen). The look and the logo take effect as soon as they are chosen;
-// the text fields when "حفظ الإعدادات" is pressed, which also closes the page.
+// how many to keep: stored as soon as they are chosen). The look and the logo
+// take effect as soon as they are chosen; the text fields and the printer when
+// "حفظ الإعدادات" is pressed, in one save, which also closes the page.
 #include "app_context.h"
 #include "models/backup_schedule.h"
 #include "services/printing/printer_config.h"
@@ -14,6 +15,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
+#include <optional>
+
 class BackupStateLine;
 class DropDown;
 class IconButton;
@@ -22,6 +26,8 @@ class KitButton;
 class KitForm;
 class QAbstractButton;
 class RestoreError;
+class SettingsChanges;
+class SettingsColumn;
 class SettingsService;
 class Switch;
 class TextField;
@@ -68,24 +74,37 @@ public:
     // Why an address cannot be used by a printer of `kind`; empty when it can.
     static QString printerAddressProblem(PrinterConfig::Kind kind, const QString& address);
 
-    QCoro::Task<void> save();
+    // Where a copy taken by hand goes: a file the user names, or the
+    // scheduled copies' folder (counted as one of them).
+    enum class BackupTarget
+    {
+        ChosenFile,
+        ScheduleFolder,
+    };
+
+    void save();
     QCoro::Task<void> pickColor();
     QCoro::Task<void> uploadLogo();
-    QCoro::Task<void> removeLogo();
-    QCoro::Task<void> backup();
+    void removeLogo();
+    QCoro::Task<void> backup(BackupTarget target);
     QCoro::Task<void> restore();
     // ThermalReceipt's test page on the printer the card shows.
     QCoro::Task<void> printTestPage();
     // The scheduled copies: a folder chosen through the folder dialog, the
-    // schedule turned off (the folder forgotten), a copy taken now.
+    // schedule turned off (the folder forgotten).
     QCoro::Task<void> chooseBackupFolder();
-    QCoro::Task<void> stopScheduledBackups();
-    QCoro::Task<void> backupNow();
+    void stopScheduledBackups();
 
 private:
+    // The page's cards, top to bottom.
+    void buildShopCard(SettingsColumn& column);
+    void buildLookCard(SettingsColumn& column);
+    void buildPrinterCard(SettingsColumn& column);
+    void buildDataCard(SettingsColumn& column);
+    void buildScheduleCard(SettingsColumn& column);
     // Everything that shows a stored value other than the text fields.
     void refreshFromStore();
-    QCoro::Task<void> setThemeMode(bool dark);
+    void setThemeMode(bool dark);
     SettingsService& store() const { return m_context.settings; }
     QColor accentColor() const;
     void showPrinter(const PrinterConfig& printer);
@@ -96,8 +115,10 @@ private:
     QCoro::Task<void> loadQueues();
     // The scheduled copies' card from the service's plan and state.
     void showBackupPlan();
-    // Awaits a setter of the store (or of the backup plan); a failure is shown.
-    QCoro::Task<void> storeSetting(QCoro::Task<void> setting);
+    // Saves to the store (or the backup plan); a failure is shown, and false.
+    bool storeSettings(const SettingsChanges& changes);
+    void storeBackupPlan(const BackupPlan& plan);
+    void showSaveFailure(const std::exception& e);
 
     AppContext m_context;
     KitForm* m_form = nullptr;

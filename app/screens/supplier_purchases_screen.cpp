@@ -215,7 +215,7 @@ SupplierPurchasesScreen::~SupplierPurchasesScreen() = default;
 
 QString SupplierPurchasesScreen::currency() const
 {
-    return m_context.settings.currency();
+    return m_context.settings.get(settings::kCurrency);
 }
 
 QString SupplierPurchasesScreen::totalText() const

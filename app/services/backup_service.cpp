@@ -237,13 +237,9 @@ void BackupService::check()
         runScheduled();
 }
 
-QCoro::Task<void> BackupService::setPlan(BackupPlan plan)
+void BackupService::setPlan(const BackupPlan& plan)
 {
-    QPointer<BackupService> self(this);
-    auto storing = m_settings.setBackupPlan(plan);
-    co_await storing;
-    if (!self)
-        co_return;
+    m_settings.save(SettingsChanges().setBackupPlan(plan));
     Q_EMIT stateChanged();
     check();
 }
@@ -318,15 +314,12 @@ QCoro::Task<QString> BackupService::backupNow()
     m_running = false;
     std::exception_ptr unsaved;
     try {
-        auto recording = m_settings.setBackupRecord(next);
-        co_await recording;
+        m_settings.save(SettingsChanges().setBackupRecord(next));
     } catch (...) {
         // The record in memory is right for this run; the next start may
         // take one copy more.
         unsaved = std::current_exception();
     }
-    if (!self)
-        co_return path;
     Q_EMIT stateChanged();
     if (refused)
         throw *refused;

@@ -84,8 +84,9 @@ public:
     // BackupError (recorded as the state) when the copy was not made.
     // Gives the copy's path.
     QCoro::Task<QString> backupNow();
-    // Stores a new plan and checks it at once (a first folder gets a copy now).
-    QCoro::Task<void> setPlan(BackupPlan plan);
+    // Stores a new plan and checks it at once (a first folder gets a copy now);
+    // throws SettingsWriteError when it cannot be stored.
+    void setPlan(const BackupPlan& plan);
 
     bool isRunning() const { return m_running; }
     BackupPlan plan() const;

@@ -637,8 +637,9 @@ private:
 
 ReceiptShop ReceiptShop::fromSettings(const SettingsService& settings)
 {
-    return ReceiptShop{settings.storeName(), settings.storePhone(), settings.storeAddress(), settings.logoPath(),
-                       settings.currency()};
+    return ReceiptShop{settings.get(settings::kStoreName), settings.get(settings::kStorePhone),
+                       settings.get(settings::kStoreAddress), settings.get(settings::kStoreLogo),
+                       settings.get(settings::kCurrency)};
 }
 
 std::optional<QImage> ReceiptShop::logo(int maxPixels) const

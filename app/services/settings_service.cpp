@@ -1,94 +1,175 @@
 #include "settings_service.h"
 
-#include "utils/theme.h"
-
 #include <QMetaType>
 #include <QSettings>
-#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
 
+namespace settings
+{
+
 namespace
 {
 
-const QString kDefaultStoreName = QStringLiteral("Sorvan");
-const QString kDefaultPrimaryColor = QString::fromLatin1(kDefaultAccentText);
-const QString kDefaultCurrency = QStringLiteral("ج.م");
-const QString kDefaultThemeMode = QStringLiteral("light");
-constexpr int kDefaultLowStockThreshold = 5;
-
-QString keyName(const char* key)
+bool isText(const QVariant& stored)
 {
-    return QString::fromLatin1(key);
+    return stored.metaType().id() == QMetaType::QString;
 }
 
-// QSettings' native format on Linux is an INI file, which keeps every value
-// as text; the typed readers below accept a value only when it reads cleanly
-// as the wanted type and otherwise keep the default, so a hand-edited file
-// cannot stop start-up.
-void readText(const QSettings& store, const char* key, QString& field)
+// The text of a number, spaces around it allowed (QSettings' INI file gives
+// text), or a value that converts (one written in this run).
+template <typename T, typename Parse>
+std::optional<T> readNumber(const QVariant& stored, Parse parse)
 {
-    const QVariant value = store.value(keyName(key));
-    if (!value.isValid())
-        return;
-    // An unquoted comma makes the INI reader return a list; that is not text
-    // the application wrote.
-    const int type = value.metaType().id();
-    if (type == QMetaType::QStringList || type == QMetaType::QVariantList || type == QMetaType::QVariantMap)
-        return;
-    if (value.canConvert<QString>())
-        field = value.toString();
-}
-
-void readReal(const QSettings& store, const char* key, double& field)
-{
-    const QVariant value = store.value(keyName(key));
-    if (!value.isValid())
-        return;
+    if (!stored.isValid())
+        return std::nullopt;
     bool ok = false;
-    double number = 0.0;
-    if (value.metaType().id() == QMetaType::QString)
-        number = value.toString().trimmed().toDouble(&ok);
-    else if (value.canConvert<double>())
-        number = value.toDouble(&ok);
-    if (ok && std::isfinite(number))
-        field = number;
-}
-
-void readInteger(const QSettings& store, const char* key, int& field)
-{
-    const QVariant value = store.value(keyName(key));
-    if (!value.isValid())
-        return;
-    bool ok = false;
-    int number = 0;
-    if (value.metaType().id() == QMetaType::QString)
-        number = value.toString().trimmed().toInt(&ok);
-    else if (value.canConvert<int>())
-        number = value.toInt(&ok);
-    if (ok)
-        field = number;
-}
-
-// Booleans as QSettings writes them ("true", "false"), or 1 and 0 by hand.
-void readBool(const QSettings& store, const char* key, bool& field)
-{
-    const QVariant value = store.value(keyName(key));
-    if (!value.isValid())
-        return;
-    if (value.metaType().id() == QMetaType::Bool) {
-        field = value.toBool();
-        return;
+    T number{};
+    if (isText(stored)) {
+        number = parse(stored.toString().trimmed(), &ok);
+    } else {
+        QVariant converted = stored;
+        ok = converted.convert(QMetaType::fromType<T>());
+        number = converted.value<T>();
     }
-    if (value.metaType().id() != QMetaType::QString)
-        return;
-    const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("1"))
-        field = true;
-    else if (text == QLatin1String("false") || text == QLatin1String("0"))
-        field = false;
+    if (!ok)
+        return std::nullopt;
+    return number;
 }
+
+} // namespace
+
+template <>
+std::optional<QString> Codec<QString>::read(const QVariant& stored)
+{
+    if (!stored.isValid())
+        return std::nullopt;
+    // An unquoted comma makes the INI reader return a list; that is not text
+    // the program wrote.
+    const int type = stored.metaType().id();
+    if (type == QMetaType::QStringList || type == QMetaType::QVariantList || type == QMetaType::QVariantMap)
+        return std::nullopt;
+    if (!stored.canConvert<QString>())
+        return std::nullopt;
+    return stored.toString();
+}
+
+template <>
+QVariant Codec<QString>::write(const QString& value)
+{
+    return value;
+}
+
+template <>
+std::optional<double> Codec<double>::read(const QVariant& stored)
+{
+    const std::optional<double> number =
+        readNumber<double>(stored, [](const QString& text, bool* ok) { return text.toDouble(ok); });
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
+template <>
+QVariant Codec<double>::write(const double& value)
+{
+    return value;
+}
+
+template <>
+std::optional<int> Codec<int>::read(const QVariant& stored)
+{
+    return readNumber<int>(stored, [](const QString& text, bool* ok) { return text.toInt(ok); });
+}
+
+template <>
+QVariant Codec<int>::write(const int& value)
+{
+    return value;
+}
+
+template <>
+std::optional<bool> Codec<bool>::read(const QVariant& stored)
+{
+    if (stored.metaType().id() == QMetaType::Bool)
+        return stored.toBool();
+    if (!isText(stored))
+        return std::nullopt;
+    const QString text = stored.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+template <>
+QVariant Codec<bool>::write(const bool& value)
+{
+    return value;
+}
+
+template <>
+std::optional<QTime> Codec<QTime>::read(const QVariant& stored)
+{
+    const std::optional<QString> text = Codec<QString>::read(stored);
+    if (!text)
+        return std::nullopt;
+    const QTime time = QTime::fromString(text->trimmed(), QStringLiteral("HH:mm"));
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+template <>
+QVariant Codec<QTime>::write(const QTime& value)
+{
+    return value.toString(QStringLiteral("HH:mm"));
+}
+
+template <>
+std::optional<std::optional<QString>> Codec<std::optional<QString>>::read(const QVariant& stored)
+{
+    const std::optional<QString> text = Codec<QString>::read(stored);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return std::optional<QString>(*text);
+}
+
+template <>
+QVariant Codec<std::optional<QString>>::write(const std::optional<QString>& value)
+{
+    if (!value || value->isEmpty())
+        return {};
+    return *value;
+}
+
+template <>
+std::optional<std::optional<QDateTime>> Codec<std::optional<QDateTime>>::read(const QVariant& stored)
+{
+    const std::optional<QString> text = Codec<QString>::read(stored);
+    if (!text)
+        return std::nullopt;
+    const QDateTime instant = QDateTime::fromString(text->trimmed(), Qt::ISODate);
+    if (!instant.isValid())
+        return std::nullopt;
+    return std::optional<QDateTime>(instant.toLocalTime());
+}
+
+template <>
+QVariant Codec<std::optional<QDateTime>>::write(const std::optional<QDateTime>& value)
+{
+    if (!value || !value->isValid())
+        return {};
+    // Whole seconds as they always were; a fraction is kept, so that a
+    // failure in the same second as a good copy still reads as after it.
+    const QDateTime utc = value->toUTC();
+    return utc.toString(utc.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+namespace
+{
 
 struct KindWord
 {
@@ -103,82 +184,66 @@ constexpr KindWord kKindWords[] = {
     {PrinterConfig::Kind::Device, "device"},
 };
 
-QString kindWord(PrinterConfig::Kind kind)
+} // namespace
+
+template <>
+std::optional<PrinterConfig::Kind> Codec<PrinterConfig::Kind>::read(const QVariant& stored)
+{
+    const std::optional<QString> word = Codec<QString>::read(stored);
+    for (const KindWord& entry : kKindWords) {
+        if (word == QLatin1String(entry.word))
+            return entry.kind;
+    }
+    return std::nullopt;
+}
+
+template <>
+QVariant Codec<PrinterConfig::Kind>::write(const PrinterConfig::Kind& value)
 {
     for (const KindWord& entry : kKindWords) {
-        if (entry.kind == kind)
+        if (entry.kind == value)
             return QString::fromLatin1(entry.word);
     }
     return QStringLiteral("none");
 }
 
-void readPrinter(const QSettings& store, PrinterConfig& printer)
+std::optional<QString> lightOrDark(const QString& mode)
 {
-    QString word;
-    readText(store, SettingsService::kPrinterKind, word);
-    for (const KindWord& entry : kKindWords) {
-        if (word == QLatin1String(entry.word))
-            printer.kind = entry.kind;
-    }
-    readText(store, SettingsService::kPrinterAddress, printer.address);
-    int width = printer.widthDots;
-    readInteger(store, SettingsService::kPrinterWidthDots, width);
-    if (printing::isSupportedWidth(width))
-        printer.widthDots = width;
-    readBool(store, SettingsService::kPrinterAutoPrint, printer.autoPrint);
-    readBool(store, SettingsService::kPrinterCut, printer.cut);
-    readBool(store, SettingsService::kPrinterDrawerCash, printer.drawerForCash);
-    int pin = printer.drawerPin;
-    readInteger(store, SettingsService::kPrinterDrawerPin, pin);
-    if (pin == 0 || pin == 1)
-        printer.drawerPin = pin;
+    if (mode == QLatin1String("dark") || mode == QLatin1String("light"))
+        return mode;
+    return std::nullopt;
 }
 
-BackupPlan withinBounds(BackupPlan plan)
+std::optional<int> supportedWidth(const int& dots)
 {
-    const BackupPlan defaults;
-    if (!plan.timeOfDay.isValid())
-        plan.timeOfDay = defaults.timeOfDay;
-    plan.timeOfDay = QTime(plan.timeOfDay.hour(), plan.timeOfDay.minute());
-    plan.keep = std::clamp(plan.keep, BackupPlan::kMinKeep, BackupPlan::kMaxKeep);
-    return plan;
-}
-
-void readBackupPlan(const QSettings& store, BackupPlan& plan)
-{
-    readText(store, SettingsService::kBackupFolder, plan.folder);
-    QString time;
-    readText(store, SettingsService::kBackupTime, time);
-    const QTime read = QTime::fromString(time.trimmed(), QStringLiteral("HH:mm"));
-    if (read.isValid())
-        plan.timeOfDay = read;
-    readInteger(store, SettingsService::kBackupKeep, plan.keep);
-    plan = withinBounds(plan);
-}
-
-std::optional<QDateTime> readInstant(const QSettings& store, const char* key)
-{
-    QString text;
-    readText(store, key, text);
-    const QDateTime instant = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-    if (!instant.isValid())
+    if (!printing::isSupportedWidth(dots))
         return std::nullopt;
-    return instant.toLocalTime();
+    return dots;
 }
 
-QVariant instantText(const std::optional<QDateTime>& instant)
+std::optional<int> drawerPin(const int& pin)
 {
-    if (!instant || !instant->isValid())
-        return {};
-    return instant->toUTC().toString(Qt::ISODate);
+    if (pin != 0 && pin != 1)
+        return std::nullopt;
+    return pin;
 }
 
-void readBackupRecord(const QSettings& store, BackupRecord& record)
+std::optional<int> keepWithinBounds(const int& keep)
 {
-    record.lastGood = readInstant(store, SettingsService::kBackupLastGood);
-    record.failedAt = readInstant(store, SettingsService::kBackupFailedAt);
-    readText(store, SettingsService::kBackupFailure, record.failure);
+    return std::clamp(keep, BackupPlan::kMinKeep, BackupPlan::kMaxKeep);
 }
+
+std::optional<QTime> wholeMinute(const QTime& time)
+{
+    if (!time.isValid())
+        return std::nullopt;
+    return QTime(time.hour(), time.minute());
+}
+
+} // namespace settings
+
+namespace
+{
 
 QString statusText(QSettings::Status status)
 {
@@ -195,6 +260,33 @@ QString statusText(QSettings::Status status)
 
 } // namespace
 
+SettingsChanges& SettingsChanges::setPrinter(const PrinterConfig& printer)
+{
+    using namespace settings;
+    return set(kPrinterKind, printer.kind)
+        .set(kPrinterAddress, printer.address)
+        .set(kPrinterWidthDots, printer.widthDots)
+        .set(kPrinterAutoPrint, printer.autoPrint)
+        .set(kPrinterCut, printer.cut)
+        .set(kPrinterDrawerCash, printer.drawerForCash)
+        .set(kPrinterDrawerPin, printer.drawerPin);
+}
+
+SettingsChanges& SettingsChanges::setBackupPlan(const BackupPlan& plan)
+{
+    using namespace settings;
+    return set(kBackupFolder, plan.folder).set(kBackupTime, plan.timeOfDay).set(kBackupKeep, plan.keep);
+}
+
+SettingsChanges& SettingsChanges::setBackupRecord(const BackupRecord& record)
+{
+    using namespace settings;
+    set(kBackupLastGood, record.lastGood).set(kBackupFailedAt, record.failedAt);
+    if (record.failedAt)
+        return set(kBackupFailure, record.failure);
+    return remove(kBackupFailure);
+}
+
 SettingsService& SettingsService::instance()
 {
     static SettingsService* store = new SettingsService();
@@ -203,165 +295,68 @@ SettingsService& SettingsService::instance()
 
 SettingsService::SettingsService(QObject* parent)
     : QObject(parent)
-    , m_storeName(kDefaultStoreName)
-    , m_primaryColor(kDefaultPrimaryColor)
-    , m_currency(kDefaultCurrency)
-    , m_themeMode(kDefaultThemeMode)
-    , m_lowStockThreshold(kDefaultLowStockThreshold)
 { }
 
 void SettingsService::load()
 {
     const QSettings store;
-    readText(store, kStoreName, m_storeName);
-    readText(store, kStorePhone, m_storePhone);
-    readText(store, kStoreAddress, m_storeAddress);
-    QString logo;
-    readText(store, kStoreLogo, logo);
-    if (store.contains(keyName(kStoreLogo)) && !logo.isEmpty())
-        m_logoPath = logo;
-    readText(store, kPrimaryColor, m_primaryColor);
-    readText(store, kCurrency, m_currency);
-    readReal(store, kTaxRate, m_taxRate);
-    readText(store, kLastSeller, m_lastSeller);
-    readReal(store, kCommissionRate, m_commissionRate);
-    readText(store, kThemeMode, m_themeMode);
-    readInteger(store, kLowStockThreshold, m_lowStockThreshold);
-    readPrinter(store, m_printer);
-    readBackupPlan(store, m_backupPlan);
-    readBackupRecord(store, m_backupRecord);
+    m_values.clear();
+    const QStringList keys = store.allKeys();
+    for (const QString& key : keys)
+        m_values.insert(key, store.value(key));
 }
 
-void SettingsService::save(const QString& key, const QVariant& value)
+bool SettingsService::isDarkMode() const
 {
+    return get(settings::kThemeMode) == QLatin1String("dark");
+}
+
+PrinterConfig SettingsService::printer() const
+{
+    using namespace settings;
+    return {get(kPrinterKind), get(kPrinterAddress),    get(kPrinterWidthDots), get(kPrinterAutoPrint),
+            get(kPrinterCut),  get(kPrinterDrawerCash), get(kPrinterDrawerPin)};
+}
+
+BackupPlan SettingsService::backupPlan() const
+{
+    using namespace settings;
+    return {get(kBackupFolder), get(kBackupTime), get(kBackupKeep)};
+}
+
+BackupRecord SettingsService::backupRecord() const
+{
+    using namespace settings;
+    return {get(kBackupLastGood), get(kBackupFailedAt), get(kBackupFailure)};
+}
+
+void SettingsService::save(const SettingsChanges& changes)
+{
+    if (changes.isEmpty())
+        return;
+    // The values in memory first, then the listeners, then the file.
+    for (const auto& [key, value] : changes.m_writes) {
+        if (value.isValid())
+            m_values.insert(key, value);
+        else
+            m_values.remove(key);
+    }
+    Q_EMIT changed();
+
     QSettings store;
-    if (value.isValid())
-        store.setValue(key, value);
-    else
-        store.remove(key);
+    QStringList keys;
+    for (const auto& [key, value] : changes.m_writes) {
+        if (value.isValid())
+            store.setValue(key, value);
+        else
+            store.remove(key);
+        keys << key;
+    }
     store.sync();
     if (store.status() != QSettings::NoError) {
-        throw SettingsWriteError(QStringLiteral("Could not save the setting \"%1\": %2.")
-                                     .arg(key, statusText(store.status()))
+        keys.removeDuplicates();
+        throw SettingsWriteError(QStringLiteral("Could not save the settings %1: %2.")
+                                     .arg(keys.join(QStringLiteral(", ")), statusText(store.status()))
                                      .toStdString());
     }
-}
-
-// Every setter: the value in memory first, then the listeners, then the store.
-void SettingsService::announceAndSave(const QString& key, const QVariant& value)
-{
-    Q_EMIT changed();
-    save(key, value);
-}
-
-QCoro::Task<void> SettingsService::setStoreName(QString value)
-{
-    m_storeName = value;
-    announceAndSave(keyName(kStoreName), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setStorePhone(QString value)
-{
-    m_storePhone = value;
-    announceAndSave(keyName(kStorePhone), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setStoreAddress(QString value)
-{
-    m_storeAddress = value;
-    announceAndSave(keyName(kStoreAddress), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setCurrency(QString value)
-{
-    m_currency = value;
-    announceAndSave(keyName(kCurrency), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setPrimaryColor(QString value)
-{
-    m_primaryColor = value;
-    announceAndSave(keyName(kPrimaryColor), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setLastSeller(QString value)
-{
-    m_lastSeller = value;
-    announceAndSave(keyName(kLastSeller), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setThemeMode(QString value)
-{
-    m_themeMode = value == QLatin1String("dark") ? QStringLiteral("dark") : QStringLiteral("light");
-    announceAndSave(keyName(kThemeMode), m_themeMode);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setTaxRate(double value)
-{
-    m_taxRate = value;
-    announceAndSave(keyName(kTaxRate), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setCommissionRate(double value)
-{
-    m_commissionRate = value;
-    announceAndSave(keyName(kCommissionRate), value);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setLogoPath(std::optional<QString> value)
-{
-    if (value && value->isEmpty())
-        value.reset();
-    m_logoPath = value;
-    announceAndSave(keyName(kStoreLogo), value ? QVariant(*value) : QVariant());
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setPrinter(PrinterConfig value)
-{
-    const PrinterConfig defaults;
-    if (!printing::isSupportedWidth(value.widthDots))
-        value.widthDots = defaults.widthDots;
-    if (value.drawerPin != 0 && value.drawerPin != 1)
-        value.drawerPin = defaults.drawerPin;
-    m_printer = value;
-    Q_EMIT changed();
-    save(keyName(kPrinterKind), kindWord(value.kind));
-    save(keyName(kPrinterAddress), value.address);
-    save(keyName(kPrinterWidthDots), value.widthDots);
-    save(keyName(kPrinterAutoPrint), value.autoPrint);
-    save(keyName(kPrinterCut), value.cut);
-    save(keyName(kPrinterDrawerCash), value.drawerForCash);
-    save(keyName(kPrinterDrawerPin), value.drawerPin);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setBackupPlan(BackupPlan value)
-{
-    value = withinBounds(value);
-    m_backupPlan = value;
-    Q_EMIT changed();
-    save(keyName(kBackupFolder), value.folder);
-    save(keyName(kBackupTime), value.timeOfDay.toString(QStringLiteral("HH:mm")));
-    save(keyName(kBackupKeep), value.keep);
-    co_return;
-}
-
-QCoro::Task<void> SettingsService::setBackupRecord(BackupRecord value)
-{
-    m_backupRecord = value;
-    Q_EMIT changed();
-    save(keyName(kBackupLastGood), instantText(value.lastGood));
-    save(keyName(kBackupFailedAt), instantText(value.failedAt));
-    save(keyName(kBackupFailure), value.failedAt ? QVariant(value.failure) : QVariant());
-    co_return;
 }

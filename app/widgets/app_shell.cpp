@@ -634,7 +634,7 @@ void AppShell::refresh()
     }
     m_heading->setVisible(!m_collapsed);
     m_collapseButton->setCollapsed(m_collapsed);
-    m_logo->refresh(m_settings->storeName(), m_settings->logoPath(), m_collapsed);
+    m_logo->refresh(m_settings->get(settings::kStoreName), m_settings->get(settings::kStoreLogo), m_collapsed);
 }
 
 void AppShell::applyTheme()

@@ -71,7 +71,7 @@ protected:
         plan.folder = path;
         plan.timeOfDay = QTime(21, 0);
         plan.keep = keep;
-        awaitResult(m_settings.setBackupPlan(plan));
+        m_settings.save(SettingsChanges().setBackupPlan(plan));
     }
 
     TempDatabase m_db;
@@ -275,7 +275,7 @@ TEST_F(BackupServiceTest, TheScheduleTakesAMissedCopyAtStartUpAndNoOtherTime)
         SCOPED_TRACE(c.name);
         BackupRecord record;
         record.lastGood = at(c.lastGood);
-        awaitResult(m_settings.setBackupRecord(record));
+        m_settings.save(SettingsChanges().setBackupRecord(record));
         m_now = at(c.now);
         QDir(folder()).removeRecursively();
         QDir().mkpath(folder());

@@ -48,9 +48,13 @@ struct Step
         Add,
         Decrement,
         Remove,
+        Clear,
+        Select,
+        Move,
     } kind;
     const Product* product;
     const ProductVariant* variant; // nullptr: none
+    int number = 0; // the index to select, or the step to move by
 };
 
 Step add(const Product& p, const ProductVariant* v = nullptr)
@@ -65,17 +69,68 @@ Step remove(const Product& p, const ProductVariant* v = nullptr)
 {
     return {Step::Remove, &p, v};
 }
+Step clear()
+{
+    return {Step::Clear, nullptr, nullptr};
+}
+Step select(int index)
+{
+    return {Step::Select, nullptr, nullptr, index};
+}
+Step move(int step)
+{
+    return {Step::Move, nullptr, nullptr, step};
+}
+
+// What a step gave: the add result's name, or true/false for the others.
+QString apply(Cart& cart, const Step& step)
+{
+    const auto yesNo = [](bool done) { return done ? QStringLiteral("true") : QStringLiteral("false"); };
+    const std::optional<ProductVariant> v = step.variant ? std::optional(*step.variant) : std::nullopt;
+    const Cart::Key key{step.product ? *step.product->id : 0, v ? v->id : std::nullopt};
+    switch (step.kind) {
+    case Step::Add:
+        switch (cart.add(*step.product, v)) {
+        case Result::Added:
+            return QStringLiteral("Added");
+        case Result::Raised:
+            return QStringLiteral("Raised");
+        case Result::OutOfStock:
+            return QStringLiteral("OutOfStock");
+        case Result::NotEnoughStock:
+            return QStringLiteral("NotEnoughStock");
+        }
+        break;
+    case Step::Decrement:
+        return yesNo(cart.decrement(key));
+    case Step::Remove:
+        return yesNo(cart.remove(key));
+    case Step::Clear:
+        cart.clear();
+        return yesNo(true);
+    case Step::Select:
+        return yesNo(cart.select(step.number));
+    case Step::Move:
+        return yesNo(cart.moveSelection(step.number));
+    }
+    return QString();
+}
+
+// "product[/variant]" of a line.
+QString keyText(const Cart::Key& key)
+{
+    QString text = QString::number(key.productId);
+    if (key.variantId)
+        text += QLatin1Char('/') + QString::number(*key.variantId);
+    return text;
+}
 
 // "product[/variant]×quantity" per line, in cart order.
 QStringList describe(const Cart& cart)
 {
     QStringList lines;
-    for (const SaleItem& line : cart.lines()) {
-        QString text = QString::number(line.productId);
-        if (line.variantId)
-            text += QLatin1Char('/') + QString::number(*line.variantId);
-        lines << text + QStringLiteral("×") + QString::number(line.quantity);
-    }
+    for (const SaleItem& line : cart.lines())
+        lines << keyText(Cart::keyOf(line)) + QStringLiteral("×") + QString::number(line.quantity);
     return lines;
 }
 
@@ -140,37 +195,8 @@ TEST(Cart, KeepsOneLinePerProductAndVariantWithinTheStock)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.steps.size(), c.outcomes.size());
         Cart cart;
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            const Step& step = c.steps[i];
-            const std::optional<ProductVariant> v = step.variant ? std::optional(*step.variant) : std::nullopt;
-            const Cart::Key key{*step.product->id, v ? v->id : std::nullopt};
-            QString outcome;
-            switch (step.kind) {
-            case Step::Add:
-                switch (cart.add(*step.product, v)) {
-                case Result::Added:
-                    outcome = added;
-                    break;
-                case Result::Raised:
-                    outcome = raised;
-                    break;
-                case Result::OutOfStock:
-                    outcome = out;
-                    break;
-                case Result::NotEnoughStock:
-                    outcome = notEnough;
-                    break;
-                }
-                break;
-            case Step::Decrement:
-                outcome = cart.decrement(key) ? yes : no;
-                break;
-            case Step::Remove:
-                outcome = cart.remove(key) ? yes : no;
-                break;
-            }
-            EXPECT_EQ(outcome, c.outcomes[i]) << "step " << i;
-        }
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(apply(cart, c.steps[i]), c.outcomes[i]) << "step " << i;
         EXPECT_EQ(describe(cart), c.lines);
         // The count is of lines, not pieces.
         EXPECT_EQ(cart.lineCount(), c.lines.size());
@@ -249,4 +275,86 @@ TEST(Cart, ProductIdsComeOnceInCartOrder)
     cart.add(kJeans, kS);
     cart.add(kJeans);
     EXPECT_EQ(cart.productIds(), (QList<qint64>{3, 1}));
+}
+
+TEST(Cart, TheSelectedLineFollowsTheChanges)
+{
+    struct Case
+    {
+        const char* name;
+        // Each step and the line selected after it ("" for none).
+        std::vector<std::pair<Step, QString>> steps;
+    };
+    const QString none;
+    const QString shirt = QStringLiteral("1"), m = QStringLiteral("3/31"), s = QStringLiteral("3/33");
+    const Case cases[] = {
+        {"an added or raised line is selected",
+         {{add(kShirt), shirt}, {add(kJeans, &kM), m}, {add(kShirt), shirt}, {add(kJeans, &kS), s}}},
+        {"a refused add keeps the selection",
+         {{add(kShirt), shirt}, {add(kJeans, &kM), m}, {add(kCap), m}, {select(0), shirt}, {add(kJeans, &kL), shirt}}},
+        {"a full line refuses the add and keeps the selection",
+         {{add(kJeans, &kS), s}, {add(kShirt), shirt}, {add(kJeans, &kS), shirt}}},
+        {"minus selects the line it lowers",
+         {{add(kShirt), shirt}, {add(kShirt), shirt}, {add(kJeans, &kM), m}, {decrement(kShirt), shirt}}},
+        {"the selected line going gives its place to the next",
+         {{add(kShirt), shirt},
+          {add(kJeans, &kM), m},
+          {add(kJeans, &kS), s},
+          {select(1), m},
+          {remove(kJeans, &kM), s}}},
+        {"the selected last line going selects the new last",
+         {{add(kShirt), shirt}, {add(kJeans, &kM), m}, {decrement(kJeans, &kM), shirt}}},
+        {"a line going before the selected one keeps it selected",
+         {{add(kShirt), shirt},
+          {add(kJeans, &kM), m},
+          {add(kJeans, &kS), s},
+          {select(1), m},
+          {remove(kShirt), m},
+          {select(1), s},
+          {decrement(kJeans, &kM), s}}},
+        {"a line going after the selected one keeps it selected",
+         {{add(kShirt), shirt}, {add(kJeans, &kS), s}, {select(0), shirt}, {remove(kJeans, &kS), shirt}}},
+        {"the only line going leaves none", {{add(kShirt), shirt}, {decrement(kShirt), none}}},
+        {"a missing line changes nothing",
+         {{add(kShirt), shirt}, {remove(kJeans), shirt}, {decrement(kJeans, &kM), shirt}}},
+        {"emptying the cart leaves none", {{add(kShirt), shirt}, {add(kJeans, &kM), m}, {clear(), none}}},
+        {"moving stays within the cart",
+         {{add(kShirt), shirt},
+          {add(kJeans, &kM), m},
+          {add(kJeans, &kS), s},
+          {move(1), s},
+          {move(-1), m},
+          {move(-1), shirt},
+          {move(-1), shirt},
+          {move(5), s}}},
+        {"with none selected, down starts at the first line and up at the last",
+         {{add(kShirt), shirt},
+          {add(kJeans, &kM), m},
+          {select(-1), none},
+          {move(1), shirt},
+          {select(-1), none},
+          {move(-1), m}}},
+        {"only a line that is there can be selected",
+         {{add(kShirt), shirt}, {select(1), shirt}, {select(-2), shirt}, {select(0), shirt}}},
+        {"an empty cart has nothing to move to", {{move(1), none}, {move(-1), none}, {select(0), none}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cart cart;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const auto& [step, expected] = c.steps[i];
+            const int before = cart.selected();
+            const QString outcome = apply(cart, step);
+            const std::optional<Cart::Key> key = cart.selectedKey();
+            EXPECT_EQ(key ? keyText(*key) : QString(), expected) << "step " << i;
+            ASSERT_EQ(key.has_value(), cart.selected() >= 0) << "step " << i;
+            if (key) {
+                EXPECT_EQ(cart.indexOf(*key), cart.selected()) << "step " << i;
+            }
+            // The screen redraws the cart only when a selection says it changed.
+            if (step.kind == Step::Select || step.kind == Step::Move) {
+                EXPECT_EQ(outcome == QStringLiteral("true"), cart.selected() != before) << "step " << i;
+            }
+        }
+    }
 }

@@ -1,3 +1,6 @@
+// The shop's preferences: every declared key with its type and default, what
+// the preferences file holds for it, the rules a value passes on its way in
+// and out, and one notification per save.
 #include "services/settings_service.h"
 #include "support/test_env.h"
 
@@ -5,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-
-#include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -31,87 +32,240 @@ protected:
         file.write(content);
     }
 
+    QByteArray readRaw() const
+    {
+        QFile file(settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The text after "key=" in the file, or nothing when the key is absent.
+    std::optional<QString> storedText(const char* key) const
+    {
+        const QByteArray prefix = QByteArray(key) + '=';
+        for (const QByteArray& line : readRaw().split('\n')) {
+            if (line.startsWith(prefix))
+                return QString::fromUtf8(line.mid(prefix.size()));
+        }
+        return std::nullopt;
+    }
+
     TestEnv m_env;
 };
 
-TEST_F(SettingsServiceTest, StartsWithTheDefaultsAndAnEmptyStoreKeepsThem)
+// A preferences file as the program wrote it before the keys were declared
+// in one table (every key set, low_stock_threshold by hand): an existing
+// shop's file, byte for byte.
+const QByteArray kFileWrittenBefore = R"([General]
+backup_failed_at=2026-04-25T00:30:00Z
+backup_failure=folder_missing
+backup_folder=/media/shop/USB STICK/نسخ
+backup_keep=14
+backup_last_good=2026-04-24T01:00:05Z
+backup_time=00:30
+commission_rate=2.25
+currency=ر.س
+last_seller=أحمد
+low_stock_threshold=8
+primary_color=#e53935
+printer_address=192.168.1.50:9100
+printer_auto_print=true
+printer_cut=false
+printer_drawer_cash=true
+printer_drawer_pin=1
+printer_kind=network
+printer_width_dots=512
+store_address="12 Street, Cairo; floor 2"
+store_logo=/home/shop/Documents/sorvan_images/logo.png
+store_name="ج.م, \"Shop\" = 1"
+store_phone=+20 100 000 0000
+tax_rate=14.5
+theme_mode=dark
+)";
+
+QDateTime utc(int year, int month, int day, const QTime& time)
 {
-    SettingsService fresh;
-    SettingsService loaded;
-    loaded.load();
-    for (const SettingsService* settings : {&fresh, &loaded}) {
-        EXPECT_EQ(settings->storeName(), QStringLiteral("Sorvan"));
-        EXPECT_EQ(settings->storePhone(), QString());
-        EXPECT_EQ(settings->storeAddress(), QString());
-        EXPECT_EQ(settings->logoPath(), std::nullopt);
-        EXPECT_EQ(settings->primaryColor(), QStringLiteral("#1E88E5"));
-        EXPECT_EQ(settings->currency(), QStringLiteral("ج.م"));
-        EXPECT_EQ(settings->taxRate(), 0.0);
-        EXPECT_EQ(settings->lastSeller(), QString());
-        EXPECT_EQ(settings->commissionRate(), 0.0);
-        EXPECT_EQ(settings->themeMode(), QStringLiteral("light"));
-        EXPECT_FALSE(settings->isDarkMode());
-        EXPECT_EQ(settings->lowStockThreshold(), 5);
-        EXPECT_EQ(settings->printer(), PrinterConfig());
+    return QDateTime(QDate(year, month, day), time, Qt::UTC);
+}
+
+// One declared key: its default, a value written and the text the file
+// holds for it afterwards.
+struct KeyCase
+{
+    const char* name;
+    std::function<bool(const SettingsService&)> holdsDefault;
+    std::function<void(SettingsService&)> write;
+    std::function<bool(const SettingsService&)> holdsWritten;
+    QString stored;
+};
+
+template <typename T>
+KeyCase keyCase(const settings::Key<T>& key, const std::type_identity_t<T>& fallback,
+                const std::type_identity_t<T>& written, const char* stored)
+{
+    return {key.name,
+            [&key, fallback](const SettingsService& s) { return key.fallback == fallback && s.get(key) == fallback; },
+            [&key, written](SettingsService& s) { s.set(key, written); },
+            [&key, written](const SettingsService& s) { return s.get(key) == written; }, QString::fromUtf8(stored)};
+}
+
+TEST_F(SettingsServiceTest, EveryDeclaredKeyHasItsDefaultAndSurvivesARestartInItsFormat)
+{
+    using namespace settings;
+    using Kind = PrinterConfig::Kind;
+    const KeyCase cases[] = {
+        // Commas, quotes, "=" and Arabic text come back as written.
+        keyCase(kStoreName, QStringLiteral("Sorvan"), QStringLiteral("ج.م, \"Shop\" = 1"), R"("ج.م, \"Shop\" = 1")"),
+        keyCase(kStorePhone, QString(), QStringLiteral("+20 100 000 0000"), "+20 100 000 0000"),
+        keyCase(kStoreAddress, QString(), QStringLiteral("12 Street, Cairo; floor 2"),
+                R"("12 Street, Cairo; floor 2")"),
+        keyCase(kStoreLogo, std::nullopt, QStringLiteral("/pictures/logo.png"), "/pictures/logo.png"),
+        keyCase(kPrimaryColor, QStringLiteral("#1E88E5"), QStringLiteral("#e53935"), "#e53935"),
+        keyCase(kCurrency, QStringLiteral("ج.م"), QStringLiteral("ر.س"), "ر.س"),
+        keyCase(kTaxRate, 0.0, 14.5, "14.5"),
+        keyCase(kLastSeller, QString(), QStringLiteral("أحمد"), "أحمد"),
+        keyCase(kCommissionRate, 0.0, 2.25, "2.25"),
+        keyCase(kThemeMode, QStringLiteral("light"), QStringLiteral("dark"), "dark"),
+        keyCase(kLowStockThreshold, 5, 8, "8"),
+        keyCase(kPrinterKind, Kind::None, Kind::Network, "network"),
+        keyCase(kPrinterAddress, QString(), QStringLiteral("192.168.1.50:9100"), "192.168.1.50:9100"),
+        keyCase(kPrinterWidthDots, 576, 512, "512"),
+        keyCase(kPrinterAutoPrint, false, true, "true"),
+        keyCase(kPrinterCut, true, false, "false"),
+        keyCase(kPrinterDrawerCash, false, true, "true"),
+        keyCase(kPrinterDrawerPin, 0, 1, "1"),
+        keyCase(kBackupFolder, QString(), QStringLiteral("/media/shop/USB STICK/نسخ"), "/media/shop/USB STICK/نسخ"),
+        keyCase(kBackupTime, QTime(21, 0), QTime(0, 30), "00:30"),
+        keyCase(kBackupKeep, 7, 14, "14"),
+        keyCase(kBackupLastGood, std::nullopt, utc(2026, 4, 24, QTime(1, 0, 5)), "2026-04-24T01:00:05Z"),
+        keyCase(kBackupFailedAt, std::nullopt, utc(2026, 4, 25, QTime(0, 30)), "2026-04-25T00:30:00Z"),
+        // A failure in the same second as a good copy stays after it.
+        keyCase(kBackupFailedAt, std::nullopt, utc(2026, 4, 24, QTime(1, 0, 5, 250)), "2026-04-24T01:00:05.250Z"),
+        keyCase(kBackupFailure, QString(), QStringLiteral("folder_missing"), "folder_missing"),
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsService fresh;
+        EXPECT_TRUE(c.holdsDefault(fresh));
+        SettingsService loaded;
+        loaded.load();
+        EXPECT_TRUE(c.holdsDefault(loaded)) << "from an empty file";
+
+        c.write(loaded);
+        EXPECT_TRUE(c.holdsWritten(loaded)) << "in memory";
+        EXPECT_EQ(storedText(c.name), std::optional<QString>(c.stored));
+        SettingsService reloaded;
+        reloaded.load();
+        EXPECT_TRUE(c.holdsWritten(reloaded)) << "after a restart";
+        QSettings().clear();
     }
 }
 
-TEST_F(SettingsServiceTest, EveryValueSurvivesARestart)
+TEST_F(SettingsServiceTest, AFileWrittenBeforeReadsTheSameAndIsWrittenTheSame)
 {
-    // Commas, quotes, "=" and non-Latin text must come back as written.
-    const QString name = QStringLiteral("ج.م, \"Shop\" = 1");
-    const QString address = QStringLiteral("12 Street, Cairo; floor 2");
-    const QString logo = m_env.path(QStringLiteral("sorvan_images/product_1.png"));
-    {
-        SettingsService settings;
-        settings.load();
-        QCoro::waitFor(settings.setStoreName(name));
-        QCoro::waitFor(settings.setStorePhone(QStringLiteral("+20 100 000 0000")));
-        QCoro::waitFor(settings.setStoreAddress(address));
-        QCoro::waitFor(settings.setLogoPath(logo));
-        QCoro::waitFor(settings.setPrimaryColor(QStringLiteral("#e53935")));
-        QCoro::waitFor(settings.setCurrency(QStringLiteral("USD")));
-        QCoro::waitFor(settings.setTaxRate(14.5));
-        QCoro::waitFor(settings.setLastSeller(QStringLiteral("Ahmed")));
-        QCoro::waitFor(settings.setCommissionRate(2.25));
-        QCoro::waitFor(settings.setThemeMode(QStringLiteral("dark")));
-    }
-    SettingsService reloaded;
-    reloaded.load();
-    EXPECT_EQ(reloaded.storeName(), name);
-    EXPECT_EQ(reloaded.storePhone(), QStringLiteral("+20 100 000 0000"));
-    EXPECT_EQ(reloaded.storeAddress(), address);
-    EXPECT_EQ(reloaded.logoPath(), std::optional<QString>(logo));
-    EXPECT_EQ(reloaded.primaryColor(), QStringLiteral("#e53935"));
-    EXPECT_EQ(reloaded.currency(), QStringLiteral("USD"));
-    EXPECT_EQ(reloaded.taxRate(), 14.5);
-    EXPECT_EQ(reloaded.lastSeller(), QStringLiteral("Ahmed"));
-    EXPECT_EQ(reloaded.commissionRate(), 2.25);
-    EXPECT_EQ(reloaded.themeMode(), QStringLiteral("dark"));
-    EXPECT_TRUE(reloaded.isDarkMode());
+    writeRaw(kFileWrittenBefore);
+    SettingsService settings;
+    settings.load();
+    using namespace settings;
+    EXPECT_EQ(settings.get(kStoreName), QStringLiteral("ج.م, \"Shop\" = 1"));
+    EXPECT_EQ(settings.get(kStorePhone), QStringLiteral("+20 100 000 0000"));
+    EXPECT_EQ(settings.get(kStoreAddress), QStringLiteral("12 Street, Cairo; floor 2"));
+    EXPECT_EQ(settings.get(kStoreLogo), QStringLiteral("/home/shop/Documents/sorvan_images/logo.png"));
+    EXPECT_EQ(settings.get(kPrimaryColor), QStringLiteral("#e53935"));
+    EXPECT_EQ(settings.get(kCurrency), QStringLiteral("ر.س"));
+    EXPECT_EQ(settings.get(kTaxRate), 14.5);
+    EXPECT_EQ(settings.get(kLastSeller), QStringLiteral("أحمد"));
+    EXPECT_EQ(settings.get(kCommissionRate), 2.25);
+    EXPECT_TRUE(settings.isDarkMode());
+    EXPECT_EQ(settings.get(kLowStockThreshold), 8);
+    const PrinterConfig printer{
+        PrinterConfig::Kind::Network, QStringLiteral("192.168.1.50:9100"), 512, true, false, true, 1};
+    EXPECT_EQ(settings.printer(), printer);
+    const BackupPlan plan{QStringLiteral("/media/shop/USB STICK/نسخ"), QTime(0, 30), 14};
+    EXPECT_EQ(settings.backupPlan(), plan);
+    const BackupRecord record{utc(2026, 4, 24, QTime(1, 0, 5)), utc(2026, 4, 25, QTime(0, 30)),
+                              QStringLiteral("folder_missing")};
+    EXPECT_EQ(settings.backupRecord(), record);
+
+    // The same values saved into an empty file give the same bytes.
+    QSettings().clear();
+    ASSERT_TRUE(QFile::remove(settingsFile()));
+    SettingsService writer;
+    writer.save(SettingsChanges()
+                    .set(kStoreName, settings.get(kStoreName))
+                    .set(kStorePhone, settings.get(kStorePhone))
+                    .set(kStoreAddress, settings.get(kStoreAddress))
+                    .set(kStoreLogo, settings.get(kStoreLogo))
+                    .set(kPrimaryColor, settings.get(kPrimaryColor))
+                    .set(kCurrency, settings.get(kCurrency))
+                    .set(kTaxRate, settings.get(kTaxRate))
+                    .set(kLastSeller, settings.get(kLastSeller))
+                    .set(kCommissionRate, settings.get(kCommissionRate))
+                    .set(kThemeMode, settings.get(kThemeMode))
+                    .set(kLowStockThreshold, settings.get(kLowStockThreshold))
+                    .setPrinter(printer)
+                    .setBackupPlan(plan)
+                    .setBackupRecord(record));
+    EXPECT_EQ(readRaw(), kFileWrittenBefore);
 }
 
-TEST_F(SettingsServiceTest, NotifiesWithTheNewValueBeforeWritingIt)
+TEST_F(SettingsServiceTest, ASaveNotifiesOnceWithTheNewValuesBeforeWritingThem)
 {
     SettingsService settings;
-    QString seenInMemory;
-    QVariant seenOnDisk;
     int notifications = 0;
+    QString seenName;
+    PrinterConfig seenPrinter;
+    bool seenOnDisk = true;
     QObject::connect(&settings, &SettingsService::changed, [&] {
         ++notifications;
-        seenInMemory = settings.storeName();
-        seenOnDisk = QSettings().value(QStringLiteral("store_name"));
+        seenName = settings.get(settings::kStoreName);
+        seenPrinter = settings.printer();
+        seenOnDisk = storedText("store_name").has_value();
     });
-
-    QCoro::waitFor(settings.setStoreName(QStringLiteral("Corner Shop")));
+    PrinterConfig printer;
+    printer.kind = PrinterConfig::Kind::Device;
+    printer.address = QStringLiteral("/dev/usb/lp0");
+    BackupPlan plan;
+    plan.folder = QStringLiteral("/media/usb");
+    settings.save(SettingsChanges()
+                      .set(settings::kStoreName, QStringLiteral("Corner Shop"))
+                      .set(settings::kTaxRate, 14.0)
+                      .setPrinter(printer)
+                      .setBackupPlan(plan));
     EXPECT_EQ(notifications, 1);
-    EXPECT_EQ(seenInMemory, QStringLiteral("Corner Shop"));
-    EXPECT_FALSE(seenOnDisk.isValid());
-    EXPECT_EQ(QSettings().value(QStringLiteral("store_name")).toString(), QStringLiteral("Corner Shop"));
+    EXPECT_EQ(seenName, QStringLiteral("Corner Shop"));
+    EXPECT_EQ(seenPrinter, printer);
+    EXPECT_FALSE(seenOnDisk);
+    EXPECT_EQ(storedText("store_name"), QStringLiteral("Corner Shop"));
+    EXPECT_EQ(storedText("printer_kind"), QStringLiteral("device"));
+    EXPECT_EQ(storedText("backup_folder"), QStringLiteral("/media/usb"));
 
-    // The same value again still notifies and writes.
-    QCoro::waitFor(settings.setStoreName(QStringLiteral("Corner Shop")));
+    // The same value again still notifies and writes; nothing to save does neither.
+    settings.set(settings::kStoreName, QStringLiteral("Corner Shop"));
     EXPECT_EQ(notifications, 2);
+    settings.save(SettingsChanges());
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(SettingsServiceTest, AFailedWriteThrowsAfterTheValuesChanged)
+{
+    // A folder where the preferences file should be cannot be written.
+    ASSERT_TRUE(QDir().mkpath(settingsFile()));
+
+    SettingsService settings;
+    int notifications = 0;
+    QObject::connect(&settings, &SettingsService::changed, [&] { ++notifications; });
+    std::optional<QString> error;
+    try {
+        settings.save(SettingsChanges().set(settings::kTaxRate, 14.0).set(settings::kCurrency, QStringLiteral("USD")));
+    } catch (const SettingsWriteError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(QStringLiteral("tax_rate"))) << error->toStdString();
+    EXPECT_TRUE(error->contains(QStringLiteral("currency"))) << error->toStdString();
+    EXPECT_EQ(settings.get(settings::kTaxRate), 14.0);
+    EXPECT_EQ(settings.get(settings::kCurrency), QStringLiteral("USD"));
+    EXPECT_EQ(notifications, 1);
 }
 
 TEST_F(SettingsServiceTest, ThemeModeIsDarkOnlyForExactlyDark)
@@ -130,10 +284,10 @@ TEST_F(SettingsServiceTest, ThemeModeIsDarkOnlyForExactlyDark)
     };
     SettingsService settings;
     for (const Case& c : cases) {
-        QCoro::waitFor(settings.setThemeMode(c.argument));
-        EXPECT_EQ(settings.themeMode(), c.stored) << c.argument.toStdString();
+        settings.set(settings::kThemeMode, c.argument);
+        EXPECT_EQ(settings.get(settings::kThemeMode), c.stored) << c.argument.toStdString();
         EXPECT_EQ(settings.isDarkMode(), c.stored == QStringLiteral("dark"));
-        EXPECT_EQ(QSettings().value(QStringLiteral("theme_mode")).toString(), c.stored);
+        EXPECT_EQ(storedText("theme_mode"), c.stored);
     }
 }
 
@@ -141,74 +295,49 @@ TEST_F(SettingsServiceTest, AnEmptyOrAbsentLogoRemovesTheKey)
 {
     for (const std::optional<QString>& removal : {std::optional<QString>(QString()), std::optional<QString>()}) {
         SettingsService settings;
-        QCoro::waitFor(settings.setLogoPath(QStringLiteral("/pictures/logo.png")));
-        ASSERT_TRUE(QSettings().contains(QStringLiteral("store_logo")));
+        settings.set(settings::kStoreLogo, QStringLiteral("/pictures/logo.png"));
+        ASSERT_TRUE(storedText("store_logo").has_value());
 
-        QCoro::waitFor(settings.setLogoPath(removal));
-        EXPECT_EQ(settings.logoPath(), std::nullopt);
-        EXPECT_FALSE(QSettings().contains(QStringLiteral("store_logo")));
+        settings.set(settings::kStoreLogo, removal);
+        EXPECT_EQ(settings.get(settings::kStoreLogo), std::nullopt);
+        EXPECT_FALSE(storedText("store_logo").has_value());
 
         SettingsService reloaded;
         reloaded.load();
-        EXPECT_EQ(reloaded.logoPath(), std::nullopt);
+        EXPECT_EQ(reloaded.get(settings::kStoreLogo), std::nullopt);
     }
 }
 
-TEST_F(SettingsServiceTest, HandEditedValuesOfTheWrongTypeReadAsDefaults)
+TEST_F(SettingsServiceTest, HandWrittenValuesAreReadOrKeepTheirDefaults)
 {
-    writeRaw("[General]\n"
-             "tax_rate=abc\n"
-             "commission_rate=\n"
-             "low_stock_threshold=2.5\n"
-             "store_name=a, b\n"
-             "store_logo=\n"
-             "currency=USD\n");
-    SettingsService settings;
-    settings.load();
-    EXPECT_EQ(settings.taxRate(), 0.0);
-    EXPECT_EQ(settings.commissionRate(), 0.0);
-    EXPECT_EQ(settings.lowStockThreshold(), 5);
-    EXPECT_EQ(settings.storeName(), QStringLiteral("Sorvan"));
-    EXPECT_EQ(settings.logoPath(), std::nullopt);
-    // A good value next to bad ones is still read.
-    EXPECT_EQ(settings.currency(), QStringLiteral("USD"));
-}
-
-TEST_F(SettingsServiceTest, NumbersWrittenByHandAreRead)
-{
-    writeRaw("[General]\n"
-             "tax_rate=14\n"
-             "commission_rate=2.5\n"
-             "low_stock_threshold=10\n");
-    SettingsService settings;
-    settings.load();
-    EXPECT_EQ(settings.taxRate(), 14.0);
-    EXPECT_EQ(settings.commissionRate(), 2.5);
-    EXPECT_EQ(settings.lowStockThreshold(), 10);
-}
-
-TEST_F(SettingsServiceTest, ThePrinterSurvivesARestart)
-{
-    using Kind = PrinterConfig::Kind;
-    const PrinterConfig cases[] = {
-        {},
-        {Kind::Network, QStringLiteral("192.168.1.50:9100"), 512, true, false, true, 1},
-        {Kind::Queue, QStringLiteral("Receipt printer, front"), 384, false, true, false, 0},
-        {Kind::Device, QStringLiteral("/dev/usb/lp0"), 576, true, true, true, 0},
+    struct Case
+    {
+        QByteArray stored;
+        std::function<bool(const SettingsService&)> holds;
     };
-    for (const PrinterConfig& written : cases) {
+    using namespace settings;
+    const Case cases[] = {
+        {"tax_rate=abc\n", [](const SettingsService& s) { return s.get(kTaxRate) == 0.0; }},
+        {"tax_rate=inf\n", [](const SettingsService& s) { return s.get(kTaxRate) == 0.0; }},
+        {"tax_rate= 14 \n", [](const SettingsService& s) { return s.get(kTaxRate) == 14.0; }},
+        {"commission_rate=\n", [](const SettingsService& s) { return s.get(kCommissionRate) == 0.0; }},
+        {"commission_rate=2.5\n", [](const SettingsService& s) { return s.get(kCommissionRate) == 2.5; }},
+        {"low_stock_threshold=2.5\n", [](const SettingsService& s) { return s.get(kLowStockThreshold) == 5; }},
+        {"low_stock_threshold=10\n", [](const SettingsService& s) { return s.get(kLowStockThreshold) == 10; }},
+        // An unquoted comma reads as a list, which is not text the program wrote.
+        {"store_name=a, b\n", [](const SettingsService& s) { return s.get(kStoreName) == QStringLiteral("Sorvan"); }},
+        {"store_logo=\n", [](const SettingsService& s) { return !s.get(kStoreLogo); }},
+        {"theme_mode=system\n", [](const SettingsService& s) { return !s.isDarkMode(); }},
+        // A good value next to bad ones is still read.
+        {"tax_rate=abc\ncurrency=USD\n",
+         [](const SettingsService& s) { return s.get(kCurrency) == QStringLiteral("USD"); }},
+    };
+    for (const Case& c : cases) {
+        writeRaw("[General]\n" + c.stored);
         SettingsService settings;
-        int notifications = 0;
-        QObject::connect(&settings, &SettingsService::changed, [&] { ++notifications; });
-        QCoro::waitFor(settings.setPrinter(written));
-        EXPECT_EQ(notifications, 1);
-        EXPECT_EQ(settings.printer(), written);
-
-        SettingsService reloaded;
-        reloaded.load();
-        EXPECT_EQ(reloaded.printer(), written) << written.address.toStdString();
+        settings.load();
+        EXPECT_TRUE(c.holds(settings)) << c.stored.toStdString();
     }
-    EXPECT_EQ(QSettings().value(QStringLiteral("printer_kind")).toString(), QStringLiteral("device"));
 }
 
 TEST_F(SettingsServiceTest, BadPrinterValuesKeepTheirDefaults)
@@ -246,78 +375,50 @@ TEST_F(SettingsServiceTest, BadPrinterValuesKeepTheirDefaults)
     }
 }
 
-TEST_F(SettingsServiceTest, SettingAnUnsupportedWidthOrPinStoresTheDefault)
+TEST_F(SettingsServiceTest, ValuesOutsideTheRulesAreStoredAsTheyWouldBeRead)
 {
     PrinterConfig odd;
     odd.kind = PrinterConfig::Kind::Network;
     odd.address = QStringLiteral("printer.local");
     odd.widthDots = 580;
     odd.drawerPin = 5;
+    BackupPlan plan;
+    plan.timeOfDay = QTime(7, 5, 30);
+    plan.keep = 0;
     SettingsService settings;
-    QCoro::waitFor(settings.setPrinter(odd));
+    settings.save(SettingsChanges().setPrinter(odd).setBackupPlan(plan));
     EXPECT_EQ(settings.printer().widthDots, 576);
     EXPECT_EQ(settings.printer().drawerPin, 0);
-    EXPECT_EQ(QSettings().value(QStringLiteral("printer_width_dots")).toInt(), 576);
-    EXPECT_EQ(QSettings().value(QStringLiteral("printer_drawer_pin")).toInt(), 0);
+    EXPECT_EQ(settings.backupPlan().timeOfDay, QTime(7, 5));
+    EXPECT_EQ(settings.backupPlan().keep, BackupPlan::kMinKeep);
+    EXPECT_EQ(storedText("printer_width_dots"), QStringLiteral("576"));
+    EXPECT_EQ(storedText("printer_drawer_pin"), QStringLiteral("0"));
+    EXPECT_EQ(storedText("backup_time"), QStringLiteral("07:05"));
+    EXPECT_EQ(storedText("backup_keep"), QStringLiteral("1"));
+
+    plan.timeOfDay = QTime();
+    plan.keep = 100000;
+    settings.save(SettingsChanges().setBackupPlan(plan));
+    EXPECT_EQ(settings.backupPlan().timeOfDay, BackupPlan().timeOfDay);
+    EXPECT_EQ(settings.backupPlan().keep, BackupPlan::kMaxKeep);
 }
 
-// Awaits a setter the way a screen does and gives back the error text, or
-// nothing when it succeeded.
-QCoro::Task<std::optional<QString>> writeError(QCoro::Task<void> setter)
+TEST_F(SettingsServiceTest, AGoodCopyClearsTheFailureKeys)
 {
-    try {
-        co_await std::move(setter);
-    } catch (const SettingsWriteError& e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return std::nullopt;
-}
-
-TEST_F(SettingsServiceTest, AFailedWriteThrowsAfterTheValueChanged)
-{
-    // A folder where the preferences file should be cannot be written.
-    ASSERT_TRUE(QDir().mkpath(settingsFile()));
-
-    SettingsService settings;
-    int notifications = 0;
-    QObject::connect(&settings, &SettingsService::changed, [&] { ++notifications; });
-    const std::optional<QString> error = QCoro::waitFor(writeError(settings.setTaxRate(14.0)));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->contains(QStringLiteral("tax_rate"))) << error->toStdString();
-    EXPECT_EQ(settings.taxRate(), 14.0);
-    EXPECT_EQ(notifications, 1);
-}
-
-} // namespace
-
-TEST_F(SettingsServiceTest, TheBackupScheduleAndItsRecordSurviveARestart)
-{
-    BackupPlan plan;
-    plan.folder = QStringLiteral("/media/shop/USB STICK/نسخ");
-    plan.timeOfDay = QTime(0, 30);
-    plan.keep = 14;
     BackupRecord record;
-    record.lastGood = QDateTime(QDate(2026, 4, 24), QTime(1, 0, 5));
-    record.failedAt = QDateTime(QDate(2026, 4, 25), QTime(0, 30));
+    record.lastGood = utc(2026, 4, 24, QTime(1, 0, 5));
+    record.failedAt = utc(2026, 4, 25, QTime(0, 30));
     record.failure = QStringLiteral("folder_missing");
     SettingsService settings;
-    int notifications = 0;
-    QObject::connect(&settings, &SettingsService::changed, [&] { ++notifications; });
-    QCoro::waitFor(settings.setBackupPlan(plan));
-    QCoro::waitFor(settings.setBackupRecord(record));
-    EXPECT_EQ(notifications, 2);
+    settings.save(SettingsChanges().setBackupRecord(record));
 
+    record.failedAt.reset();
+    settings.save(SettingsChanges().setBackupRecord(record));
+    EXPECT_FALSE(storedText("backup_failed_at").has_value());
+    EXPECT_FALSE(storedText("backup_failure").has_value());
     SettingsService reloaded;
     reloaded.load();
-    EXPECT_EQ(reloaded.backupPlan(), plan);
-    EXPECT_EQ(reloaded.backupRecord(), record);
-
-    // A good copy clears the failure's keys.
-    record.failedAt.reset();
-    record.failure.clear();
-    QCoro::waitFor(settings.setBackupRecord(record));
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("backup_failed_at")));
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("backup_failure")));
+    EXPECT_EQ(reloaded.backupRecord(), (BackupRecord{record.lastGood, std::nullopt, QString()}));
 }
 
 TEST_F(SettingsServiceTest, BadBackupValuesKeepTheirDefaults)
@@ -345,3 +446,5 @@ TEST_F(SettingsServiceTest, BadBackupValuesKeepTheirDefaults)
         EXPECT_EQ(settings.backupRecord().lastGood.has_value(), c.lastGood) << c.stored.toStdString();
     }
 }
+
+} // namespace

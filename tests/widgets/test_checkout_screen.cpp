@@ -58,9 +58,9 @@ private:
         m_shirt = shop::addProduct(QStringLiteral("Shirt"), 100, 60, 10);
         m_customer = shop::addCustomer(QStringLiteral("Nour"));
         m_settings = std::make_unique<SettingsService>();
-        awaitResult(m_settings->setTaxRate(taxRate));
+        m_settings->set(settings::kTaxRate, taxRate);
         if (!lastSeller.isEmpty())
-            awaitResult(m_settings->setLastSeller(lastSeller));
+            m_settings->set(settings::kLastSeller, lastSeller);
         QList<SaleItem> lines{shop::line(m_shirt, 2, 100, {}, {}, QStringLiteral("Shirt"))};
         m_screen = new CheckoutScreen(ScreenHarness::context(m_settings.get()), lines);
         m_harness->show(m_screen);
@@ -77,7 +77,7 @@ private:
     TextField* field(const char* name) { return child<TextField>(name); }
     DropDown* customers() { return child<DropDown>("customerChoice"); }
     KitButton* confirmButton() { return child<KitButton>("confirmButton"); }
-    QString amount(double value) { return helpers::formatCurrency(value, m_settings->currency()); }
+    QString amount(double value) { return helpers::formatCurrency(value, m_settings->get(settings::kCurrency)); }
 
     bool rowShown(const char* name) { return !child(name)->isHidden(); }
     QString rowText(const char* name, const char* part = "rowAmount")
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QTest::mouseClick(confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(receipt());
         QCOMPARE(shop::scalar(QStringLiteral("SELECT seller_name FROM sales")).toString(), storedSeller);
-        QCOMPARE(m_settings->lastSeller(), remembered);
+        QCOMPARE(m_settings->get(settings::kLastSeller), remembered);
     }
 
     void customerSearchKeepsTheChoice()

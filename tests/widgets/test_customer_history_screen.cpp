@@ -48,7 +48,7 @@ private Q_SLOTS:
     void init()
     {
         m_harness = std::make_unique<ScreenHarness>();
-        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("ج.م")));
+        SettingsService::instance().set(settings::kCurrency, QStringLiteral("ج.م"));
         m_ids = demo::fillDemoCustomers();
     }
 
@@ -91,10 +91,10 @@ private Q_SLOTS:
         ScreenHarness::applyLook(false);
 
         // The currency word reaches the open page at once.
-        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("$")));
+        SettingsService::instance().set(settings::kCurrency, QStringLiteral("$"));
         QCOMPARE(textOf(page, "totalSpent"), QStringLiteral("579.50 $"));
         QTRY_COMPARE(textOf(page->invoiceList()->itemWidget(0), "invoiceTotal"), QStringLiteral("220.00 $"));
-        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("ج.م")));
+        SettingsService::instance().set(settings::kCurrency, QStringLiteral("ج.م"));
     }
 
     void invoiceDetailsShowLinesAndStoredTotal()

@@ -310,7 +310,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, question);
-        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("ج.م")));
+        SettingsService::instance().set(settings::kCurrency, QStringLiteral("ج.م"));
         QString asked;
         Dialogs::setOpenedHook([&](QDialog* dialog) {
             for (QLabel* label : dialog->findChildren<QLabel*>()) {

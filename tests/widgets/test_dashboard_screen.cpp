@@ -79,7 +79,7 @@ private:
         QTRY_VERIFY(!m_screen->isLoading());
     }
 
-    QString currency() const { return ScreenHarness::context().settings.currency(); }
+    QString currency() const { return ScreenHarness::context().settings.get(settings::kCurrency); }
 
     void reload() { awaitResult(m_screen->loadData()); }
 
@@ -289,7 +289,7 @@ private slots:
         shop::addProduct("قميص", 100, 60, 50);
         openScreen();
         SettingsService& settings = ScreenHarness::context().settings;
-        awaitResult(settings.setStoreName(QStringLiteral("متجر ليلى")));
+        settings.set(settings::kStoreName, QStringLiteral("متجر ليلى"));
         auto* header = m_screen->findChild<SectionHeader*>("dashboardHeader");
         QTRY_COMPARE(header->titleLabel()->text(), QStringLiteral("أهلاً بك في متجر ليلى 👋"));
 

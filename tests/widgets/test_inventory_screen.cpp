@@ -199,7 +199,7 @@ private Q_SLOTS:
         const qint64 id = shop::addProduct(QStringLiteral("Shirt"), 100, cost, 4, sizes);
         shop::rows(QStringLiteral("UPDATE products SET category = 'Shirts' WHERE id = ?"), {id});
         openScreen();
-        const QString currency = m_settings->currency();
+        const QString currency = m_settings->get(settings::kCurrency);
 
         Card* tile = tileOf(QStringLiteral("Shirt"));
         QVERIFY(tile);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(textIn(tile, QStringLiteral("variantBadge")), badge);
 
         // A new currency word reaches the tiles at once.
-        QCoro::waitFor(m_settings->setCurrency(QStringLiteral("$")));
+        m_settings->set(settings::kCurrency, QStringLiteral("$"));
         QTRY_COMPARE(textIn(tileOf(QStringLiteral("Shirt")), QStringLiteral("productPrice")),
                      QStringLiteral("السعر: ") + helpers::formatCurrency(100, QStringLiteral("$")));
     }

@@ -40,7 +40,7 @@ const QString kNotStored = QStringLiteral("لم يُحفظ الاستلام: ");
 
 QString amount(double value)
 {
-    return helpers::formatCurrency(value, SettingsService::instance().currency());
+    return helpers::formatCurrency(value, SettingsService::instance().get(settings::kCurrency));
 }
 
 qint64 addSupplier(const QString& name)

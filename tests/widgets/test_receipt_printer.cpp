@@ -114,7 +114,7 @@ private:
 
     CheckoutScreen* openCheckout(const PrinterConfig& printer)
     {
-        awaitResult(m_settings->setPrinter(printer));
+        m_settings->save(SettingsChanges().setPrinter(printer));
         m_shirt = shop::addProduct(QStringLiteral("Shirt"), 100, 60, 10);
         auto* screen = new CheckoutScreen(context(), {shop::line(m_shirt, 2, 100, {}, {}, QStringLiteral("Shirt"))});
         showInWindow(screen);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(drawer->accessibleName(), QStringLiteral("فتح الدرج"));
         QVERIFY(!drawer->isEnabled());
 
-        awaitResult(m_settings->setPrinter(networkPrinter(false, false)));
+        m_settings->save(SettingsChanges().setPrinter(networkPrinter(false, false)));
         QTRY_VERIFY(drawer->isEnabled());
         drawer->setFocus();
         QTest::keyClick(drawer, Qt::Key_Space);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(drawer->isHidden());
 
         m_printer->refuse(true);
-        awaitResult(m_settings->setPrinter(networkPrinter(false, true)));
+        m_settings->save(SettingsChanges().setPrinter(networkPrinter(false, true)));
         QVERIFY(!print->isHidden());
         QVERIFY(!drawer->isHidden());
         QTest::mouseClick(print, Qt::LeftButton);

@@ -68,7 +68,7 @@ private:
 
     QWidget* row(const char* name) { return m_screen->findChild<QWidget*>(QString::fromLatin1(name)); }
     QString amountOf(const char* name) { return row(name)->findChild<TextLabel*>(QStringLiteral("rowAmount"))->text(); }
-    QString money(double value) { return helpers::formatCurrency(value, m_settings->currency()); }
+    QString money(double value) { return helpers::formatCurrency(value, m_settings->get(settings::kCurrency)); }
 
 private Q_SLOTS:
     void init() { m_harness = std::make_unique<ScreenHarness>(); }
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QVERIFY(!lines[0]->findChild<TextLabel*>(QStringLiteral("lineVariant")));
         QCOMPARE(lines[1]->findChild<TextLabel*>(QStringLiteral("lineVariant"))->text(), QStringLiteral("L - Black"));
-        const QString word = m_settings->currency();
+        const QString word = m_settings->get(settings::kCurrency);
         QCOMPARE(lines[0]->findChild<TextLabel*>(QStringLiteral("rowLabel"))->text(),
                  QStringLiteral("2 × 50.00 ") + word);
         QCOMPARE(lines[0]->findChild<TextLabel*>(QStringLiteral("rowAmount"))->text(),

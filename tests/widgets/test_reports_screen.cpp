@@ -101,7 +101,7 @@ private:
         QTRY_VERIFY(!m_screen->cardsWaiting());
     }
 
-    QString money(double value) const { return helpers::formatCurrency(value, m_settings->currency()); }
+    QString money(double value) const { return helpers::formatCurrency(value, m_settings->get(settings::kCurrency)); }
     QString metric(const char* name) const
     {
         return m_screen->findChild<StatCard*>(QString::fromLatin1(name))->value();
@@ -194,7 +194,7 @@ private Q_SLOTS:
         for (const DaySale& sold : sales)
             sell(sold);
         open();
-        QCoro::waitFor(m_settings->setCommissionRate(rate));
+        m_settings->set(settings::kCommissionRate, rate);
         show(kMay);
 
         double total = 0;
@@ -256,7 +256,8 @@ private Q_SLOTS:
             QVERIFY(sellerRows.first()->accessibleDescription().contains(
                 textOf(QStringLiteral("sellerCommission"), sellerRows.first())));
             QCOMPARE(textOf(QStringLiteral("sellerCommission"), sellerRows.first()),
-                     QStringLiteral("العمولة: ") + firstCommission + QLatin1Char(' ') + m_settings->currency());
+                     QStringLiteral("العمولة: ") + firstCommission + QLatin1Char(' ')
+                         + m_settings->get(settings::kCurrency));
         }
         auto* rateBadge = child<QLabel>(QStringLiteral("rateBadge"), sellerCard);
         QCOMPARE(rateBadge ? rateBadge->text() : QString(), badge);
@@ -359,8 +360,8 @@ private Q_SLOTS:
         sell({QDate(2024, 5, 3), 100, QStringLiteral("Ali")});
         open();
         show(kMay);
-        QCoro::waitFor(m_settings->setCurrency(QStringLiteral("ر.س")));
-        QCoro::waitFor(m_settings->setCommissionRate(5));
+        m_settings->set(settings::kCurrency, QStringLiteral("ر.س"));
+        m_settings->set(settings::kCommissionRate, 5);
         QTRY_VERIFY(!m_screen->cardsWaiting());
         QCOMPARE(metric("revenueCard"), helpers::formatCurrency(100, QStringLiteral("ر.س")));
         QCOMPARE(child<QLabel>(QStringLiteral("rateBadge"))->text(), QStringLiteral("5%"));

@@ -34,7 +34,7 @@ const QString kStored = QStringLiteral("تم تسجيل المرتجع وإرج�
 
 QString amount(double value)
 {
-    return helpers::formatCurrency(value, SettingsService::instance().currency());
+    return helpers::formatCurrency(value, SettingsService::instance().get(settings::kCurrency));
 }
 
 } // namespace

@@ -51,15 +51,15 @@ private:
     {
         BackupPlan plan;
         plan.folder = path;
-        QCoro::waitFor(backupService().setPlan(plan));
+        backupService().setPlan(plan);
     }
 
 private Q_SLOTS:
     void init()
     {
         m_harness = std::make_unique<ScreenHarness>();
-        QCoro::waitFor(store().setBackupPlan({}));
-        QCoro::waitFor(store().setBackupRecord({}));
+        store().save(SettingsChanges().setBackupPlan({}));
+        store().save(SettingsChanges().setBackupRecord({}));
     }
 
     void cleanup() { m_harness.reset(); }
@@ -176,7 +176,7 @@ private Q_SLOTS:
             record.failedAt = now.addDays(-failedDaysAgo).addSecs(-2);
             record.failure = BackupError::word(BackupError::Reason::FolderMissing);
         }
-        QCoro::waitFor(store().setBackupRecord(record));
+        store().save(SettingsChanges().setBackupRecord(record));
         if (folderChosen)
             setPlanFolder(folder());
         auto* dashboard = new DashboardScreen(ScreenHarness::context());

@@ -54,15 +54,15 @@ private:
 
     void resetStore()
     {
-        QCoro::waitFor(store().setStoreName(QStringLiteral("Sorvan")));
-        QCoro::waitFor(store().setStorePhone(QString()));
-        QCoro::waitFor(store().setStoreAddress(QString()));
-        QCoro::waitFor(store().setCurrency(QStringLiteral("ج.م")));
-        QCoro::waitFor(store().setTaxRate(0));
-        QCoro::waitFor(store().setCommissionRate(0));
-        QCoro::waitFor(store().setPrimaryColor(QStringLiteral("#1E88E5")));
-        QCoro::waitFor(store().setThemeMode(QStringLiteral("light")));
-        QCoro::waitFor(store().setLogoPath(std::nullopt));
+        store().set(settings::kStoreName, QStringLiteral("Sorvan"));
+        store().set(settings::kStorePhone, QString());
+        store().set(settings::kStoreAddress, QString());
+        store().set(settings::kCurrency, QStringLiteral("ج.م"));
+        store().set(settings::kTaxRate, 0);
+        store().set(settings::kCommissionRate, 0);
+        store().set(settings::kPrimaryColor, QStringLiteral("#1E88E5"));
+        store().set(settings::kThemeMode, QStringLiteral("light"));
+        store().set(settings::kStoreLogo, std::nullopt);
     }
 
     SettingsScreen* openScreen()
@@ -113,9 +113,9 @@ private Q_SLOTS:
     {
         QFETCH(double, rate);
         QFETCH(QString, shown);
-        QCoro::waitFor(store().setTaxRate(rate));
-        QCoro::waitFor(store().setCommissionRate(rate));
-        QCoro::waitFor(store().setStorePhone(QStringLiteral("0100")));
+        store().set(settings::kTaxRate, rate);
+        store().set(settings::kCommissionRate, rate);
+        store().set(settings::kStorePhone, QStringLiteral("0100"));
         openScreen();
         QCOMPARE(m_screen->taxField()->text(), shown);
         QCOMPARE(m_screen->commissionField()->text(), shown);
@@ -175,14 +175,17 @@ private Q_SLOTS:
         m_screen->commissionField()->setText(QStringLiteral("abc"));
         m_screen->addressField()->setText(QStringLiteral("  شارع 9  "));
         QSignalSpy finished(m_screen, &Page::finished);
+        QSignalSpy changed(&store(), &SettingsService::changed);
         click("saveSettingsButton");
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(m_harness->message(), QStringLiteral("تم حفظ الإعدادات بنجاح"));
-        QCOMPARE(store().storeName(), savedName);
-        QCOMPARE(store().currency(), savedCurrency);
-        QCOMPARE(store().taxRate(), savedTax);
-        QCOMPARE(store().commissionRate(), 0.0);
-        QCOMPARE(store().storeAddress(), QStringLiteral("شارع 9"));
+        // The texts, the rates and the printer are one save: the open screens rebuild once.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(store().get(settings::kStoreName), savedName);
+        QCOMPARE(store().get(settings::kCurrency), savedCurrency);
+        QCOMPARE(store().get(settings::kTaxRate), savedTax);
+        QCOMPARE(store().get(settings::kCommissionRate), 0.0);
+        QCOMPARE(store().get(settings::kStoreAddress), QStringLiteral("شارع 9"));
         // What was saved is on disk, not only in memory.
         QCOMPARE(QSettings().value(QStringLiteral("store_name")).toString(), savedName);
     }
@@ -192,7 +195,7 @@ private Q_SLOTS:
         openScreen();
         m_screen->taxField()->setText(QStringLiteral("14"));
         click("saveSettingsButton");
-        QTRY_COMPARE(store().taxRate(), 14.0);
+        QTRY_COMPARE(store().get(settings::kTaxRate), 14.0);
         auto* again = new SettingsScreen(ScreenHarness::context());
         m_harness->show(again);
         QCOMPARE(again->taxField()->text(), QStringLiteral("14.0"));
@@ -218,7 +221,7 @@ private Q_SLOTS:
         });
         QSignalSpy changed(&store(), &SettingsService::changed);
         click("colorButton");
-        QTRY_COMPARE(store().primaryColor(), QStringLiteral("#e53935"));
+        QTRY_COMPARE(store().get(settings::kPrimaryColor), QStringLiteral("#e53935"));
         QCOMPARE(marked, QStringList{QStringLiteral("#1e88e5")});
         QCOMPARE(changed.size(), 1);
         QVERIFY(currentTheme().scheme().primary != primaryBefore);
@@ -230,7 +233,7 @@ private Q_SLOTS:
         auto picking = m_screen->pickColor();
         QCoro::waitFor(picking);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(store().primaryColor(), QStringLiteral("#e53935"));
+        QCOMPARE(store().get(settings::kPrimaryColor), QStringLiteral("#e53935"));
     }
 
     void themeSwitchRethemesAtOnce()
@@ -240,12 +243,12 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(!m_screen->themeSwitch()->isChecked());
         QTest::mouseClick(m_screen->themeSwitch(), Qt::LeftButton);
-        QTRY_COMPARE(store().themeMode(), QStringLiteral("dark"));
+        QTRY_COMPARE(store().get(settings::kThemeMode), QStringLiteral("dark"));
         QVERIFY(isDark());
         QVERIFY(currentTheme().dark());
         m_harness->screenshot(QStringLiteral("settings_dark"));
         QTest::mouseClick(m_screen->themeSwitch(), Qt::LeftButton);
-        QTRY_COMPARE(store().themeMode(), QStringLiteral("light"));
+        QTRY_COMPARE(store().get(settings::kThemeMode), QStringLiteral("light"));
         QVERIFY(!isDark());
     }
 
@@ -259,15 +262,15 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(!m_screen->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());
         click("uploadLogoButton");
-        QTRY_VERIFY(store().logoPath().has_value());
-        const QString stored = *store().logoPath();
+        QTRY_VERIFY(store().get(settings::kStoreLogo).has_value());
+        const QString stored = *store().get(settings::kStoreLogo);
         QCOMPARE(QFileInfo(stored).absolutePath(),
                  QFileInfo(m_harness->db().env().path(QStringLiteral("Documents/sorvan_images"))).absoluteFilePath());
         QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("logoImage"))->isVisible());
         QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());
 
         click("removeLogoButton");
-        QTRY_VERIFY(!store().logoPath().has_value());
+        QTRY_VERIFY(!store().get(settings::kStoreLogo).has_value());
         QVERIFY(!QSettings().contains(QStringLiteral("store_logo")));
         QVERIFY(QFileInfo::exists(stored));
         auto* again = new SettingsScreen(ScreenHarness::context());
@@ -278,7 +281,7 @@ private Q_SLOTS:
         // Cancelling the picker changes nothing.
         click("uploadLogoButton");
         QTest::qWait(50);
-        QVERIFY(!store().logoPath().has_value());
+        QVERIFY(!store().get(settings::kStoreLogo).has_value());
     }
 
     void backupThenRestoreRoundTrip()
@@ -367,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->requests.size(), 1);
         QCOMPARE(m_dialogs->requests[0].title, QStringLiteral("اختر ملف النسخة الاحتياطية"));
         // Backup: a cancelled save dialog.
-        QCoro::waitFor(m_screen->backup());
+        QCoro::waitFor(m_screen->backup(SettingsScreen::BackupTarget::ChosenFile));
         QCOMPARE(m_dialogs->requests.size(), 2);
         QCOMPARE(m_dialogs->requests[1].title, QStringLiteral("حفظ الملف"));
         QCOMPARE(m_harness->message(), QString());
@@ -430,7 +433,7 @@ private Q_SLOTS:
         // Enter in a one-line field saves and closes.
         QTest::keyClick(m_screen->taxField()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(store().taxRate(), 0.07);
+        QCOMPARE(store().get(settings::kTaxRate), 0.07);
 
         // Without changes Escape leaves at once, asking nothing.
         QVERIFY(openActive());

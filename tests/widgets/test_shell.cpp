@@ -92,7 +92,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // The root of a started application showing the stored look.
 std::unique_ptr<SorvanApp> startRoot(SettingsService& settings, bool dark)
 {
-    QCoro::waitFor(settings.setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    settings.set(settings::kThemeMode, dark ? QStringLiteral("dark") : QStringLiteral("light"));
     auto root = std::make_unique<SorvanApp>(ScreenHarness::context(&settings));
     QSignalSpy started(root.get(), &SorvanApp::started);
     root->resize(1000, 700);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         // Hover, collapse and a change of settings keep the screen on show.
         QTest::mouseMove(entry(m_shell, QStringLiteral("nav_2")));
         m_shell->setCollapsed(true);
-        QCoro::waitFor(m_settings->setStoreName(QStringLiteral("Renamed")));
+        m_settings->set(settings::kStoreName, QStringLiteral("Renamed"));
         QCoreApplication::processEvents();
         QCOMPARE(m_shell->currentScreen(), sales.data());
 
@@ -300,8 +300,8 @@ private Q_SLOTS:
         QFETCH(bool, showsPicture);
 
         auto* name = m_shell->findChild<QLabel*>(QStringLiteral("store_name"));
-        QCOMPARE(name->text(), m_settings->storeName());
-        QCoro::waitFor(m_settings->setStoreName(QStringLiteral("Boutique Nour")));
+        QCOMPARE(name->text(), m_settings->get(settings::kStoreName));
+        m_settings->set(settings::kStoreName, QStringLiteral("Boutique Nour"));
         QCOMPARE(name->text(), QStringLiteral("Boutique Nour"));
 
         const QString path = m_env.path(QStringLiteral("logo_%1.png").arg(QString::fromLatin1(fileKind)));
@@ -313,7 +313,7 @@ private Q_SLOTS:
             writeFile(path, "not a picture");
         }
         if (!fileKind.isEmpty())
-            QCoro::waitFor(m_settings->setLogoPath(path));
+            m_settings->set(settings::kStoreLogo, path);
 
         // Top middle of the badge: clear of the shop-front icon.
         QWidget* block = m_shell->findChild<QWidget*>(QStringLiteral("logo_block"));
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
     void longStoreNameNeverWidensTheSidebar()
     {
-        QCoro::waitFor(m_settings->setStoreName(QString(200, QLatin1Char('W'))));
+        m_settings->set(settings::kStoreName, QString(200, QLatin1Char('W')));
         QCoreApplication::processEvents();
         QCOMPARE(sidebar(m_shell)->width(), AppShell::kExpandedWidth);
         auto* name = m_shell->findChild<QLabel*>(QStringLiteral("store_name"));
@@ -503,7 +503,7 @@ private Q_SLOTS:
         QWidget* target = entry(root->shell(), QStringLiteral("nav_2"));
 
         for (const bool dark : {false, true, false}) {
-            QCoro::waitFor(settings.setThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            settings.set(settings::kThemeMode, dark ? QStringLiteral("dark") : QStringLiteral("light"));
             QCOMPARE(isDark(), dark);
             QToolTip::showText(target->mapToGlobal(target->rect().center()), QStringLiteral("مبيعات"), target);
             QWidget* tip = nullptr;
@@ -562,7 +562,7 @@ private Q_SLOTS:
         // A change of mode re-themes at once and keeps the shell's state.
         root.shell()->setCurrentIndex(4);
         QWidget* screen = root.shell()->currentScreen();
-        QCoro::waitFor(settings.setThemeMode(dark ? QStringLiteral("light") : QStringLiteral("dark")));
+        settings.set(settings::kThemeMode, dark ? QStringLiteral("light") : QStringLiteral("dark"));
         QCOMPARE(isDark(), !dark);
         QCOMPARE(currentTheme().dark(), !dark);
         QCOMPARE(root.shell()->currentIndex(), 4);

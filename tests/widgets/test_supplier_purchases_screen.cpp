@@ -76,7 +76,7 @@ private Q_SLOTS:
     void init()
     {
         m_harness = std::make_unique<ScreenHarness>();
-        QCoro::waitFor(SettingsService::instance().setCurrency(QStringLiteral("ج.م")));
+        SettingsService::instance().set(settings::kCurrency, QStringLiteral("ج.م"));
         m_supplier = addSupplier(QStringLiteral("Delta Fabrics"));
         m_other = addSupplier(QStringLiteral("Omega"));
     }
