@@ -116,9 +116,8 @@ struct Scale
     QList<qint64> cartIds; // the products of the five-line cart
 
     // The stock list: the product nine tenths down the list, a page starts
-    // after it; the ids of the first page, whose variant counts are read.
+    // after it.
     ProductPageKey stockDeepKey;
-    QList<qint64> stockPageIds;
 
     // The sales history: the sale nine tenths down the list, a page starts after it.
     SalePageKey deepKey;
@@ -219,12 +218,10 @@ void prepareScale(Scale& scale)
     for (const SaleItem& item : scale.saleLines)
         scale.cartIds.append(item.productId);
 
-    // The stock list's deep page and the first page's ids.
+    // The stock list's deep page.
     for (const auto& row : db.rows("SELECT name, id FROM products ORDER BY name COLLATE NOCASE, id LIMIT 1 "
                                    "OFFSET (SELECT COUNT(*) * 9 / 10 FROM products)"))
         scale.stockDeepKey = ProductPageKey{QString::fromStdString(asText(row[0])), asInt(row[1])};
-    for (const auto& row : db.rows("SELECT id FROM products ORDER BY name COLLATE NOCASE, id LIMIT 60"))
-        scale.stockPageIds.append(asInt(row[0]));
 
     // The sales history's deep page.
     for (const auto& row : db.rows("SELECT id, created_at, created_utc_us FROM sales "
@@ -371,19 +368,21 @@ constexpr const char* kHistorySearch =
     "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
     "WHERE instr(lower(c.name), ?1) > 0 OR instr('#' || s.id, ?1) > 0 OR instr(s.payment_method, ?1) > 0 "
     "ORDER BY s.created_utc_us DESC, s.id DESC LIMIT 60";
-// The stock list, 60 rows a page (lower() for fold_case in the bare forms).
-constexpr const char* kStockPage = "SELECT * FROM products ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+// The stock list, 60 rows a page, each with its variant count (lower() for
+// fold_case in the bare forms).
+#define STOCK_ROW "SELECT *, (SELECT COUNT(*) FROM product_variants v WHERE v.product_id = products.id) "
+constexpr const char* kStockPage = STOCK_ROW "FROM products ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
 constexpr const char* kStockAfter =
-    "SELECT * FROM products WHERE name >= ?1 COLLATE NOCASE AND (name > ?1 COLLATE NOCASE OR id > ?2) "
-    "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+    STOCK_ROW "FROM products WHERE name >= ?1 COLLATE NOCASE AND (name > ?1 COLLATE NOCASE OR id > ?2) "
+              "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
 constexpr const char* kStockSearch =
-    "SELECT * FROM products NOT INDEXED WHERE instr(lower(name), ?1) > 0 OR instr(lower(category), ?1) > 0 "
-    "OR instr(barcode, ?1) > 0 ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+    STOCK_ROW "FROM products NOT INDEXED WHERE instr(lower(name), ?1) > 0 OR instr(lower(category), ?1) > 0 "
+              "OR instr(barcode, ?1) > 0 ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
 constexpr const char* kStockTab =
-    "SELECT * FROM products WHERE quantity <= ? ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+    STOCK_ROW "FROM products WHERE quantity <= ? ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+#undef STOCK_ROW
 constexpr const char* kStockCounts = "SELECT (SELECT COUNT(*) FROM products WHERE quantity BETWEEN 1 AND 5), "
                                      "(SELECT COUNT(*) FROM products WHERE quantity <= 0)";
-constexpr const char* kVariantCountOf = "SELECT COUNT(*) FROM product_variants WHERE product_id = ?";
 
 const std::string kNoSaleText = "zzz";
 const std::string kInvoiceText = "#123";
@@ -586,21 +585,15 @@ std::vector<Operation> operations()
             db.query(kSearchProducts, {pattern, pattern, pattern});
         });
 
-    // The stock list: it opens on the first page, the header's counts and
-    // the page's variant counts; a page far down, a search as typed, one
-    // that matches nothing, and the two tabs.
+    // The stock list: it opens on the first page (its rows' variant counts
+    // in the same statement) and the header's counts; a page far down, a
+    // search as typed, one that matches nothing, and the two tabs.
     read(
         "stock.firstPage", [](Scale&) { await(service().getInventoryPage({}, std::nullopt, 60)); },
         [](Scale&, BareDb& db) { db.query(kStockPage); });
     read(
         "stock.counts", [](Scale&) { await(service().getStockCounts()); },
         [](Scale&, BareDb& db) { db.query(kStockCounts); });
-    read(
-        "stock.variantCounts60", [](Scale& s) { await(service().getVariantCountsFor(s.stockPageIds)); },
-        [](Scale& s, BareDb& db) {
-            for (const qint64 id : std::as_const(s.stockPageIds))
-                db.query(kVariantCountOf, {integer(id)});
-        });
     read(
         "stock.deepPage", [](Scale& s) { await(service().getInventoryPage({}, s.stockDeepKey, 60)); },
         [](Scale& s, BareDb& db) {
@@ -920,7 +913,7 @@ public:
             {"history.load", {"history.allSales", "history.customers", "history.refunds"}},
             {"catalogue.load", {"catalogue.allProducts", "catalogue.variantCounts"}},
             {"till.open", {"till.categories", "till.firstPage"}},
-            {"stock.open", {"stock.firstPage", "stock.counts", "stock.variantCounts60"}},
+            {"stock.open", {"stock.firstPage", "stock.counts"}},
         };
         for (const auto& [load, parts] : loads) {
             for (const std::string& scale : scales) {

@@ -4,6 +4,8 @@
 // Two rules are in force. The list's tabs and the header's counts use the
 // fixed limit of 5 pieces; the tile of one product uses the shop's own
 // low-stock threshold (the setting "low_stock_threshold", 5 by default).
+#include "models/product.h"
+
 #include <QString>
 
 #include <QtGlobal>
@@ -62,4 +64,11 @@ struct InventoryFilter
     QString search;
     stock::Tab tab = stock::Tab::All;
     bool operator==(const InventoryFilter&) const = default;
+};
+
+// One product of the stock list with the number of its size/colour rows.
+struct InventoryRow
+{
+    Product product;
+    qint64 variantCount = 0;
 };

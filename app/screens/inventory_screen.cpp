@@ -15,8 +15,11 @@
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/lazy_list.h"
+#include "widgets/kit/list_scaffold.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/problem_state.h"
+#include "widgets/kit/row_focus.h"
+#include "widgets/kit/search_delay.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/section_header.h"
 #include "widgets/kit/states.h"
@@ -32,8 +35,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -55,8 +56,6 @@ constexpr int kNameWidth = 420;
 constexpr std::array<stock::Tab, 3> kTabs{stock::Tab::All, stock::Tab::Low, stock::Tab::SoldOut};
 // The next page is read once a tile this close to the end is built.
 constexpr int kPrefetchRows = 15;
-// A reload after a save or a deletion reads the rows shown again, up to this many.
-constexpr int kReloadCap = 10 * InventoryScreen::kPageSize;
 constexpr int kPictureSize = 52;
 
 // Text colour of a stock level in the look in force.
@@ -77,22 +76,16 @@ QColor levelColor(stock::Level level)
 // The pale background under a stock level's text.
 QColor levelBackground(stock::Level level)
 {
-    const bool dark = Kit::theme().dark();
+    const AppTheme& theme = Kit::theme();
     switch (level) {
     case stock::Level::SoldOut:
-        return dark ? QColor(0x3A, 0x1D, 0x1D) : QColor(0xFE, 0xEB, 0xEB);
+        return theme.soldOutBackground();
     case stock::Level::Low:
-        return dark ? QColor(0x3A, 0x2F, 0x17) : QColor(0xFE, 0xF3, 0xE2);
+        return theme.lowStockBackground();
     case stock::Level::Available:
         break;
     }
-    return dark ? QColor(0x15, 0x32, 0x26) : QColor(0xE7, 0xF8, 0xEE);
-}
-
-// The variant badge's blue.
-QColor badgeBlue()
-{
-    return Kit::theme().dark() ? QColor(0x60, 0xA5, 0xFA) : QColor(0x25, 0x63, 0xEB);
+    return theme.availableBackground();
 }
 
 // The 52 × 52 picture box: the product's picture cut to rounded corners, or
@@ -162,73 +155,107 @@ public:
     ProductTile(const InventoryRow& row, const QString& currency, int threshold, Actions actions,
                 std::optional<bool> selected = std::nullopt, QWidget* parent = nullptr)
         : Card(parent)
+        , m_texts(textsOf(row, currency, threshold))
     {
         setObjectName(QStringLiteral("productTile"));
         setPadding(12);
         setRadius(14);
-
-        const Product& product = row.product;
-        const stock::Level level = stock::tileLevel(product.quantity, threshold);
-        const QColor color = levelColor(level);
-        const QString levelText = stock::levelText(level);
-        const QString variants = QString::number(row.variantCount) + QStringLiteral(" مقاس");
-        const QString price = QStringLiteral("السعر: ") + helpers::formatCurrency(product.price, currency);
-        const QString profit =
-            QStringLiteral("الربح: ") + helpers::formatCurrency(product.price - product.cost, currency);
-        const QString quantity = QString::number(product.quantity);
-        const QString pieces = QStringLiteral("قطعة");
-
-        QStringList description{levelText};
-        if (!product.category.isEmpty())
-            description << product.category;
-        if (row.variantCount > 0)
-            description << variants;
-        description << price;
-        if (product.cost > 0)
-            description << profit;
-        description << quantity + QLatin1Char(' ') + pieces;
-        setAccessibleName(product.name);
-        setAccessibleDescription(description.join(QStringLiteral("، ")));
+        setAccessibleName(row.product.name);
+        setAccessibleDescription(describe(row));
 
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
         contentLayout()->addLayout(line);
-
-        if (selected) {
-            m_check = new CheckButton(QStringLiteral("تحديد"), this);
-            m_check->setObjectName(QStringLiteral("selectCheck"));
-            m_check->setChecked(*selected);
-            m_check->setAccessibleName(product.name);
-            connect(m_check, &QAbstractButton::toggled, this, actions.select);
-            line->addWidget(m_check, 0, Qt::AlignVCenter);
-        }
-
-        auto* picture = new TilePicture(product, this);
-        line->addWidget(picture, 0, Qt::AlignVCenter);
-
+        if (selected)
+            buildCheck(line, row.product, *selected, actions.select);
+        line->addWidget(new TilePicture(row.product, this), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
+        texts->addLayout(buildTitleLine(row.product));
+        texts->addLayout(buildFiguresLine(row));
         line->addLayout(texts, 1);
+        line->addWidget(buildQuantityBox(), 0, Qt::AlignVCenter);
+        buildButtons(line, row.product, actions);
+    }
+
+    IconButton* labelButton() const { return m_label; }
+    IconButton* editButton() const { return m_edit; }
+    IconButton* deleteButton() const { return m_remove; }
+
+private:
+    // What the tile says, worked out once for its labels and its description.
+    struct Texts
+    {
+        stock::Level level;
+        QColor color;
+        QString levelText, variants, price, profit, quantity, pieces;
+    };
+
+    static Texts textsOf(const InventoryRow& row, const QString& currency, int threshold)
+    {
+        const Product& product = row.product;
+        const stock::Level level = stock::tileLevel(product.quantity, threshold);
+        return {level,
+                levelColor(level),
+                stock::levelText(level),
+                QString::number(row.variantCount) + QStringLiteral(" مقاس"),
+                QStringLiteral("السعر: ") + helpers::formatCurrency(product.price, currency),
+                QStringLiteral("الربح: ") + helpers::formatCurrency(product.price - product.cost, currency),
+                QString::number(product.quantity),
+                QStringLiteral("قطعة")};
+    }
+
+    QString describe(const InventoryRow& row) const
+    {
+        QStringList description{m_texts.levelText};
+        if (!row.product.category.isEmpty())
+            description << row.product.category;
+        if (row.variantCount > 0)
+            description << m_texts.variants;
+        description << m_texts.price;
+        if (row.product.cost > 0)
+            description << m_texts.profit;
+        description << m_texts.quantity + QLatin1Char(' ') + m_texts.pieces;
+        return description.join(QStringLiteral("، "));
+    }
+
+    void buildCheck(QHBoxLayout* line, const Product& product, bool selected, const std::function<void(bool)>& select)
+    {
+        m_check = new CheckButton(QStringLiteral("تحديد"), this);
+        m_check->setObjectName(QStringLiteral("selectCheck"));
+        m_check->setChecked(selected);
+        m_check->setAccessibleName(product.name);
+        connect(m_check, &QAbstractButton::toggled, this, select);
+        line->addWidget(m_check, 0, Qt::AlignVCenter);
+    }
+
+    // The whole name when it fits, a long one cut with an ellipsis; the level
+    // pill follows it on the line.
+    QHBoxLayout* buildTitleLine(const Product& product)
+    {
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        // The whole name when it fits, a long one cut with an ellipsis; the
-        // pill follows it on the line.
         auto* name = new TextLabel(product.name, TextStyle::TitleMedium, TextColor::Role::TextPrimary, this);
         name->setObjectName(QStringLiteral("productName"));
         name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         name->setText(QFontMetrics(name->font()).elidedText(product.name, Qt::ElideRight, kNameWidth));
         name->setAccessibleName(product.name);
         top->addWidget(name, 0);
-        auto* pill = new StatusPill(levelText, color, this);
+        auto* pill = new StatusPill(m_texts.levelText, m_texts.color, this);
         pill->setObjectName(QStringLiteral("levelPill"));
-        pill->setBackgroundColor(levelBackground(level));
+        pill->setBackgroundColor(levelBackground(m_texts.level));
         pill->setDense(true);
         pill->setBold(true);
-        pill->setAccessibleName(levelText);
+        pill->setAccessibleName(m_texts.levelText);
         top->addWidget(pill);
         top->addStretch(1);
-        texts->addLayout(top);
+        return top;
+    }
 
+    // Category, sizes, price and profit.
+    QHBoxLayout* buildFiguresLine(const InventoryRow& row)
+    {
+        const Product& product = row.product;
         auto* second = new QHBoxLayout;
         second->setSpacing(10);
         if (!product.category.isEmpty()) {
@@ -238,114 +265,76 @@ public:
             second->addWidget(category);
         }
         if (row.variantCount > 0) {
-            auto* badge = new StatusPill(variants, badgeBlue(), this);
+            auto* badge = new StatusPill(m_texts.variants, Kit::theme().info(), this);
             badge->setObjectName(QStringLiteral("variantBadge"));
             badge->setDense(true);
-            badge->setAccessibleName(variants);
+            badge->setAccessibleName(m_texts.variants);
             second->addWidget(badge);
         }
-        auto* priceLabel = new TextLabel(price, TextStyle::BodySmall, TextColor::Role::TextSecondary, this);
+        auto* priceLabel = new TextLabel(m_texts.price, TextStyle::BodySmall, TextColor::Role::TextSecondary, this);
         priceLabel->setObjectName(QStringLiteral("productPrice"));
         second->addWidget(priceLabel);
         if (product.cost > 0) {
-            auto* profitLabel = new TextLabel(profit, TextStyle::BodySmall, TextColor::Role::Available, this);
+            auto* profitLabel = new TextLabel(m_texts.profit, TextStyle::BodySmall, TextColor::Role::Available, this);
             profitLabel->setObjectName(QStringLiteral("productProfit"));
             second->addWidget(profitLabel);
         }
         second->addStretch(1);
-        texts->addLayout(second);
+        return second;
+    }
 
+    // The pieces in stock on the level's pale ground.
+    Card* buildQuantityBox()
+    {
+        const QColor background = levelBackground(m_texts.level);
         auto* box = new Card(this);
         box->setObjectName(QStringLiteral("quantityBox"));
         box->setPadding(4);
         box->setRadius(10);
-        box->setBackgroundColor(levelBackground(level));
-        box->setBorderColor(levelBackground(level));
+        box->setBackgroundColor(background);
+        box->setBorderColor(background);
         box->setMinimumWidth(64);
-        auto* count = new TextLabel(quantity, TextStyle::TitleLarge, TextColor::fixed(color), box);
+        auto* count = new TextLabel(m_texts.quantity, TextStyle::TitleLarge, TextColor::fixed(m_texts.color), box);
         count->setObjectName(QStringLiteral("quantityText"));
         count->setAlignment(Qt::AlignCenter);
         // Cairo's line is far taller than its digits: the box keeps to the tile.
         count->setFixedHeight(count->fontMetrics().ascent());
         box->contentLayout()->setSpacing(0);
         box->contentLayout()->addWidget(count);
-        auto* unit = new TextLabel(pieces, TextStyle::BodySmall, TextColor::fixed(color), box);
+        auto* unit = new TextLabel(m_texts.pieces, TextStyle::BodySmall, TextColor::fixed(m_texts.color), box);
         unit->setAlignment(Qt::AlignCenter);
         unit->setFixedHeight(unit->fontMetrics().ascent());
         box->contentLayout()->addWidget(unit);
-        line->addWidget(box, 0, Qt::AlignVCenter);
-
-        m_label = new IconButton(QStringLiteral("label"), kLabelTip, this);
-        m_label->setObjectName(QStringLiteral("labelButton"));
-        m_label->setColor(Kit::theme().highlight());
-        m_label->setAccessibleDescription(kLabelTip + QLatin1Char(' ') + product.name);
-        connect(m_label, &QAbstractButton::clicked, this, actions.label);
-        line->addWidget(m_label, 0, Qt::AlignVCenter);
-        m_edit = new IconButton(QStringLiteral("edit"), kEditTip, this);
-        m_edit->setObjectName(QStringLiteral("editButton"));
-        m_edit->setColor(Kit::theme().highlight());
-        m_edit->setAccessibleDescription(kEditTip + QLatin1Char(' ') + product.name);
-        connect(m_edit, &QAbstractButton::clicked, this, actions.edit);
-        line->addWidget(m_edit, 0, Qt::AlignVCenter);
-        m_remove = new IconButton(QStringLiteral("delete"), kDeleteTip, this);
-        m_remove->setObjectName(QStringLiteral("deleteButton"));
-        m_remove->setColor(Kit::theme().danger());
-        m_remove->setAccessibleDescription(kDeleteTip + QLatin1Char(' ') + product.name);
-        connect(m_remove, &QAbstractButton::clicked, this, actions.remove);
-        line->addWidget(m_remove, 0, Qt::AlignVCenter);
+        return box;
     }
 
-    IconButton* labelButton() const { return m_label; }
-    IconButton* editButton() const { return m_edit; }
-    IconButton* deleteButton() const { return m_remove; }
-    // What Tab walks on the tile, in reading order.
-    QList<QWidget*> focusOrder() const
+    IconButton* buildButton(QHBoxLayout* line, const char* icon, const char* name, const QString& tip,
+                            const QColor& color, const QString& productName, const std::function<void()>& action)
     {
-        QList<QWidget*> order;
-        if (m_check)
-            order << m_check;
-        order << m_label << m_edit << m_remove;
-        return order;
+        auto* button = new IconButton(QLatin1String(icon), tip, this);
+        button->setObjectName(QLatin1String(name));
+        button->setColor(color);
+        button->setAccessibleDescription(tip + QLatin1Char(' ') + productName);
+        connect(button, &QAbstractButton::clicked, this, action);
+        line->addWidget(button, 0, Qt::AlignVCenter);
+        return button;
     }
 
-private:
+    void buildButtons(QHBoxLayout* line, const Product& product, const Actions& actions)
+    {
+        const AppTheme& theme = Kit::theme();
+        m_label = buildButton(line, "label", "labelButton", kLabelTip, theme.highlight(), product.name, actions.label);
+        m_edit = buildButton(line, "edit", "editButton", kEditTip, theme.highlight(), product.name, actions.edit);
+        m_remove =
+            buildButton(line, "delete", "deleteButton", kDeleteTip, theme.danger(), product.name, actions.remove);
+    }
+
+    Texts m_texts;
     CheckButton* m_check = nullptr;
     IconButton* m_label = nullptr;
     IconButton* m_edit = nullptr;
     IconButton* m_remove = nullptr;
 };
-
-ProductTile* tileContaining(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* tile = dynamic_cast<ProductTile*>(w))
-            return tile;
-    }
-    return nullptr;
-}
-
-// One page of the list with the variant counts of its products.
-QCoro::Task<QList<InventoryRow>> readPage(DatabaseService* db, InventoryFilter filter,
-                                          std::optional<ProductPageKey> after, int limit)
-{
-    auto reading = db->getInventoryPage(filter, after, limit);
-    const QList<Product> products = co_await reading;
-    QList<qint64> ids;
-    for (const Product& product : products) {
-        if (product.id)
-            ids << *product.id;
-    }
-    QHash<qint64, qint64> counts;
-    if (!ids.isEmpty()) {
-        auto counting = db->getVariantCountsFor(ids);
-        counts = co_await counting;
-    }
-    QList<InventoryRow> rows;
-    rows.reserve(products.size());
-    for (const Product& product : products)
-        rows.append({product, product.id ? counts.value(*product.id, 0) : 0});
-    co_return rows;
-}
 
 } // namespace
 
@@ -358,18 +347,8 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
               return ProductPageKey{row.product.name, row.product.id.value_or(0)};
           },
           [this](std::optional<ProductPageKey> after, int limit) {
-              return readPage(&m_context.db, m_filter, after, limit);
-          },
-          {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
-           .appended = [this] { m_list->setCount(static_cast<int>(m_pager.rows().size())); },
-           .failed =
-               [this](const std::exception& e) {
-                   screens::logFailure(e, "reading the stock list");
-                   m_problemState->setProblem(classifyDataProblem(e));
-                   rebuild();
-               },
-           // The tiles already shown stay; the next scroll near the end tries again.
-           .moreFailed = [](const std::exception& e) { screens::logFailure(e, "reading more of the stock list"); }})
+              return m_context.db.getInventoryPage(m_filter, after, limit);
+          })
 {
     setObjectName(QStringLiteral("inventory_screen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -378,7 +357,27 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
+    layout->addWidget(buildHeader());
+    layout->addWidget(buildFilters());
+    layout->addWidget(buildList(), 1);
 
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { focusSearch(); });
+    }
+    // The header's pills take the level colours of the look.
+    Kit::onThemeChanged(this, [this] { showCounts(); });
+
+    showSelection();
+    m_scaffold->refresh();
+    loadProducts();
+}
+
+InventoryScreen::~InventoryScreen() = default;
+
+QWidget* InventoryScreen::buildHeader()
+{
     auto* header = new SectionHeader(QStringLiteral("المخزون"), QStringLiteral("إدارة المنتجات والكميات"), this);
     header->setObjectName(QStringLiteral("inventoryHeader"));
     m_lowPill = new StatusPill(QString(), QColor(), header);
@@ -410,8 +409,11 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
             printLabels(m_selection);
     });
     header->addAction(m_printLabels);
-    layout->addWidget(header);
+    return header;
+}
 
+QWidget* InventoryScreen::buildFilters()
+{
     auto* filters = new QWidget(this);
     filters->setObjectName(QStringLiteral("inventoryFilters"));
     auto* filtersRow = new QHBoxLayout(filters);
@@ -445,68 +447,42 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
             setTab(kTabs.at(static_cast<size_t>(index)));
     });
     filtersRow->addWidget(m_tabs, 0);
-    layout->addWidget(filters);
+    return filters;
+}
 
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(kSearchDelayMs);
-    connect(m_searchTimer, &QTimer::timeout, this, &InventoryScreen::onSearchEdited);
-    connect(m_search, &TextField::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
-    connect(m_search, &TextField::cleared, this, [this] {
-        m_searchTimer->stop();
-        onSearchEdited();
-    });
-    connect(m_search, &TextField::returnPressed, this, [this] {
-        m_searchTimer->stop();
-        onSearchEdited();
-    });
-
-    m_body = new QStackedWidget(this);
-    m_loadingState = new LoadingState(m_body);
-    m_emptyState = new EmptyState(QStringLiteral("inventory_2"), QStringLiteral("لا توجد منتجات"), QString(), m_body);
-    m_emptyState->setObjectName(QStringLiteral("inventoryEmpty"));
-    m_list = new LazyList(m_body);
+QWidget* InventoryScreen::buildList()
+{
+    m_list = new LazyList;
     m_list->setObjectName(QStringLiteral("inventoryList"));
     m_list->setRowHeight(kRowHeight);
     m_list->setSpacing(10);
-    // The tiles' buttons take focus, not the list around them.
-    m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFactory([this](int index) { return buildTile(index); });
-    m_problemState = new ProblemState(DataProblem::Other, m_body);
-    m_body->addWidget(m_loadingState);
-    m_body->addWidget(m_emptyState);
-    m_body->addWidget(m_list);
-    m_body->addWidget(m_problemState);
-    layout->addWidget(m_body, 1);
-    connect(m_problemState, &ProblemState::retryRequested, this, [this] {
+    m_scaffold = new ListScaffold(m_list, QStringLiteral("inventory_2"), QStringLiteral("لا توجد منتجات"), this);
+    m_scaffold->emptyState()->setObjectName(QStringLiteral("inventoryEmpty"));
+    m_scaffold->setSearch(m_search);
+    connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
+        m_filter.search = text;
+        m_pager.reload();
+    });
+    // After the tabs, Tab walks the check box and buttons of each tile in turn.
+    m_scaffold->rowFocus()->setTabEntry(m_tabs->chip(m_tabs->count() - 1));
+    // A retry or a restored file reads the header's counts with the list.
+    m_scaffold->attach(m_pager, "reading the stock list", [this] {
         const quint64 generation = m_pager.restart(true);
-        rebuild();
+        m_scaffold->refresh();
         m_pager.readFirstPage(generation, 0, false);
         loadCounts();
     });
-
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { focusSearch(); });
-    }
-
     // The tiles take the level colours of the look, and the currency word and
     // the low-stock threshold in force.
-    Kit::onThemeChanged(this, [this] {
-        showCounts();
-        m_list->reload();
-    });
-    connect(&m_context.settings, &SettingsService::changed, this, [this] { m_list->reload(); });
-    // A restored file holds another catalogue: read it from its start.
-    connect(&m_context.db, &DatabaseService::restored, this, [this] { loadProducts(); });
-
-    showSelection();
-    rebuild();
-    loadProducts();
+    m_scaffold->follow(m_context);
+    return m_scaffold;
 }
 
-InventoryScreen::~InventoryScreen() = default;
+ProblemState* InventoryScreen::problemState() const
+{
+    return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
+}
 
 void InventoryScreen::showEvent(QShowEvent* event)
 {
@@ -536,8 +512,7 @@ QCoro::Task<void> InventoryScreen::loadMoreProducts()
 QCoro::Task<void> InventoryScreen::reloadInPlace()
 {
     loadCounts();
-    const int limit = qBound(kPageSize, static_cast<int>(m_pager.rows().size()), kReloadCap);
-    auto reading = m_pager.reload(limit, true);
+    auto reading = m_pager.reloadInPlace();
     co_await reading;
 }
 
@@ -564,34 +539,16 @@ QCoro::Task<void> InventoryScreen::loadCounts()
 void InventoryScreen::showCounts()
 {
     const AppTheme& theme = Kit::theme();
-    const bool dark = theme.dark();
     m_lowPill->setText(QString::number(m_counts.low) + QStringLiteral(" منخفض"));
     m_lowPill->setAccessibleName(m_lowPill->text());
     m_lowPill->setColor(theme.lowStock());
-    m_lowPill->setBackgroundColor(dark ? QColor(0x3A, 0x2F, 0x17) : QColor(0xFE, 0xF3, 0xE2));
+    m_lowPill->setBackgroundColor(theme.lowStockBackground());
     m_lowPill->setVisible(m_countsRead && m_counts.low > 0);
     m_soldOutPill->setText(QString::number(m_counts.soldOut) + QStringLiteral(" نفد"));
     m_soldOutPill->setAccessibleName(m_soldOutPill->text());
     m_soldOutPill->setColor(theme.soldOut());
-    m_soldOutPill->setBackgroundColor(dark ? QColor(0x3A, 0x1D, 0x1D) : QColor(0xFE, 0xEB, 0xEB));
+    m_soldOutPill->setBackgroundColor(theme.soldOutBackground());
     m_soldOutPill->setVisible(m_countsRead && m_counts.soldOut > 0);
-}
-
-void InventoryScreen::showFirstPage(bool keepScroll)
-{
-    const int scroll = m_list->verticalScrollBar()->value();
-    rebuild();
-    m_list->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
-}
-
-void InventoryScreen::onSearchEdited()
-{
-    // The text is taken as typed: a trailing space is part of the search.
-    const QString text = m_search->text();
-    if (text == m_filter.search)
-        return;
-    m_filter.search = text;
-    m_pager.reload();
 }
 
 void InventoryScreen::setTab(stock::Tab tab)
@@ -603,24 +560,15 @@ void InventoryScreen::setTab(stock::Tab tab)
         return;
     m_filter.tab = tab;
     // The tab takes the text typed so far, even while the pause has not ended.
-    m_searchTimer->stop();
-    m_filter.search = m_search->text();
+    m_scaffold->search()->takeNow();
+    m_filter.search = m_scaffold->search()->text();
     m_pager.reload();
-}
-
-void InventoryScreen::rebuild()
-{
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_list},
-                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
-    if (view != LoadView::Loading)
-        m_list->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
 }
 
 QWidget* InventoryScreen::buildTile(int index)
 {
     if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    m_pager.rowBuilt(index);
     const InventoryRow row = m_pager.rows().at(index);
     ProductTile::Actions actions;
     actions.label = [this, product = row.product] { printLabels({product}); };
@@ -632,65 +580,8 @@ QWidget* InventoryScreen::buildTile(int index)
         selected = std::any_of(m_selection.cbegin(), m_selection.cend(),
                                [&](const Product& p) { return p.id == row.product.id; });
     }
-    auto* tile = new ProductTile(row, m_context.settings.get(settings::kCurrency),
-                                 m_context.settings.get(settings::kLowStockThreshold), actions, selected);
-    tile->setProperty("tileIndex", index);
-    return tile;
-}
-
-void InventoryScreen::focusTile(int index, bool last)
-{
-    if (index < 0 || index >= m_list->count() || m_body->currentWidget() != m_list)
-        return;
-    m_list->ensureIndexVisible(index);
-    if (auto* tile = dynamic_cast<ProductTile*>(m_list->itemWidget(index))) {
-        const QList<QWidget*> order = tile->focusOrder();
-        if (last)
-            order.last()->setFocus(Qt::BacktabFocusReason);
-        else
-            order.first()->setFocus(Qt::TabFocusReason);
-    }
-}
-
-bool InventoryScreen::focusNextPrevChild(bool next)
-{
-    // The tiles are built as they scroll into view, so Qt's own chain does not
-    // follow their order: after the tabs, Tab walks the check box and buttons
-    // of each tile in turn.
-    QWidget* focused = focusWidget();
-    const bool onLastTab = m_tabs->count() > 0 && focused == m_tabs->chip(m_tabs->count() - 1);
-    if (onLastTab && next && m_body->currentWidget() == m_list && m_list->count() > 0) {
-        const QList<int> built = m_list->builtIndexes();
-        focusTile(built.isEmpty() ? 0 : built.first());
-        return true;
-    }
-    ProductTile* tile = tileContaining(focused);
-    if (!tile)
-        return QWidget::focusNextPrevChild(next);
-    const int index = tile->property("tileIndex").toInt();
-    const QList<QWidget*> order = tile->focusOrder();
-    const qsizetype at = order.indexOf(focused);
-    if (at >= 0 && next && at + 1 < order.size()) {
-        order.at(at + 1)->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (at > 0 && !next) {
-        order.at(at - 1)->setFocus(Qt::BacktabFocusReason);
-        return true;
-    }
-    if (next && index + 1 < m_list->count()) {
-        focusTile(index + 1);
-        return true;
-    }
-    if (!next && index > 0) {
-        focusTile(index - 1, true);
-        return true;
-    }
-    if (!next && index == 0 && m_tabs->count() > 0) {
-        m_tabs->chip(m_tabs->count() - 1)->setFocus(Qt::BacktabFocusReason);
-        return true;
-    }
-    return QWidget::focusNextPrevChild(next);
+    return new ProductTile(row, m_context.settings.get(settings::kCurrency), m_context.settings.get(settings::kLowStockThreshold), actions,
+                           selected);
 }
 
 QCoro::Task<void> InventoryScreen::openForm(std::optional<Product> product)

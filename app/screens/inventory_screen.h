@@ -18,22 +18,12 @@
 #include <optional>
 
 class ChipRow;
-class EmptyState;
 class KitButton;
 class LazyList;
-class LoadingState;
+class ListScaffold;
 class ProblemState;
-class QStackedWidget;
-class QTimer;
 class SearchField;
 class StatusPill;
-
-// One product of the stock list with the number of its size/colour rows.
-struct InventoryRow
-{
-    Product product;
-    qint64 variantCount = 0;
-};
 
 class InventoryScreen : public QWidget
 {
@@ -44,8 +34,6 @@ public:
 
     // Products are read a page at a time as the list scrolls.
     static constexpr int kPageSize = 60;
-    // How long typing in the search box rests before the list is queried.
-    static constexpr int kSearchDelayMs = 150;
     // Height of one product tile.
     static constexpr int kRowHeight = 92;
 
@@ -53,7 +41,7 @@ public:
     bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the list when the last load failed; nullptr
     // when it did not.
-    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    ProblemState* problemState() const;
     const QList<InventoryRow>& shownRows() const { return m_pager.rows(); }
     bool hasMoreProducts() const { return m_pager.hasMore(); }
     // The search text and tab the shown rows were read for.
@@ -95,22 +83,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
+    QWidget* buildHeader();
+    QWidget* buildFilters();
+    QWidget* buildList();
     // Reads the rows shown again (as many as are shown, so the list stays
     // where it was) and the counts, after a save or a deletion.
     QCoro::Task<void> reloadInPlace();
     QCoro::Task<void> loadCounts();
-    void showFirstPage(bool keepScroll);
     void showCounts();
-    void onSearchEdited();
-    void rebuild();
     QWidget* buildTile(int index);
     void focusSearch();
     void showSelection();
-    // Focuses the first button of tile `index` (built and scrolled into view first).
-    void focusTile(int index, bool last = false);
 
     AppContext m_context;
     InventoryFilter m_filter;
@@ -129,11 +114,7 @@ private:
     StatusPill* m_lowPill = nullptr;
     StatusPill* m_soldOutPill = nullptr;
     SearchField* m_search = nullptr;
-    QTimer* m_searchTimer = nullptr;
     ChipRow* m_tabs = nullptr;
-    QStackedWidget* m_body = nullptr;
-    LoadingState* m_loadingState = nullptr;
-    EmptyState* m_emptyState = nullptr;
     LazyList* m_list = nullptr;
-    ProblemState* m_problemState = nullptr;
+    ListScaffold* m_scaffold = nullptr;
 };

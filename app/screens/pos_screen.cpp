@@ -3,7 +3,6 @@
 #include "screens/checkout_screen.h"
 #include "screens/failure_reason.h"
 #include "screens/variant_picker_dialog.h"
-#include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
@@ -14,8 +13,11 @@
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/list_scaffold.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/problem_state.h"
+#include "widgets/kit/row_focus.h"
+#include "widgets/kit/search_delay.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/section_header.h"
 #include "widgets/kit/states.h"
@@ -34,7 +36,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -363,22 +364,7 @@ PosScreen::PosScreen(const AppContext& context, QWidget* parent)
           },
           [this](std::optional<ProductPageKey> after, int limit) {
               return m_context.db.getProductPage(m_filter, after, limit);
-          },
-          {.firstPage =
-               [this](bool) {
-                   rebuildGrid();
-                   m_grid->verticalScrollBar()->setValue(0);
-               },
-           .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
-           .failed =
-               [this](const std::exception& e) {
-                   screens::logFailure(e, "reading the till's products");
-                   m_problemState->setProblem(classifyDataProblem(e));
-                   rebuildGrid();
-               },
-           // The cards already shown stay; the next scroll near the end tries again.
-           .moreFailed =
-               [](const std::exception& e) { screens::logFailure(e, "reading more of the till's products"); }})
+          })
 {
     setObjectName(QStringLiteral("pos_screen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -397,21 +383,18 @@ PosScreen::PosScreen(const AppContext& context, QWidget* parent)
     applyLayout();
     buildShortcuts();
 
-    // The cards and rows take the state colours of the look they were built in.
-    Kit::onThemeChanged(this, [this] {
-        m_grid->reload();
-        rebuildCart();
-    });
+    // The rows take the state colours of the look they were built in (the
+    // grid's scaffold rebuilds the cards).
+    Kit::onThemeChanged(this, [this] { rebuildCart(); });
     // A restored file holds other products under the same ids: the cart's
     // lines no longer mean anything.
     connect(&m_context.db, &DatabaseService::restored, this, [this] {
         m_cart.clear();
         rebuildCart();
-        loadProducts();
     });
 
     setCategories({allCategories()});
-    rebuildGrid();
+    m_scaffold->refresh();
     rebuildCart();
     loadProducts();
 }
@@ -450,15 +433,6 @@ QWidget* PosScreen::buildProductsPanel()
     layout->addWidget(header);
 
     connect(m_barcode, &TextField::returnPressed, this, [this] { handleBarcode(m_barcode->text()); });
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(kSearchDelayMs);
-    connect(m_searchTimer, &QTimer::timeout, this, &PosScreen::onSearchEdited);
-    connect(m_search, &TextField::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
-    connect(m_search, &TextField::cleared, this, [this] {
-        m_searchTimer->stop();
-        onSearchEdited();
-    });
 
     m_chips = new ChipRow(panel);
     m_chips->setObjectName(QStringLiteral("categoryChips"));
@@ -467,24 +441,26 @@ QWidget* PosScreen::buildProductsPanel()
     connect(m_chips, &ChipRow::currentIndexChanged, this, &PosScreen::onCategoryChosen);
     layout->addWidget(m_chips);
 
-    m_body = new QStackedWidget(panel);
-    m_loadingState = new LoadingState(m_body);
-    m_emptyState =
-        new EmptyState(QStringLiteral("search_off"), QStringLiteral("لا توجد منتجات مطابقة"), QString(), m_body);
-    m_emptyState->setObjectName(QStringLiteral("productsEmpty"));
-    m_grid = new CardGrid(m_body);
+    m_grid = new CardGrid;
     m_grid->setObjectName(QStringLiteral("productGrid"));
     m_grid->setMaxCardWidth(200);
     m_grid->setSpacing(14);
     m_grid->setAspectRatio(0.72);
     m_grid->setFactory([this](int index) { return buildCard(index); });
-    m_problemState = new ProblemState(DataProblem::Other, m_body);
-    m_body->addWidget(m_loadingState);
-    m_body->addWidget(m_emptyState);
-    m_body->addWidget(m_grid);
-    m_body->addWidget(m_problemState);
-    layout->addWidget(m_body, 1);
-    connect(m_problemState, &ProblemState::retryRequested, this, [this] { loadProducts(); });
+    m_scaffold = new ListScaffold(m_grid, QStringLiteral("search_off"), QStringLiteral("لا توجد منتجات مطابقة"), panel);
+    m_scaffold->emptyState()->setObjectName(QStringLiteral("productsEmpty"));
+    m_scaffold->setSearch(m_search);
+    // Tab from the search box goes on to the chips; Down goes to the cards.
+    m_scaffold->rowFocus()->setTabEntry(nullptr);
+    connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
+        m_filter.search = text;
+        requery();
+    });
+    // A retry or a restored file reads the categories with the first page.
+    m_scaffold->attach(m_pager, "reading the till's products", [this] { loadProducts(); });
+    // The cards take the look, the currency word and the low-stock threshold in force.
+    m_scaffold->follow(m_context);
+    layout->addWidget(m_scaffold, 1);
     return panel;
 }
 
@@ -677,7 +653,7 @@ QCoro::Task<void> PosScreen::loadProducts()
     QPointer<PosScreen> self(this);
     DatabaseService& db = m_context.db;
     const quint64 generation = m_pager.restart(true);
-    rebuildGrid();
+    m_scaffold->refresh();
     try {
         auto categoriesTask = db.getProductCategories();
         QStringList categories = co_await categoriesTask;
@@ -704,13 +680,9 @@ QCoro::Task<void> PosScreen::loadMoreProducts()
     return m_pager.loadMore();
 }
 
-void PosScreen::onSearchEdited()
+ProblemState* PosScreen::problemState() const
 {
-    const QString text = m_search->text();
-    if (text == m_filter.search)
-        return;
-    m_filter.search = text;
-    requery();
+    return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
 }
 
 void PosScreen::onCategoryChosen(int index)
@@ -722,24 +694,15 @@ void PosScreen::onCategoryChosen(int index)
         return;
     m_filter.category = category;
     // The chip takes the text typed so far, even while the pause has not ended.
-    m_searchTimer->stop();
-    m_filter.search = m_search->text();
+    m_scaffold->search()->takeNow();
+    m_filter.search = m_scaffold->search()->text();
     requery();
-}
-
-void PosScreen::rebuildGrid()
-{
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid},
-                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
-    if (view != LoadView::Loading)
-        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
 }
 
 QWidget* PosScreen::buildCard(int index)
 {
     if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    m_pager.rowBuilt(index);
     const Product product = m_pager.rows().at(index);
     return new ProductCard(product, m_context.settings.get(settings::kCurrency),
                            m_context.settings.get(settings::kLowStockThreshold),

@@ -22,13 +22,12 @@ class CardGrid;
 class ChipRow;
 class EmptyState;
 class KitButton;
-class LoadingState;
+class ListScaffold;
 class ProblemState;
 class QBoxLayout;
 class QFrame;
 class QScrollArea;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 class SearchField;
 class SectionHeader;
@@ -45,15 +44,13 @@ public:
 
     // Products are read a page at a time as the grid scrolls.
     static constexpr int kPageSize = 60;
-    // How long typing in the search box rests before the grid is queried.
-    static constexpr int kSearchDelayMs = 150;
     // Wider than this the cart stands beside the products, else under them.
     static constexpr int kWideLayout = 1000;
     static const QString& allCategories();
 
     // The grid and its state.
     bool isLoading() const { return m_pager.isLoading(); }
-    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    ProblemState* problemState() const;
     const QList<Product>& shownProducts() const { return m_pager.rows(); }
     bool hasMoreProducts() const { return m_pager.hasMore(); }
     const QStringList& categories() const { return m_categories; }
@@ -93,10 +90,8 @@ private:
     void applyLayout();
     void fitSearchBox();
     QWidget* buildCard(int index);
-    void rebuildGrid();
     void rebuildCart();
     void setCategories(const QStringList& categories);
-    void onSearchEdited();
     void onCategoryChosen(int index);
     // Reads the first page for the current search and category again.
     QCoro::Task<void> requery();
@@ -123,13 +118,9 @@ private:
     QWidget* m_cartPanel = nullptr;
     TextField* m_barcode = nullptr;
     SearchField* m_search = nullptr;
-    QTimer* m_searchTimer = nullptr;
     ChipRow* m_chips = nullptr;
-    QStackedWidget* m_body = nullptr;
-    LoadingState* m_loadingState = nullptr;
-    EmptyState* m_emptyState = nullptr;
     CardGrid* m_grid = nullptr;
-    ProblemState* m_problemState = nullptr;
+    ListScaffold* m_scaffold = nullptr;
 
     StatusPill* m_countBadge = nullptr;
     QStackedWidget* m_cartBody = nullptr;

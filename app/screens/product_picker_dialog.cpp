@@ -6,6 +6,8 @@
 #include "utils/helpers.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/message_bar.h"
+#include "widgets/kit/row_focus.h"
+#include "widgets/kit/search_delay.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/text_label.h"
 
@@ -43,6 +45,29 @@ bool isEnter(const QKeyEvent* event)
 ProductPickerDialog::ProductPickerDialog(const AppContext& context, QWidget* parent)
     : KitDialog(QStringLiteral("اختر المنتج"), parent)
     , m_context(context)
+    , m_pager(
+          this, kLimit, 0,
+          [](const Product& row) {
+              return ProductPageKey{row.name, row.id.value_or(0)};
+          },
+          [this](std::optional<ProductPageKey> after, int limit) {
+              return m_context.db.getProductPage(m_filter, after, limit);
+          },
+          {.firstPage =
+               [this](bool) {
+                   m_answered = true;
+                   showProducts();
+               },
+           .appended = nullptr,
+           .failed =
+               [this](const std::exception& e) {
+                   m_answered = true;
+                   showMessage(this,
+                               QStringLiteral("تعذر تحميل المنتجات: ")
+                                   + screens::reasonInArabic(e, "searching products for a delivery"));
+               },
+           // One page only: no further page is asked for.
+           .moreFailed = nullptr})
 {
     setObjectName(QStringLiteral("productPicker"));
     setContentWidth(kWidth);
@@ -82,17 +107,33 @@ ProductPickerDialog::ProductPickerDialog(const AppContext& context, QWidget* par
     addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("productPickerCancel"));
 
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(kSearchDelayMs);
-    connect(m_searchTimer, &QTimer::timeout, this, [this] { search(m_search->text()); });
-    connect(m_search, &TextField::textChanged, this, [this] {
-        // Whatever is still on its way answers a text that is gone.
-        ++m_searchRun;
-        m_searching = true;
-        m_searchTimer->start();
-    });
+    m_delay = new SearchDelay(m_search);
+    connect(m_delay, &SearchDelay::edited, this, &ProductPickerDialog::search);
+    // Down from the search box goes into the rows; Up and Down move among
+    // them, Up from the first goes back; Enter takes the focused row.
+    RowFocus::Rows rows;
+    rows.count = [this] { return static_cast<int>(m_rows.size()); };
+    rows.show = [this](int index) -> QWidget* {
+        m_scroll->ensureWidgetVisible(m_rows.at(index));
+        return m_rows.at(index);
+    };
+    rows.indexOf = [this](const QWidget* widget) {
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            for (int i = 0; i < m_rows.size(); ++i) {
+                if (m_rows.at(i) == w)
+                    return i;
+            }
+        }
+        return -1;
+    };
+    m_focus = new RowFocus(rows, this);
+    m_focus->setSearch(m_search->lineEdit());
     search(QString());
+}
+
+bool ProductPickerDialog::isSearching() const
+{
+    return m_delay->isPending() || !m_answered;
 }
 
 void ProductPickerDialog::showEvent(QShowEvent* event)
@@ -105,40 +146,23 @@ void ProductPickerDialog::showEvent(QShowEvent* event)
     });
 }
 
-QCoro::Task<void> ProductPickerDialog::search(QString text)
+void ProductPickerDialog::search(const QString& text)
 {
-    QPointer<ProductPickerDialog> self(this);
-    DatabaseService& db = m_context.db;
-    const int run = ++m_searchRun;
-    m_searching = true;
-    QList<Product> found;
-    try {
-        auto reading = db.getProductPage(ProductFilter{text.trimmed(), QString()}, std::nullopt, kLimit);
-        found = co_await reading;
-    } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "searching products for a delivery");
-        if (!self || run != m_searchRun)
-            co_return;
-        m_searching = false;
-        showMessage(this, QStringLiteral("تعذر تحميل المنتجات: ") + reason);
-        co_return;
-    }
-    // A later search has started meanwhile: its answer is the one to show.
-    if (!self || run != m_searchRun)
-        co_return;
-    m_searching = false;
-    showProducts(found);
+    // An answer still on its way is for a text that is gone: the pager drops it.
+    m_filter.search = text;
+    m_answered = false;
+    m_pager.reload();
 }
 
-void ProductPickerDialog::showProducts(const QList<Product>& products)
+void ProductPickerDialog::showProducts()
 {
     const bool rowHadFocus = m_rows.contains(qobject_cast<Card*>(QApplication::focusWidget()));
     qDeleteAll(m_rows);
     m_rows.clear();
-    m_products = products;
+    const QList<Product>& products = m_pager.rows();
     const QString currency = m_context.settings.get(settings::kCurrency);
-    for (int i = 0; i < m_products.size(); ++i) {
-        const Product& product = m_products.at(i);
+    for (int i = 0; i < products.size(); ++i) {
+        const Product& product = products.at(i);
         auto* row = new Card(m_list);
         row->setObjectName(QStringLiteral("productRow"));
         row->setPadding(12);
@@ -159,15 +183,16 @@ void ProductPickerDialog::showProducts(const QList<Product>& products)
         stock->setAlignment(kLeading);
         row->contentLayout()->addWidget(stock);
         connect(row, &Card::clicked, this, [this, i] {
-            if (i < m_products.size())
-                take(m_products.at(i));
+            if (i < m_pager.rows().size())
+                take(m_pager.rows().at(i));
         });
         // Before the status line and the stretch.
         m_listLayout->insertWidget(i, row);
+        m_focus->watch(row);
         m_rows.append(row);
     }
     m_status->setText(QStringLiteral("لا توجد منتجات مطابقة"));
-    m_status->setVisible(m_products.isEmpty());
+    m_status->setVisible(products.isEmpty());
     if (rowHadFocus)
         m_search->setFocus();
 }
@@ -194,17 +219,17 @@ QCoro::Task<void> ProductPickerDialog::takeScanned(QString code)
             showMessage(this, QStringLiteral("تعذر تحميل المنتجات: ") + reason);
         co_return;
     }
-    if (!self || m_chosen || m_search->text().trimmed() != code)
+    if (!self || m_chosen || SearchDelay::normalized(m_search->text()) != code)
         co_return;
     if (found && found->barcode == code) {
         take(*found);
         co_return;
     }
     // Not a barcode: the rows found for the text take the keys.
-    if (!m_searching && m_products.size() == 1)
-        take(m_products.first());
+    if (!isSearching() && m_pager.rows().size() == 1)
+        take(m_pager.rows().first());
     else
-        moveFocus(1);
+        m_focus->focusRow(0);
 }
 
 bool ProductPickerDialog::eventFilter(QObject* watched, QEvent* event)
@@ -212,48 +237,15 @@ bool ProductPickerDialog::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_search->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isEnter(key)) {
-            const QString code = m_search->text().trimmed();
+            const QString code = SearchDelay::normalized(m_search->text());
             if (!code.isEmpty())
                 takeScanned(code);
-            else if (!m_rows.isEmpty())
-                moveFocus(1);
-            return true;
-        }
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
-            moveFocus(1);
+            else
+                m_focus->focusRow(0);
             return true;
         }
     }
     return KitDialog::eventFilter(watched, event);
-}
-
-void ProductPickerDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Down) {
-            moveFocus(1);
-            return;
-        }
-        if (event->key() == Qt::Key_Up) {
-            moveFocus(-1);
-            return;
-        }
-    }
-    KitDialog::keyPressEvent(event);
-}
-
-void ProductPickerDialog::moveFocus(int step)
-{
-    const int current = static_cast<int>(m_rows.indexOf(qobject_cast<Card*>(focusWidget())));
-    const int next = current < 0 ? (step > 0 ? 0 : -1) : current + step;
-    if (next < 0) {
-        m_search->setFocus();
-        return;
-    }
-    if (next >= m_rows.size())
-        return;
-    m_rows.at(next)->setFocus(Qt::TabFocusReason);
-    m_scroll->ensureWidgetVisible(m_rows.at(next));
 }
 
 QCoro::Task<std::optional<Product>> ProductPickerDialog::pick(QWidget* parent, AppContext context)

@@ -7,7 +7,9 @@
 // and Escape cancels.
 #include "app_context.h"
 #include "models/product.h"
+#include "models/product_filter.h"
 #include "widgets/kit/dialogs.h"
+#include "widgets/kit/keyset_pager.h"
 
 #include <QList>
 
@@ -17,8 +19,9 @@
 
 class Card;
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
+class RowFocus;
+class SearchDelay;
 class SearchField;
 class TextLabel;
 
@@ -28,16 +31,15 @@ class ProductPickerDialog : public KitDialog
 public:
     // Products shown for one search; more are found by typing more.
     static constexpr int kLimit = 50;
-    static constexpr int kSearchDelayMs = 150;
 
     ProductPickerDialog(const AppContext& context, QWidget* parent = nullptr);
 
     SearchField* searchField() const { return m_search; }
     // The rows of the products shown, in order.
     const QList<Card*>& rows() const { return m_rows; }
-    const QList<Product>& products() const { return m_products; }
-    // True while a search has not answered yet.
-    bool isSearching() const { return m_searching; }
+    const QList<Product>& products() const { return m_pager.rows(); }
+    // True while typing has not rested or the search in force has not answered.
+    bool isSearching() const;
     // The product taken, once the dialog is accepted.
     std::optional<Product> chosen() const { return m_chosen; }
 
@@ -47,28 +49,26 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<void> search(QString text);
+    void search(const QString& text);
     QCoro::Task<void> takeScanned(QString code);
-    void showProducts(const QList<Product>& products);
+    void showProducts();
     void take(const Product& product);
-    // Moves the focus among the rows, down (+1) or up (-1); up from the
-    // first row goes back to the search box.
-    void moveFocus(int step);
 
     AppContext m_context;
+    ProductFilter m_filter;
+    // One page: more products are found by typing more.
+    KeysetPager<Product, ProductPageKey> m_pager;
     SearchField* m_search = nullptr;
-    QTimer* m_searchTimer = nullptr;
+    SearchDelay* m_delay = nullptr;
+    RowFocus* m_focus = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     TextLabel* m_status = nullptr;
-    QList<Product> m_products;
     QList<Card*> m_rows;
     std::optional<Product> m_chosen;
-    int m_searchRun = 0;
-    bool m_searching = false;
+    bool m_answered = false;
 };

@@ -16,12 +16,9 @@
 
 #include <optional>
 
-class EmptyState;
 class LazyList;
-class LoadingState;
+class ListScaffold;
 class ProblemState;
-class QStackedWidget;
-class QTimer;
 class SearchField;
 
 class SalesScreen : public QWidget
@@ -33,8 +30,6 @@ public:
 
     // Sales are read a page at a time as the list scrolls.
     static constexpr int kPageSize = 60;
-    // How long typing in the search box rests before the list is queried.
-    static constexpr int kSearchDelayMs = 150;
     // Height of one sale row.
     static constexpr int kRowHeight = 76;
 
@@ -42,7 +37,7 @@ public:
     bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the list when the last load failed; nullptr
     // when it did not.
-    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    ProblemState* problemState() const;
     const QList<SaleSummary>& shownSales() const { return m_pager.rows(); }
     bool hasMoreSales() const { return m_pager.hasMore(); }
     // The search text the shown sales were read for.
@@ -65,20 +60,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
-    // Reads the sales again after a stored return: as many as are shown, so
-    // the row returned on stays where it was.
-    QCoro::Task<void> reloadInPlace();
-    void showFirstPage(bool keepScroll);
-    void onSearchEdited();
-    void rebuild();
     QWidget* buildRow(int index);
     void focusSearch();
-    // Focuses row `index` (built and scrolled into view first).
-    void focusRow(int index);
-    int rowIndexOf(const QWidget* widget) const;
 
     AppContext m_context;
     QString m_query;
@@ -86,10 +71,6 @@ private:
     KeysetPager<SaleSummary, SalePageKey> m_pager;
 
     SearchField* m_search = nullptr;
-    QTimer* m_searchTimer = nullptr;
-    QStackedWidget* m_body = nullptr;
-    LoadingState* m_loadingState = nullptr;
-    EmptyState* m_emptyState = nullptr;
     LazyList* m_list = nullptr;
-    ProblemState* m_problemState = nullptr;
+    ListScaffold* m_scaffold = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "screens/supplier_purchases_screen.h"
 
 #include "screens/failure_reason.h"
-#include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
@@ -9,13 +8,13 @@
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/lazy_list.h"
+#include "widgets/kit/list_scaffold.h"
 #include "widgets/kit/problem_state.h"
 #include "widgets/kit/states.h"
 #include "widgets/kit/text_label.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -39,9 +38,6 @@ int cardHeight(int lines)
         height += 2 * kGap + lines * kLineHeight + (lines - 1) * kGap;
     return height;
 }
-
-// The summary's blue, lighter in the dark look.
-const TextColor kBlue = TextColor::fixed(QColor(0x1E, 0x88, 0xE5), QColor(0x64, 0xB5, 0xF6));
 
 // Arabic texts start at the leading (left) edge of their row like the rest of
 // the layout; amounts end at the far edge.
@@ -139,17 +135,7 @@ SupplierPurchasesScreen::SupplierPurchasesScreen(const AppContext& context, Supp
           [](const PurchaseWithLines& row) { return PurchasePageKey::of(row.purchase); },
           [this](std::optional<PurchasePageKey> after, int limit) {
               return m_context.db.getSupplierPurchasesPage(m_supplier.id.value_or(0), after, limit);
-          },
-          {.firstPage = [this](bool) { rebuild(); },
-           .appended = [this] { m_list->setCount(static_cast<int>(m_pager.rows().size())); },
-           .failed =
-               [this](const std::exception& e) {
-                   screens::logFailure(e, "reading a supplier's deliveries");
-                   m_problemState->setProblem(classifyDataProblem(e));
-                   rebuild();
-               },
-           // The cards already shown stay; the next scroll near the end tries again.
-           .moreFailed = [](const std::exception& e) { screens::logFailure(e, "reading more deliveries"); }})
+          })
 {
     setObjectName(QStringLiteral("supplierPurchasesScreen"));
 
@@ -166,25 +152,21 @@ SupplierPurchasesScreen::SupplierPurchasesScreen(const AppContext& context, Supp
     auto* summaryRow = new QHBoxLayout;
     summaryRow->setSpacing(12);
     m_summary->contentLayout()->addLayout(summaryRow);
-    auto* coin = new IconView(QStringLiteral("monetization_on"), 24, QColor(0x1E, 0x88, 0xE5), m_summary);
+    auto* coin = new IconView(QStringLiteral("monetization_on"), 24, Kit::theme().info(), m_summary);
     coin->setTile(44, 0.12, 12);
+    Kit::onThemeChanged(coin, [coin] { coin->setColor(Kit::theme().info()); });
     summaryRow->addWidget(coin);
     auto* caption = new TextLabel(QStringLiteral("إجمالي المشتريات"), TextStyle::TitleMedium,
                                   TextColor::Role::TextPrimary, m_summary);
     caption->setAlignment(kLeading);
     summaryRow->addWidget(caption, 1);
-    m_totalLabel = new TextLabel(TextStyle::HeadlineSmall, kBlue, m_summary);
+    m_totalLabel = new TextLabel(TextStyle::HeadlineSmall, TextColor::Role::Info, m_summary);
     m_totalLabel->setObjectName(QStringLiteral("totalSpent"));
     m_totalLabel->setAlignment(kTrailing);
     summaryRow->addWidget(m_totalLabel);
     column->addWidget(m_summary);
 
-    m_stack = new QStackedWidget(content);
-    m_loadingState = new LoadingState(m_stack);
-    m_emptyState =
-        new EmptyState(QStringLiteral("move_to_inbox"), QStringLiteral("لا توجد مشتريات بعد"), QString(), m_stack);
-    m_emptyState->setObjectName(QStringLiteral("purchasesEmpty"));
-    m_list = new LazyList(m_stack);
+    m_list = new LazyList;
     m_list->setObjectName(QStringLiteral("purchasesList"));
     m_list->setSpacing(10);
     m_list->setRowHeightFunction([this](int index) {
@@ -192,22 +174,20 @@ SupplierPurchasesScreen::SupplierPurchasesScreen(const AppContext& context, Supp
         return cardHeight(index < rows.size() ? static_cast<int>(rows.at(index).lines.size()) : 0);
     });
     m_list->setFactory([this](int index) { return buildCard(index); });
-    m_problemState = new ProblemState(DataProblem::Other, m_stack);
-    m_stack->addWidget(m_loadingState);
-    m_stack->addWidget(m_emptyState);
-    m_stack->addWidget(m_list);
-    m_stack->addWidget(m_problemState);
-    column->addWidget(m_stack, 1);
-    connect(m_problemState, &ProblemState::retryRequested, this, [this] { load(); });
+    m_scaffold =
+        new ListScaffold(m_list, QStringLiteral("move_to_inbox"), QStringLiteral("لا توجد مشتريات بعد"), content);
+    m_scaffold->emptyState()->setObjectName(QStringLiteral("purchasesEmpty"));
+    // A retry or a restored file reads the total with the deliveries; the
+    // summary follows every state.
+    m_scaffold->attach(
+        m_pager, "reading a supplier's deliveries", [this] { load(); }, [this] { showSummary(); });
+    // The currency word reaches every amount at once.
+    m_scaffold->follow(m_context);
+    connect(&m_context.settings, &SettingsService::changed, this, [this] { showSummary(); });
+    column->addWidget(m_scaffold, 1);
     setBody(content);
 
-    Kit::onThemeChanged(this, [this] { m_list->reload(); });
-    // The currency word reaches every amount at once.
-    connect(&m_context.settings, &SettingsService::changed, this, [this] {
-        rebuild();
-        m_list->reload();
-    });
-    rebuild();
+    m_scaffold->refresh();
     load();
 }
 
@@ -230,7 +210,7 @@ QCoro::Task<void> SupplierPurchasesScreen::load()
     const qint64 supplierId = m_supplier.id.value_or(0);
     const quint64 generation = m_pager.restart(true);
     m_totals = {};
-    rebuild();
+    m_scaffold->refresh();
     try {
         auto counting = db.getSupplierPurchaseTotals(supplierId);
         const SupplierPurchaseTotals totals = co_await counting;
@@ -251,22 +231,21 @@ QCoro::Task<void> SupplierPurchasesScreen::loadMore()
     return m_pager.loadMore();
 }
 
-void SupplierPurchasesScreen::rebuild()
+ProblemState* SupplierPurchasesScreen::problemState() const
 {
-    const bool failed = m_pager.hasFailed();
-    m_summary->setVisible(!failed);
+    return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
+}
+
+void SupplierPurchasesScreen::showSummary()
+{
+    m_summary->setVisible(!m_pager.hasFailed());
     // While loading the summary shows the total of no deliveries.
     m_totalLabel->setText(helpers::formatCurrency(m_pager.isLoading() ? 0.0 : m_totals.spent, currency()));
-    const LoadView view = showLoadView(m_stack, {m_problemState, m_loadingState, m_emptyState, m_list}, failed,
-                                       m_pager.isLoading(), m_pager.rows().isEmpty());
-    if (view != LoadView::Loading)
-        m_list->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
 }
 
 QWidget* SupplierPurchasesScreen::buildCard(int index)
 {
     if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    m_pager.rowBuilt(index);
     return new DeliveryCard(m_pager.rows().at(index), currency());
 }

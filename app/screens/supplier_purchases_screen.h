@@ -14,11 +14,9 @@
 #include <QCoro/QCoroTask>
 
 class Card;
-class EmptyState;
 class LazyList;
-class LoadingState;
+class ListScaffold;
 class ProblemState;
-class QStackedWidget;
 class TextLabel;
 
 class SupplierPurchasesScreen : public Page
@@ -34,7 +32,7 @@ public:
     bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the deliveries when the last load failed;
     // nullptr when it did not.
-    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    ProblemState* problemState() const;
     const QList<PurchaseWithLines>& shownPurchases() const { return m_pager.rows(); }
     bool hasMorePurchases() const { return m_pager.hasMore(); }
     const SupplierPurchaseTotals& totals() const { return m_totals; }
@@ -47,7 +45,7 @@ public:
     QCoro::Task<void> loadMore();
 
 private:
-    void rebuild();
+    void showSummary();
     QWidget* buildCard(int index);
     QString currency() const;
 
@@ -56,11 +54,8 @@ private:
     SupplierPurchaseTotals m_totals;
     KeysetPager<PurchaseWithLines, PurchasePageKey> m_pager;
 
-    QStackedWidget* m_stack = nullptr;
     Card* m_summary = nullptr;
     TextLabel* m_totalLabel = nullptr;
-    LoadingState* m_loadingState = nullptr;
-    EmptyState* m_emptyState = nullptr;
     LazyList* m_list = nullptr;
-    ProblemState* m_problemState = nullptr;
+    ListScaffold* m_scaffold = nullptr;
 };

@@ -3,10 +3,10 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/row_focus.h"
 #include "widgets/kit/text_label.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,6 +97,21 @@ VariantPickerDialog::VariantPickerDialog(const Product& product, const QList<Pro
     }
     addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, QDialog::Rejected)
         ->setObjectName(QStringLiteral("variantCancel"));
+
+    // Up and Down move among the rows that can be chosen; Enter takes one.
+    RowFocus::Rows rows;
+    rows.count = [this] { return static_cast<int>(m_rows.size()); };
+    rows.show = [this](int index) -> QWidget* { return m_rows.at(index); };
+    rows.indexOf = [this](const QWidget* widget) {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows.at(i) == widget)
+                return i;
+        }
+        return -1;
+    };
+    m_focus = new RowFocus(rows, this);
+    for (Card* row : std::as_const(m_rows))
+        m_focus->watch(row);
 }
 
 void VariantPickerDialog::showEvent(QShowEvent* event)
@@ -105,43 +120,9 @@ void VariantPickerDialog::showEvent(QShowEvent* event)
     // A scanned product with sizes: Enter takes the first size in stock.
     QPointer<VariantPickerDialog> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        for (Card* row : std::as_const(self->m_rows)) {
-            if (row->isEnabled()) {
-                row->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
+        if (self)
+            self->m_focus->focusRow(0);
     });
-}
-
-void VariantPickerDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        if (event->key() == Qt::Key_Down) {
-            moveFocus(1);
-            return;
-        }
-        if (event->key() == Qt::Key_Up) {
-            moveFocus(-1);
-            return;
-        }
-    }
-    KitDialog::keyPressEvent(event);
-}
-
-void VariantPickerDialog::moveFocus(int step)
-{
-    const int current = static_cast<int>(m_rows.indexOf(qobject_cast<Card*>(focusWidget())));
-    const int count = static_cast<int>(m_rows.size());
-    int index = current < 0 ? (step > 0 ? -1 : count) : current;
-    for (index += step; index >= 0 && index < count; index += step) {
-        if (m_rows.at(index)->isEnabled()) {
-            m_rows.at(index)->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
 }
 
 QCoro::Task<std::optional<ProductVariant>> VariantPickerDialog::pick(QWidget* parent, Product product,

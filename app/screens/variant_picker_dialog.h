@@ -15,6 +15,7 @@
 #include <optional>
 
 class Card;
+class RowFocus;
 
 class VariantPickerDialog : public KitDialog
 {
@@ -43,14 +44,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Moves the focus to the next row that can be chosen, down (+1) or up (-1).
-    void moveFocus(int step);
-
     QList<ProductVariant> m_variants;
     Mode m_mode = Mode::Sale;
     QList<Card*> m_rows;
+    RowFocus* m_focus = nullptr;
     std::optional<ProductVariant> m_chosen;
 };

@@ -115,14 +115,12 @@ public:
 
     // The stock list
     // Up to `limit` products that pass `filter`, by name without regard to
-    // case then id, starting after `after` when given.
-    QCoro::Task<QList<Product>> getInventoryPage(InventoryFilter filter, std::optional<ProductPageKey> after,
-                                                 int limit);
+    // case then id, starting after `after` when given, each with the number
+    // of its variant rows: one read.
+    QCoro::Task<QList<InventoryRow>> getInventoryPage(InventoryFilter filter, std::optional<ProductPageKey> after,
+                                                      int limit);
     // The header's counts over the whole catalogue.
     QCoro::Task<stock::Counts> getStockCounts();
-    // Product id -> number of its variant rows, for these products only;
-    // products without variants are absent.
-    QCoro::Task<QHash<qint64, qint64>> getVariantCountsFor(QList<qint64> productIds);
     // Product id -> its variants in stored order, for these products only, in
     // one round trip; products without variants are absent.
     QCoro::Task<QHash<qint64, QList<ProductVariant>>> getVariantsFor(QList<qint64> productIds);

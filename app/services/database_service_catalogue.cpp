@@ -87,8 +87,8 @@ QCoro::Task<QString> DatabaseService::assignInStoreBarcode(qint64 productId)
     return run([productId](SqliteConnection& db) { return catalogue::assignInStoreBarcode(db, productId); });
 }
 
-QCoro::Task<QList<Product>> DatabaseService::getInventoryPage(InventoryFilter filter,
-                                                              std::optional<ProductPageKey> after, int limit)
+QCoro::Task<QList<InventoryRow>> DatabaseService::getInventoryPage(InventoryFilter filter,
+                                                                   std::optional<ProductPageKey> after, int limit)
 {
     return run(
         [filter, after, limit](SqliteConnection& db) { return catalogue::inventoryPage(db, filter, after, limit); });
@@ -97,11 +97,6 @@ QCoro::Task<QList<Product>> DatabaseService::getInventoryPage(InventoryFilter fi
 QCoro::Task<stock::Counts> DatabaseService::getStockCounts()
 {
     return run([](SqliteConnection& db) { return catalogue::stockCounts(db); });
-}
-
-QCoro::Task<QHash<qint64, qint64>> DatabaseService::getVariantCountsFor(QList<qint64> productIds)
-{
-    return run([productIds](SqliteConnection& db) { return catalogue::variantCountsFor(db, productIds); });
 }
 
 QCoro::Task<QHash<qint64, QList<ProductVariant>>> DatabaseService::getVariantsFor(QList<qint64> productIds)

@@ -381,6 +381,26 @@ QColor AppTheme::danger() const
     return QColor::fromRgba(m_dark ? 0xFFF87171 : 0xFFEF4444);
 }
 
+QColor AppTheme::soldOutBackground() const
+{
+    return QColor::fromRgba(m_dark ? 0xFF3A1D1D : 0xFFFEEBEB);
+}
+
+QColor AppTheme::lowStockBackground() const
+{
+    return QColor::fromRgba(m_dark ? 0xFF3A2F17 : 0xFFFEF3E2);
+}
+
+QColor AppTheme::availableBackground() const
+{
+    return QColor::fromRgba(m_dark ? 0xFF153226 : 0xFFE7F8EE);
+}
+
+QColor AppTheme::info() const
+{
+    return QColor::fromRgba(m_dark ? 0xFF60A5FA : 0xFF2563EB);
+}
+
 QColor AppTheme::onFill(const QColor& fill) const
 {
     if (fill.rgb() == m_scheme.primary.rgb())

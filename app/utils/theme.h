@@ -70,6 +70,12 @@ public:
     QColor available() const; // 0xFF22C55E / dark 0xFF4ADE80
     QColor highlight() const; // selling purple 0xFF6C5CE7 / dark 0xFF8B7BFF
     QColor danger() const; // confirming red 0xFFEF4444 / dark 0xFFF87171
+    // The pale grounds under a stock level's pill, behind the colour above.
+    QColor soldOutBackground() const; // 0xFFFEEBEB / dark 0xFF3A1D1D
+    QColor lowStockBackground() const; // 0xFFFEF3E2 / dark 0xFF3A2F17
+    QColor availableBackground() const; // 0xFFE7F8EE / dark 0xFF153226
+    // Neutral information (a count of sizes, a total spent): 5.2 : 1 on white.
+    QColor info() const; // 0xFF2563EB / dark 0xFF60A5FA
 
     // Text and icon colour on a filled background: the scheme's on-primary on
     // the primary colour; on any other fill white when it reads at 4.5 : 1 or

@@ -723,12 +723,25 @@ TEST(Till, CustomerSearchMatchesNameOrPhoneInTheListOrderUpToTheLimit)
 namespace
 {
 
+QList<Product> productsOf(const QList<InventoryRow>& rows)
+{
+    QList<Product> products;
+    for (const InventoryRow& row : rows)
+        products << row.product;
+    return products;
+}
+
+QList<Product> inventoryPage(const InventoryFilter& filter, std::optional<ProductPageKey> after, int size)
+{
+    return productsOf(awaitResult(service().getInventoryPage(filter, after, size)));
+}
+
 QList<Product> inventoryPages(const InventoryFilter& filter, int size)
 {
     QList<Product> all;
     std::optional<ProductPageKey> after;
     for (int guard = 0; guard < 100; ++guard) {
-        const QList<Product> page = awaitResult(service().getInventoryPage(filter, after, size));
+        const QList<Product> page = inventoryPage(filter, after, size);
         all += page;
         if (page.size() < size)
             break;
@@ -777,7 +790,7 @@ TEST(Stock, ListMatchesSearchAndTabAsTheFormerInMemoryFilterDid)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.search) + " / " + stock::tabLabel(c.tab).toStdString());
         const InventoryFilter filter{QString::fromUtf8(c.search), c.tab};
-        EXPECT_EQ(names(awaitResult(service().getInventoryPage(filter, std::nullopt, 100))), c.expected);
+        EXPECT_EQ(names(inventoryPage(filter, std::nullopt, 100)), c.expected);
         EXPECT_EQ(names(inventoryPages(filter, 1)), c.expected) << "page by page";
     }
     EXPECT_THROW(awaitResult(service().getInventoryPage({QString(201, QLatin1Char('a')), Tab::All}, std::nullopt, 60)),
@@ -794,7 +807,7 @@ TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCat
              {"same", 5}, {"Beta", 0}, {"SAME", -3}, {"alpha", 6}, {"Same", 1}, {"same", 0}, {"gamma", 40}})
         ids << store(product(QString::fromUtf8(name), quantity));
 
-    const QList<Product> whole = awaitResult(service().getInventoryPage({}, std::nullopt, 100));
+    const QList<Product> whole = inventoryPage({}, std::nullopt, 100);
     EXPECT_EQ(idsOf(whole), (QList<qint64>{ids[3], ids[1], ids[6], ids[0], ids[2], ids[4], ids[5]}));
     for (const int size : {1, 2, 3, 7}) {
         SCOPED_TRACE(size);
@@ -811,11 +824,23 @@ TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCat
               {variant(QStringLiteral("S"), QString(), 1), variant(QStringLiteral("M"), QString(), 1),
                variant(QStringLiteral("L"), QString(), 1)});
     const qint64 other = store(product(QStringLiteral("y")), {variant(QStringLiteral("S"), QString(), 1)});
-    EXPECT_EQ(awaitResult(service().getVariantCountsFor({withSizes, ids[0], withSizes, 9999})),
-              (QHash<qint64, qint64>{{withSizes, 3}}))
-        << "only the ids asked, products without variants absent";
-    EXPECT_EQ(awaitResult(service().getVariantCountsFor({other})), (QHash<qint64, qint64>{{other, 1}}));
-    EXPECT_TRUE(awaitResult(service().getVariantCountsFor({})).isEmpty());
+    // Each row of a page comes with its product's variant count, on a search
+    // (the table read in storage order) and on a page after a key alike.
+    const auto countsOf = [](const QList<InventoryRow>& rows) {
+        QHash<qint64, qint64> counts;
+        for (const InventoryRow& row : rows)
+            counts.insert(row.product.id.value_or(0), row.variantCount);
+        return counts;
+    };
+    const QHash<qint64, qint64> counts = countsOf(awaitResult(service().getInventoryPage({}, std::nullopt, 100)));
+    EXPECT_EQ(counts.value(withSizes), 3);
+    EXPECT_EQ(counts.value(other), 1);
+    EXPECT_EQ(counts.value(ids[0], -1), 0);
+    EXPECT_EQ(
+        countsOf(awaitResult(service().getInventoryPage({QStringLiteral("x"), stock::Tab::All}, std::nullopt, 60))),
+        (QHash<qint64, qint64>{{withSizes, 3}}));
+    EXPECT_EQ(countsOf(awaitResult(service().getInventoryPage({}, ProductPageKey{QStringLiteral("x"), withSizes}, 60))),
+              (QHash<qint64, qint64>{{other, 1}}));
 
     const QHash<qint64, QList<ProductVariant>> variants =
         awaitResult(service().getVariantsFor({withSizes, ids[0], withSizes, other, 9999}));

@@ -129,6 +129,10 @@ TEST(AppTheme, StateColoursPerLook)
         {"available", &AppTheme::available, 0xFF22C55E, 0xFF4ADE80},
         {"highlight", &AppTheme::highlight, 0xFF6C5CE7, 0xFF8B7BFF},
         {"danger", &AppTheme::danger, 0xFFEF4444, 0xFFF87171},
+        {"soldOutBackground", &AppTheme::soldOutBackground, 0xFFFEEBEB, 0xFF3A1D1D},
+        {"lowStockBackground", &AppTheme::lowStockBackground, 0xFFFEF3E2, 0xFF3A2F17},
+        {"availableBackground", &AppTheme::availableBackground, 0xFFE7F8EE, 0xFF153226},
+        {"info", &AppTheme::info, 0xFF2563EB, 0xFF60A5FA},
     };
     for (const Case& c : cases) {
         EXPECT_EQ((light.*c.color)().rgba(), c.light) << c.name;

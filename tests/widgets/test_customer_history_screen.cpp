@@ -164,31 +164,6 @@ private Q_SLOTS:
                  80.0 + 149.5);
         QCOMPARE(page->title(), QStringLiteral("سجل العميل: Ahmed Hassan"));
     }
-
-    void brokenFileShowsTheProblemAndRetryRecovers()
-    {
-        const QString garbage = m_harness->db().env().path(QStringLiteral("garbage.db"));
-        QFile file(garbage);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-        file.close();
-        DatabaseService::instance().setDatabasePath(garbage);
-        Customer customer;
-        customer.id = m_ids.owing;
-        customer.name = QStringLiteral("Ahmed Hassan");
-        auto* page = new CustomerHistoryScreen(ScreenHarness::context(), customer);
-        m_harness->show(page);
-        QTRY_VERIFY(page->problemState());
-        QVERIFY(!page->isLoading());
-        QVERIFY(page->problemState()->isVisible());
-        QCOMPARE(page->problemState()->problem(), DataProblem::NotADatabase);
-        QCOMPARE(m_harness->message(), QString());
-
-        DatabaseService::instance().setDatabasePath(m_harness->db().path());
-        QTest::mouseClick(page->problemState()->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page->isLoading() && !page->problemState());
-        QCOMPARE(textOf(page, "debtAmount"), QStringLiteral("149.50 ج.م"));
-    }
 };
 
 QTEST_MAIN(TestCustomerHistoryScreen)

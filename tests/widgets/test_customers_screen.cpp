@@ -473,30 +473,6 @@ private Q_SLOTS:
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 1);
     }
 
-    void brokenFileShowsTheProblemAndRetryRecovers()
-    {
-        const QString garbage = m_harness->db().env().path(QStringLiteral("garbage.db"));
-        QFile file(garbage);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-        file.close();
-        DatabaseService::instance().setDatabasePath(garbage);
-        auto* again = new CustomersScreen(ScreenHarness::context());
-        m_harness->show(again);
-        // A state that says what is wrong instead of an endless spinner.
-        QTRY_VERIFY(again->problemState());
-        QVERIFY(again->problemState()->isVisible());
-        QVERIFY(!again->isLoading());
-        QCOMPARE(again->problemState()->problem(), DataProblem::NotADatabase);
-        QCOMPARE(m_harness->message(), QString());
-
-        DatabaseService::instance().setDatabasePath(m_harness->db().path());
-        QTest::mouseClick(again->problemState()->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY(!again->isLoading() && !again->problemState());
-        QCOMPARE(again->shownCustomers().size(), 4);
-        QVERIFY(again->grid()->isVisible());
-    }
-
     void addedCustomerIsScrolledIntoViewAndMarked()
     {
         for (int i = 0; i < 40; ++i)

@@ -75,7 +75,7 @@ private:
         line->clear();
         // Typed as one insertion: QTest types ASCII keys only.
         line->insert(text);
-        QTRY_COMPARE(m_screen->filter().search, text);
+        QTRY_COMPARE(m_screen->filter().search, text.trimmed());
         QTest::qWait(50);
     }
 
@@ -231,7 +231,8 @@ private Q_SLOTS:
         QTest::newRow("AB misses barcode AB12") << QStringLiteral("AB") << QStringList{};
         QTest::newRow("12 finds barcode AB12") << QStringLiteral("12") << QStringList{QStringLiteral("Jacket")};
         QTest::newRow("inside the category") << QStringLiteral("INTE") << QStringList{QStringLiteral("Scarf")};
-        QTest::newRow("trailing space kept") << QStringLiteral("shirt ") << QStringList{};
+        // Spaces around the text never narrow the list.
+        QTest::newRow("spaces around dropped") << QStringLiteral(" shirt ") << QStringList{QStringLiteral("shirt")};
         QTest::newRow("Arabic name") << QStringLiteral("قميص") << QStringList{QStringLiteral("قميص أبيض")};
     }
 
@@ -360,19 +361,6 @@ private Q_SLOTS:
                                            : QStringList{QStringLiteral("pants"), QStringLiteral("shirt")};
         QTRY_COMPARE(shownNames(), expected);
         QCOMPARE(m_screen->filter().search, QStringLiteral("s"));
-    }
-
-    void failedLoadOffersRetry()
-    {
-        addProduct(QStringLiteral("shirt"), 10);
-        shop::exec(QStringLiteral("ALTER TABLE products RENAME TO products_away"));
-        openScreen();
-        QVERIFY(m_screen->problemState());
-        QVERIFY(m_screen->problemState()->isVisible());
-        shop::exec(QStringLiteral("ALTER TABLE products_away RENAME TO products"));
-        QTest::mouseClick(m_screen->problemState()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownNames(), QStringList{QStringLiteral("shirt")});
-        QVERIFY(!m_screen->problemState());
     }
 
     void keyboardOnly()

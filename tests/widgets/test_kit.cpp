@@ -37,6 +37,9 @@
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/lazy_list.h"
 #include "widgets/kit/message_bar.h"
+#include "widgets/kit/row_focus.h"
+#include "widgets/kit/search_delay.h"
+#include "widgets/kit/search_field.h"
 #include "widgets/kit/states.h"
 #include "widgets/kit/status_pill.h"
 #include "widgets/kit/switch.h"
@@ -123,6 +126,9 @@ private Q_SLOTS:
 
     void lazyListBuildsOnlyVisibleRows();
     void lazyListPlacesRowsOfDifferentHeights();
+
+    void searchIsTakenOnceTypingRests();
+    void rowKeysWalkStopsLinesAndBack();
 
     void avatarTakesTheFirstWholeCharacter_data();
     void avatarTakesTheFirstWholeCharacter();
@@ -703,6 +709,100 @@ void TestKit::lazyListPlacesRowsOfDifferentHeights()
     QCOMPARE(row->geometry().height(), 80);
     QCOMPARE(row->geometry().top(), 0);
     QVERIFY(list.builtIndexes().size() < 40);
+}
+
+void TestKit::searchIsTakenOnceTypingRests()
+{
+    SearchField field;
+    auto* delay = new SearchDelay(&field, 40);
+    QSignalSpy edited(delay, &SearchDelay::edited);
+    const auto last = [&edited] { return edited.last().at(0).toString(); };
+
+    // Keys typed within one pause ask once, for the last text.
+    field.setText(QStringLiteral("a"));
+    field.setText(QStringLiteral("ab"));
+    QVERIFY(delay->isPending());
+    QCOMPARE(edited.count(), 0);
+    QTRY_COMPARE(edited.count(), 1);
+    QCOMPARE(last(), QStringLiteral("ab"));
+
+    // Spaces around the text are no new search.
+    field.setText(QStringLiteral(" ab  "));
+    QTRY_VERIFY(!delay->isPending());
+    QCOMPARE(edited.count(), 1);
+
+    // Enter asks at once, without the pause.
+    field.setText(QStringLiteral("abc"));
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(last(), QStringLiteral("abc"));
+    QVERIFY(!delay->isPending());
+
+    // A tab chosen during the pause takes the text so far without a signal.
+    field.setText(QStringLiteral("abcd "));
+    QVERIFY(delay->takeNow());
+    QCOMPARE(delay->text(), QStringLiteral("abcd"));
+    QVERIFY(!delay->takeNow());
+    QTRY_VERIFY(!delay->isPending());
+    QCOMPARE(edited.count(), 2);
+}
+
+void TestKit::rowKeysWalkStopsLinesAndBack()
+{
+    // Three cards a line; card 4 takes no focus (sold out). Each card that
+    // takes focus holds one button.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* search = new QLineEdit(&window);
+    auto* grid = new CardGrid(&window);
+    layout->addWidget(search);
+    layout->addWidget(grid, 1);
+    grid->setMaxCardWidth(100);
+    grid->setAspectRatio(1);
+    grid->setFactory([](int index) -> QWidget* {
+        auto* card = new Card;
+        card->setObjectName(QStringLiteral("card%1").arg(index));
+        if (index == 4)
+            return card;
+        card->setClickable(true);
+        card->setFocusPolicy(Qt::StrongFocus);
+        auto* button = new KitButton(QStringLiteral("زر"), KitButton::Variant::Text, card);
+        button->setObjectName(QStringLiteral("button%1").arg(index));
+        card->contentLayout()->addWidget(button);
+        return card;
+    });
+    auto* focus = RowFocus::forView(
+        grid, [] { return true; }, &window);
+    focus->setSearch(search);
+    window.resize(330, 500);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    grid->setCount(9);
+    QCOMPARE(grid->itemsPerLine(), 3);
+    search->setFocus();
+
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        return QApplication::focusWidget()->objectName();
+    };
+    QCOMPARE(press(Qt::Key_Down), QStringLiteral("card0"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("button0"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("card1"));
+    // Down goes a line; card 4 takes no focus, the one after it does.
+    QCOMPARE(press(Qt::Key_Down), QStringLiteral("card5"));
+    QCOMPARE(press(Qt::Key_Up), QStringLiteral("card2"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("button2"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("card3"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("button3"));
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("card5"));
+    QCOMPARE(press(Qt::Key_Backtab), QStringLiteral("button3"));
+    QCOMPARE(press(Qt::Key_Up), QStringLiteral("card0"));
+    QCOMPARE(press(Qt::Key_Up), QString());
+    QVERIFY(search->hasFocus());
+    QCOMPARE(press(Qt::Key_Tab), QStringLiteral("card0"));
+    QCOMPARE(press(Qt::Key_Backtab), QString());
+    QVERIFY(search->hasFocus());
 }
 
 void TestKit::avatarTakesTheFirstWholeCharacter_data()

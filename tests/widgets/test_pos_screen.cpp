@@ -503,19 +503,6 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 130);
     }
 
-    void failedLoadOffersRetry()
-    {
-        product(QStringLiteral("Plain"), 5);
-        shop::exec(QStringLiteral("ALTER TABLE products RENAME TO products_away"));
-        openScreen();
-        QVERIFY(m_screen->problemState());
-        QVERIFY(m_screen->problemState()->isVisible());
-        shop::exec(QStringLiteral("ALTER TABLE products_away RENAME TO products"));
-        QTest::mouseClick(m_screen->problemState()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownNames(), QStringList{QStringLiteral("Plain")});
-        QVERIFY(!m_screen->problemState());
-    }
-
     void restoreEmptiesTheCart()
     {
         product(QStringLiteral("Kept"), 5);

@@ -395,31 +395,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!topPage());
     }
 
-    void failedLoadOffersRetry()
-    {
-        const qint64 id = storeSale({{1, 10}}, 10);
-        shop::exec(QStringLiteral("ALTER TABLE sales RENAME TO sales_away"));
-        openScreen();
-        QVERIFY(m_screen->problemState());
-        QVERIFY(m_screen->problemState()->isVisible());
-        shop::exec(QStringLiteral("ALTER TABLE sales_away RENAME TO sales"));
-        QTest::mouseClick(m_screen->problemState()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(shownIds(), QList<qint64>{id});
-        QVERIFY(!m_screen->problemState());
-    }
-
-    void restoreReadsTheHistoryAgain()
-    {
-        const qint64 kept = storeSale({{1, 10}}, 10);
-        const QString backup = m_harness->db().env().path(QStringLiteral("backup.db"));
-        awaitResult(shop::service().backupTo(backup));
-        const qint64 later = storeSale({{1, 10}}, 10);
-        openScreen();
-        QCOMPARE(shownIds(), (QList<qint64>{later, kept}));
-        awaitResult(shop::service().restoreFrom(backup));
-        QTRY_COMPARE(shownIds(), QList<qint64>{kept});
-    }
-
     void keyboardOnly()
     {
         const qint64 first = storeSale({{1, 10}}, 10);

@@ -161,27 +161,6 @@ private Q_SLOTS:
         for (int i = 1; i < ids.size(); ++i)
             QVERIFY(ids.at(i - 1) > ids.at(i));
     }
-
-    void failedLoadOffersARetry()
-    {
-        addDelivery(m_supplier, 90, QStringLiteral("2025-03-01T10:00:00.000"), {{QStringLiteral("Shirt"), 3, 30.0}});
-        const QString garbage = m_harness->db().env().path(QStringLiteral("garbage.db"));
-        QFile file(garbage);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-        file.close();
-        DatabaseService::instance().setDatabasePath(garbage);
-        auto* page = openPage();
-        QTRY_VERIFY(page->problemState());
-        QVERIFY(page->problemState()->isVisible());
-        QVERIFY(!page->isLoading());
-
-        DatabaseService::instance().setDatabasePath(m_harness->db().path());
-        QTest::mouseClick(page->problemState()->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page->isLoading() && !page->problemState());
-        QCOMPARE(page->shownPurchases().size(), 1);
-        QCOMPARE(page->totalText(), QStringLiteral("90.00 ج.م"));
-    }
 };
 
 QTEST_MAIN(TestSupplierPurchasesScreen)

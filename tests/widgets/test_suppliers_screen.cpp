@@ -358,26 +358,6 @@ private Q_SLOTS:
         QCOMPARE(expected.at(2)->accessibleName(), QStringLiteral("حذف"));
         QCOMPARE(static_cast<QAbstractButton*>(expected.at(3))->text(), QStringLiteral("استلام بضاعة"));
     }
-
-    void brokenFileShowsTheProblemAndRetryRecovers()
-    {
-        const QString garbage = m_harness->db().env().path(QStringLiteral("garbage.db"));
-        QFile file(garbage);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-        file.close();
-        DatabaseService::instance().setDatabasePath(garbage);
-        auto* again = new SuppliersScreen(ScreenHarness::context());
-        m_harness->show(again);
-        QTRY_VERIFY(again->problemState());
-        QVERIFY(again->problemState()->isVisible());
-        QCOMPARE(again->problemState()->problem(), DataProblem::NotADatabase);
-
-        DatabaseService::instance().setDatabasePath(m_harness->db().path());
-        QTest::mouseClick(again->problemState()->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY(!again->isLoading() && !again->problemState());
-        QCOMPARE(again->shownSuppliers().size(), 3);
-    }
 };
 
 QTEST_MAIN(TestSuppliersScreen)

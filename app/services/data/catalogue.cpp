@@ -549,8 +549,24 @@ QString assignInStoreBarcode(SqliteConnection& db, qint64 productId)
     return code;
 }
 
-QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
-                             const std::optional<ProductPageKey>& after, int limit)
+namespace
+{
+
+constexpr int columnCount(const char* columns)
+{
+    int count = 1;
+    for (; *columns; ++columns)
+        count += *columns == ',' ? 1 : 0;
+    return count;
+}
+
+// The stock list's variant count stands after a product's columns.
+constexpr int kInventoryCountColumn = columnCount(rows::kProductColumns);
+
+} // namespace
+
+QList<InventoryRow> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
+                                  const std::optional<ProductPageKey>& after, int limit)
 {
     checkSearchLength("getInventoryPage", filter.search);
     checkLimit("getInventoryPage", limit);
@@ -560,8 +576,11 @@ QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter
     // read in storage order and the matches sorted: walking the name index
     // fetches every row out of order, about three times the cost when few
     // products match, and a search that matches many is cheap either way.
-    QString sql = rows::select(rows::kProductColumns,
-                               filter.search.isEmpty() ? "FROM products WHERE 1" : "FROM products NOT INDEXED WHERE 1");
+    // Each row ends with its product's variant count: a range count on
+    // idx_product_variants_product_id, made for the rows of the page only.
+    QString sql = QLatin1String("SELECT ") + QLatin1String(rows::kProductColumns)
+        + QLatin1String(", (SELECT COUNT(*) FROM product_variants v WHERE v.product_id = products.id)")
+        + QLatin1String(filter.search.isEmpty() ? " FROM products WHERE 1" : " FROM products NOT INDEXED WHERE 1");
     if (!filter.search.isEmpty()) {
         // The text is lower-cased once; the barcode is compared as stored.
         sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(fold_case(category), :folded) > 0"
@@ -595,7 +614,9 @@ QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter
     values.insert(QStringLiteral("limit"), limit);
     SqliteStatement statement = db.prepare(sql);
     statement.bindNamed(values);
-    return rows::readEach(statement, rows::readProduct);
+    return rows::readEach(statement, [](const SqliteStatement& row) {
+        return InventoryRow{rows::readProduct(row), row.columnInt64(kInventoryCountColumn)};
+    });
 }
 
 stock::Counts stockCounts(SqliteConnection& db)
@@ -609,24 +630,6 @@ stock::Counts stockCounts(SqliteConnection& db)
     if (statement.step()) {
         counts.low = statement.columnInt64(0);
         counts.soldOut = statement.columnInt64(1);
-    }
-    return counts;
-}
-
-QHash<qint64, qint64> variantCountsFor(SqliteConnection& db, const QList<qint64>& productIds)
-{
-    // One count on idx_product_variants_product_id per id, on one compiled
-    // statement.
-    SqliteStatement statement =
-        db.prepare(QStringLiteral("SELECT COUNT(*) FROM product_variants WHERE product_id = ?"));
-    QHash<qint64, qint64> counts;
-    for (const qint64 id : productIds) {
-        if (counts.contains(id))
-            continue;
-        statement.reset();
-        statement.bindAll(id);
-        if (statement.step() && statement.columnInt64(0) > 0)
-            counts.insert(id, statement.columnInt64(0));
     }
     return counts;
 }

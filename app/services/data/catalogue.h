@@ -98,16 +98,13 @@ QString assignInStoreBarcode(SqliteConnection& db, qint64 productId);
 
 // The stock list.
 // Up to `limit` products that pass `filter` (see InventoryFilter), by name
-// without regard to Latin case then id, after `after` when given. Throws
-// InvalidInputError for a search text longer than kMaxSearchLength or a limit
-// below 1.
-QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
-                             const std::optional<ProductPageKey>& after, int limit);
+// without regard to Latin case then id, after `after` when given, each with
+// the number of its variant rows, in one statement. Throws InvalidInputError
+// for a search text longer than kMaxSearchLength or a limit below 1.
+QList<InventoryRow> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
+                                  const std::optional<ProductPageKey>& after, int limit);
 // The header's counts over the whole catalogue.
 stock::Counts stockCounts(SqliteConnection& db);
-// Product id -> number of its variant rows, for these ids only; products
-// without variants are absent.
-QHash<qint64, qint64> variantCountsFor(SqliteConnection& db, const QList<qint64>& productIds);
 // Product id -> its variants in stored order, for these products only, on
 // one compiled statement; products without variants are absent.
 QHash<qint64, QList<ProductVariant>> variantsFor(SqliteConnection& db, const QList<qint64>& productIds);

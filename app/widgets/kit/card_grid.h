@@ -22,6 +22,7 @@ public:
     int spacing() const;
     // Columns and card size for the current width.
     int columnCount() const;
+    int itemsPerLine() const override { return columnCount(); }
     QSize cardSize() const;
 
 protected:

@@ -46,7 +46,7 @@ public:
         std::function<void(const std::exception&)> moreFailed;
     };
 
-    KeysetPager(QObject* owner, int pageSize, int prefetchRows, KeyOf keyOf, Fetch fetch, Hooks hooks)
+    KeysetPager(QObject* owner, int pageSize, int prefetchRows, KeyOf keyOf, Fetch fetch, Hooks hooks = {})
         : m_owner(owner)
         , m_pageSize(pageSize)
         , m_prefetchRows(prefetchRows)
@@ -54,6 +54,10 @@ public:
         , m_fetch(std::move(fetch))
         , m_hooks(std::move(hooks))
     { }
+
+    // For a screen whose hooks are set once its widgets exist (a list
+    // scaffold's `attach`); before the first answer.
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     const QList<Row>& rows() const { return m_rows; }
     // For changing shown rows in place (figures read again); the count stays.
@@ -111,6 +115,15 @@ public:
         co_await reading;
     }
 
+    // Reads the rows shown again, as many as are shown (a page at least, ten
+    // at most), after a save or a deletion: the list stays where it was.
+    QCoro::Task<void> reloadInPlace()
+    {
+        const int shown = static_cast<int>(m_rows.size());
+        auto reading = reload(qBound(m_pageSize, shown, kReloadPages * m_pageSize), true);
+        co_await reading;
+    }
+
     // Marks the query `generation` as failed (also for a read the screen makes
     // around the first page); nothing when a newer query is in force.
     void fail(quint64 generation, const std::exception& e)
@@ -165,6 +178,8 @@ public:
     }
 
 private:
+    static constexpr int kReloadPages = 10;
+
     QObject* m_owner;
     int m_pageSize;
     int m_prefetchRows;

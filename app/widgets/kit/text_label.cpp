@@ -40,6 +40,8 @@ QColor TextColor::resolve(const AppTheme& theme, TextStyle style) const
         return theme.available();
     case Role::Highlight:
         return theme.highlight();
+    case Role::Info:
+        return theme.info();
     }
     return p.textPrimary;
 }
@@ -115,7 +117,8 @@ void TextLabel::paintEvent(QPaintEvent* event)
     // Drawn in the text's own direction, so a cut Arabic text shows its
     // ellipsis on the left, where it ends, not beside its first word.
     const int direction = textDirection() == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignAbsolute | Qt::TextSingleLine | direction, shownText());
+    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignAbsolute | Qt::TextSingleLine | direction,
+                     shownText());
 }
 
 Qt::LayoutDirection TextLabel::textDirection() const

@@ -49,6 +49,7 @@ public:
         LowStock,
         Available,
         Highlight,
+        Info,
     };
 
     TextColor(Role role = Role::ForStyle)

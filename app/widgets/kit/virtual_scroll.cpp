@@ -59,6 +59,20 @@ QList<int> VirtualScroll::builtIndexes() const
     return indexes;
 }
 
+int VirtualScroll::indexOf(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->parentWidget() == viewport()) {
+            for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+                if (it.value() == w)
+                    return it.key();
+            }
+            return -1;
+        }
+    }
+    return -1;
+}
+
 QRect VirtualScroll::itemRect(int index) const
 {
     return rectFor(index, innerWidth()).translated(m_margins[0], m_margins[1]);

@@ -41,6 +41,10 @@ public:
     int totalHeight() const;
     // Scrolls so that the item is visible.
     void ensureIndexVisible(int index);
+    // The index of the built item that is `widget` or holds it; -1 for none.
+    int indexOf(const QWidget* widget) const;
+    // How many items stand side by side: the step of Up and Down.
+    virtual int itemsPerLine() const { return 1; }
 
 Q_SIGNALS:
     void itemBuilt(int index, QWidget* widget);
