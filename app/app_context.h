@@ -1,5 +1,6 @@
 #pragma once
-// The services a screen works with, handed from the entry through the root,
+// The services a screen works with, and the file dialogs it asks where to
+// open or save a file, handed from the entry through the root,
 // the shell and the screen factory to every screen and to the pages and
 // dialogs it opens. There is one instance of each service for the whole run;
 // the context only names them, so it is cheap to copy and a coroutine takes
@@ -7,6 +8,7 @@
 class BackupService;
 class DatabaseService;
 class ExcelService;
+class FileDialogProvider;
 class ImageService;
 class PdfService;
 class PrinterService;
@@ -21,4 +23,5 @@ struct AppContext
     ExcelService& excel;
     PrinterService& printer;
     BackupService& backups;
+    FileDialogProvider& dialogs;
 };

@@ -9,8 +9,8 @@
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "utils/fonts.h"
-#include "widgets/image_dialog_provider.h"
 #include "widgets/kit/file_dialogs.h"
+#include "widgets/kit_dialog_provider.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -76,8 +76,8 @@ bool installQtArabic()
 
 AppContext sharedAppContext()
 {
-    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(), PdfService::instance(),
-            ExcelService::instance(),    PrinterService::instance(),  BackupService::instance()};
+    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(),  PdfService::instance(),
+            ExcelService::instance(),    PrinterService::instance(),  BackupService::instance(), *kitDialogProvider()};
 }
 
 bool sorvanMain(QWidget* window, const QStringList& arguments)
@@ -99,7 +99,7 @@ bool sorvanMain(QWidget* window, const QStringList& arguments)
     }
     const AppContext context = sharedAppContext();
     context.settings.load();
-    installImageDialogProvider(context.images);
+    context.images.setDialogProvider(kitDialogProvider());
     FileDialogs::protectDatabase([&db = context.db] { return db.getDbPath(); });
 
     // Screens are laid out left to right; each Arabic text takes its own

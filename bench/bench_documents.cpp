@@ -30,20 +30,13 @@ ReportInput month(int sales)
         sale.totalAmount = 50 + (i % 37) * 12.5;
         input.sales.append(sale);
         if (i % 20 == 0) {
-            input.returnsBySale.insert(i, 25.0);
+            input.returnsBySale.insert(i, 2500);
         }
     }
-    for (int i = 0; i < 10; ++i) {
-        input.productRows.append({{QStringLiteral("product_name"), QStringLiteral("منتج %1").arg(i)},
-                                  {QStringLiteral("total_qty"), qlonglong(500 - i * 20)},
-                                  {QStringLiteral("total_revenue"), 10000.5 - i * 300}});
-    }
-    for (const QString& seller : sellers.mid(0, 3)) {
-        input.sellerRows.append({{QStringLiteral("seller_name"), seller},
-                                 {QStringLiteral("sale_count"), qlonglong(sales / 4)},
-                                 {QStringLiteral("total_sales"), sales * 60.0},
-                                 {QStringLiteral("total_returns"), sales * 0.4}});
-    }
+    for (int i = 0; i < 10; ++i)
+        input.products.append({QStringLiteral("منتج %1").arg(i), 500 - i * 20, 1000050 - i * 30000});
+    for (const QString& seller : sellers.mid(0, 3))
+        input.sellers.append({seller, sales / 4, sales * 6000, sales * 40});
     input.commissionRate = 2.5;
     return input;
 }

@@ -16,6 +16,5 @@ struct Customer
     QDateTime createdAt = QDateTime::currentDateTime();
     int createdAtMicros = 0;
 
-    static Customer fromMap(const QVariantMap& row);
     QVariantMap toMap() const;
 };

@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -17,6 +16,4 @@ struct DebtModel
     double remaining = 0;
     QDateTime createdAt = QDateTime::currentDateTime();
     int createdAtMicros = 0;
-
-    static DebtModel fromMap(const QVariantMap& row);
 };

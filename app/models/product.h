@@ -21,6 +21,5 @@ struct Product
     QDateTime createdAt = QDateTime::currentDateTime();
     int createdAtMicros = 0; // microseconds below the millisecond
 
-    static Product fromMap(const QVariantMap& row);
     QVariantMap toMap() const;
 };

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -15,7 +14,6 @@ struct ProductVariant
     QString color;
     qint64 quantity = 0;
 
-    static ProductVariant fromMap(const QVariantMap& row);
     // Size and colour joined with " - ", "بدون مقاس" when both are empty.
     QString label() const;
 };

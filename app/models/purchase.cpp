@@ -2,19 +2,6 @@
 
 #include "models/record_support.h"
 
-Purchase Purchase::fromMap(const QVariantMap& row)
-{
-    Purchase p;
-    p.id = records::optionalInt(row, QStringLiteral("id"));
-    p.supplierId = records::optionalInt(row, QStringLiteral("supplier_id"));
-    p.totalAmount = records::requireReal(row, QStringLiteral("total_amount"));
-    p.notes = records::textOr(row, QStringLiteral("notes"));
-    const auto stamp = records::parseTimestamp(row.value(QStringLiteral("created_at")));
-    p.createdAt = stamp.at;
-    p.createdAtMicros = stamp.micros;
-    return p;
-}
-
 QVariantMap Purchase::toMap() const
 {
     return {

@@ -15,6 +15,5 @@ struct Purchase
     QDateTime createdAt = QDateTime::currentDateTime();
     int createdAtMicros = 0;
 
-    static Purchase fromMap(const QVariantMap& row);
     QVariantMap toMap() const;
 };

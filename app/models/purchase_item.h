@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -14,6 +13,4 @@ struct PurchaseItem
     QString color;
     qint64 quantity = 0;
     double unitCost = 0;
-
-    static PurchaseItem fromMap(const QVariantMap& row);
 };

@@ -3,137 +3,12 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-RecordTypeError::RecordTypeError(const std::string& message)
-    : std::runtime_error(message)
-{ }
-
 InvalidTimestampError::InvalidTimestampError(const std::string& message)
     : std::invalid_argument(message)
 { }
 
 namespace records
 {
-
-bool isIntegerKind(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-namespace
-{
-
-bool isNull(const QVariant& value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-bool isRealKind(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
-
-QString kindName(const QVariant& value)
-{
-    if (isNull(value))
-        return QStringLiteral("NULL");
-    if (isIntegerKind(value))
-        return QStringLiteral("an integer");
-    if (isRealKind(value))
-        return QStringLiteral("a real");
-    if (value.typeId() == QMetaType::QString)
-        return QStringLiteral("a text");
-    return QString::fromLatin1(value.typeName());
-}
-
-[[noreturn]] void fail(const QString& key, const QVariant& value, const char* wanted)
-{
-    throw RecordTypeError(QStringLiteral("column \"%1\" holds %2 where %3 is required")
-                              .arg(key, kindName(value), QString::fromLatin1(wanted))
-                              .toStdString());
-}
-
-} // namespace
-
-qint64 requireInt(const QVariantMap& row, const QString& key)
-{
-    const QVariant value = row.value(key);
-    if (!isIntegerKind(value) || value.isNull())
-        fail(key, value, "an integer");
-    return value.toLongLong();
-}
-
-std::optional<qint64> optionalInt(const QVariantMap& row, const QString& key)
-{
-    const QVariant value = row.value(key);
-    if (isNull(value))
-        return std::nullopt;
-    if (!isIntegerKind(value))
-        fail(key, value, "an integer or NULL");
-    return value.toLongLong();
-}
-
-qint64 intOr(const QVariantMap& row, const QString& key, qint64 fallback)
-{
-    return optionalInt(row, key).value_or(fallback);
-}
-
-void checkOptionalInt(const QVariantMap& row, const QString& key)
-{
-    (void)optionalInt(row, key);
-}
-
-double requireReal(const QVariantMap& row, const QString& key)
-{
-    const QVariant value = row.value(key);
-    if (isNull(value) || !(isIntegerKind(value) || isRealKind(value)))
-        fail(key, value, "a number");
-    return value.toDouble();
-}
-
-double realOr(const QVariantMap& row, const QString& key, double fallback)
-{
-    const QVariant value = row.value(key);
-    if (isNull(value))
-        return fallback;
-    if (!(isIntegerKind(value) || isRealKind(value)))
-        fail(key, value, "a number or NULL");
-    return value.toDouble();
-}
-
-QString requireText(const QVariantMap& row, const QString& key)
-{
-    const QVariant value = row.value(key);
-    if (isNull(value) || value.typeId() != QMetaType::QString)
-        fail(key, value, "a text");
-    return value.toString();
-}
-
-std::optional<QString> optionalText(const QVariantMap& row, const QString& key)
-{
-    const QVariant value = row.value(key);
-    if (isNull(value))
-        return std::nullopt;
-    if (value.typeId() != QMetaType::QString)
-        fail(key, value, "a text or NULL");
-    return value.toString();
-}
-
-QString textOr(const QVariantMap& row, const QString& key, const QString& fallback)
-{
-    return optionalText(row, key).value_or(fallback);
-}
 
 QVariant nullable(const std::optional<qint64>& value)
 {
@@ -261,7 +136,7 @@ std::optional<Timestamp> tryParseTimestamp(const QString& text)
 
 Timestamp parseTimestamp(const QVariant& value)
 {
-    if (!isNull(value) && value.typeId() == QMetaType::QString) {
+    if (!value.isNull() && value.typeId() == QMetaType::QString) {
         if (auto parsed = tryParseTimestamp(value.toString()))
             return *parsed;
     }

@@ -1,22 +1,14 @@
 #pragma once
-// Shared reading and writing of row maps for the domain records: the kind
-// checks of every column, the defaults for missing or NULL values, and the
-// ISO-8601 text of the created_at stamps.
+// What the domain records share for the database: the NULL of an absent
+// value in a row map they are written from, and the ISO-8601 text of the
+// created_at stamps, written and read. Rows are read into records by column
+// position (services/data/*_rows.h).
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <optional>
 #include <stdexcept>
-
-// A row value of the wrong kind for the field it is read into (text in a
-// quantity, NULL in a required name or price, ...).
-class RecordTypeError : public std::runtime_error
-{
-public:
-    explicit RecordTypeError(const std::string& message);
-};
 
 // A date-time that cannot be stored (an invalid QDateTime).
 class InvalidTimestampError : public std::invalid_argument
@@ -27,24 +19,6 @@ public:
 
 namespace records
 {
-
-// True for the integer kinds a row map may hold (SQLite INTEGER values).
-bool isIntegerKind(const QVariant& value);
-
-// Integer fields accept only integer values; reading a real or a text fails.
-qint64 requireInt(const QVariantMap& row, const QString& key);
-std::optional<qint64> optionalInt(const QVariantMap& row, const QString& key);
-qint64 intOr(const QVariantMap& row, const QString& key, qint64 fallback);
-// Checks that a column the record does not keep is an integer or NULL.
-void checkOptionalInt(const QVariantMap& row, const QString& key);
-
-// Real fields accept integers and reals and give a double.
-double requireReal(const QVariantMap& row, const QString& key);
-double realOr(const QVariantMap& row, const QString& key, double fallback);
-
-QString requireText(const QVariantMap& row, const QString& key);
-QString textOr(const QVariantMap& row, const QString& key, const QString& fallback = QString());
-std::optional<QString> optionalText(const QVariantMap& row, const QString& key);
 
 // NULL for an absent value, the value otherwise.
 QVariant nullable(const std::optional<qint64>& value);
@@ -72,8 +46,8 @@ struct Timestamp
 // Returns nothing for anything that does not parse.
 std::optional<Timestamp> tryParseTimestamp(const QString& text);
 
-// Reads "created_at": a missing key, NULL, the empty text or a text that does
-// not parse gives the current local time.
+// Reads "created_at": NULL, anything but a text, the empty text or a text
+// that does not parse gives the current local time.
 Timestamp parseTimestamp(const QVariant& value);
 
 } // namespace records

@@ -140,9 +140,20 @@ money::Cents commission(money::Cents net, double ratePercent)
     return money::percentOf(net, ratePercent);
 }
 
+money::Cents totalCommission(const QList<SellerSales>& sellers, double ratePercent)
+{
+    money::Cents total = 0;
+    for (const SellerSales& seller : sellers)
+        total += commission(seller.net(), ratePercent);
+    return total;
+}
+
 QString rateBadge(double ratePercent)
 {
-    return QString::number(qint64(std::floor(ratePercent + 0.5))) + QLatin1Char('%');
+    // Clamped so that the whole number always exists.
+    const qint64 shown =
+        std::isfinite(ratePercent) ? qint64(std::floor(std::clamp(ratePercent, -1e15, 1e15) + 0.5)) : 0;
+    return QString::number(shown) + QLatin1Char('%');
 }
 
 } // namespace report_rules

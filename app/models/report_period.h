@@ -2,6 +2,7 @@
 // The period a report covers, a calendar month or a range of whole days, and
 // the rules that turn a period's sales into the figures the reports screen
 // and the dashboard show. Plain values: no widgets, no database.
+#include "models/shop_figures.h"
 #include "utils/money.h"
 
 #include <QDate>
@@ -80,9 +81,12 @@ ValueAxis valueAxis(double largest);
 QDateTime weekStart(const QDateTime& now);
 
 // A seller's row: net = sales − returns, commission = net × rate ÷ 100 (to
-// the cent); the badge shows the rate with no decimals, halves upwards
-// ("3%" for 2.5).
+// the cent, halves away from zero); the total is the sum of the rows'
+// commissions as each is shown. The badge shows the rate with no decimals,
+// halves upwards ("3%" for 2.5; "0%" for a rate that is not a number). The
+// reports screen and the workbook both show these.
 money::Cents commission(money::Cents net, double ratePercent);
+money::Cents totalCommission(const QList<SellerSales>& sellers, double ratePercent);
 QString rateBadge(double ratePercent);
 
 } // namespace report_rules

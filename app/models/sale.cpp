@@ -8,25 +8,6 @@ QString Sale::defaultPaymentMethod()
     return QStringLiteral("نقدي");
 }
 
-Sale Sale::fromMap(const QVariantMap& row)
-{
-    Sale s;
-    s.id = records::optionalInt(row, QStringLiteral("id"));
-    s.customerId = records::optionalInt(row, QStringLiteral("customer_id"));
-    s.totalAmount = records::requireReal(row, QStringLiteral("total_amount"));
-    s.discount = records::realOr(row, QStringLiteral("discount"), 0);
-    s.tax = records::realOr(row, QStringLiteral("tax"), 0);
-    s.paymentMethod = records::textOr(row, QStringLiteral("payment_method"), defaultPaymentMethod());
-    s.notes = records::textOr(row, QStringLiteral("notes"));
-    s.sellerName = records::textOr(row, QStringLiteral("seller_name"));
-    const auto stamp = records::parseTimestamp(row.value(QStringLiteral("created_at")));
-    s.createdAt = stamp.at;
-    s.createdAtMicros = stamp.micros;
-    if (!row.value(QStringLiteral("amount_paid")).isNull())
-        s.amountPaid = records::realOr(row, QStringLiteral("amount_paid"), 0);
-    return s;
-}
-
 QVariantMap Sale::toMap() const
 {
     return {

@@ -36,7 +36,6 @@ struct Sale
     // "نقدي", also what a row without a payment method reads as.
     static QString defaultPaymentMethod();
 
-    static Sale fromMap(const QVariantMap& row);
     QVariantMap toMap() const;
     // Under the total of every receipt, when an amount paid was typed:
     // "المبلغ المدفوع" and that amount, then "الباقي" and the change, or

@@ -1,23 +1,6 @@
 #include "models/sale_item.h"
 
-#include "models/record_support.h"
-
 #include <QStringList>
-
-SaleItem SaleItem::fromMap(const QVariantMap& row)
-{
-    SaleItem item;
-    item.id = records::optionalInt(row, QStringLiteral("id"));
-    records::checkOptionalInt(row, QStringLiteral("sale_id"));
-    item.productId = records::requireInt(row, QStringLiteral("product_id"));
-    item.productName = records::textOr(row, QStringLiteral("product_name"));
-    item.quantity = records::requireInt(row, QStringLiteral("quantity"));
-    item.unitPrice = records::requireReal(row, QStringLiteral("unit_price"));
-    item.variantId = records::optionalInt(row, QStringLiteral("variant_id"));
-    item.size = records::textOr(row, QStringLiteral("size"));
-    item.color = records::textOr(row, QStringLiteral("color"));
-    return item;
-}
 
 QString SaleItem::variantLabel() const
 {
@@ -27,4 +10,17 @@ QString SaleItem::variantLabel() const
     if (!color.isEmpty())
         parts << color;
     return parts.join(QStringLiteral(" - "));
+}
+
+money::Cents SaleItem::total() const
+{
+    return money::toCents(unitPrice) * quantity;
+}
+
+money::Cents SaleItem::totalOf(const QList<SaleItem>& lines)
+{
+    money::Cents sum = 0;
+    for (const SaleItem& line : lines)
+        sum += line.total();
+    return sum;
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include "utils/money.h"
+
+#include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -17,7 +19,12 @@ struct SaleItem
     QString size;
     QString color;
 
-    static SaleItem fromMap(const QVariantMap& row);
     // Size and colour joined with " - "; empty when both are empty.
     QString variantLabel() const;
+    // Unit price × pieces in whole cents: the price rounded to the cent once,
+    // then multiplied, so the product is exact. The one line total of every
+    // screen, receipt and document.
+    money::Cents total() const;
+    // The sum of the lines' totals.
+    static money::Cents totalOf(const QList<SaleItem>& lines);
 };

@@ -2,6 +2,7 @@
 // The figures the dashboard and the reports screen show, as the data layer
 // gives them in one answer each.
 #include "models/sale.h"
+#include "utils/money.h"
 
 #include <QDate>
 #include <QList>
@@ -20,6 +21,45 @@ struct DashboardFigures
     // Day key -> that day's sales, as getDailySalesRange gives them for the
     // week that ends now: seven days, oldest first, today last.
     QList<QPair<QString, double>> week;
+};
+
+// Every sale ever stored: how many and the sum of their totals.
+struct SalesTotals
+{
+    qint64 salesCount = 0;
+    money::Cents revenue = 0;
+    bool operator==(const SalesTotals&) const = default;
+};
+
+// A period's profit: the lines' prices less their products' costs, and the
+// amounts given back in the period.
+struct ProfitFigures
+{
+    money::Cents grossProfit = 0;
+    money::Cents returns = 0;
+    money::Cents netProfit() const { return grossProfit - returns; }
+    bool operator==(const ProfitFigures&) const = default;
+};
+
+// One of a period's best sellers: pieces sold and what they brought in.
+struct ProductSales
+{
+    QString productName; // as the lines stored it; empty for a line without one
+    qint64 pieces = 0;
+    money::Cents revenue = 0;
+    bool operator==(const ProductSales&) const = default;
+};
+
+// One seller's sales of a period and what was given back on them, whatever
+// the date of the return.
+struct SellerSales
+{
+    QString sellerName;
+    qint64 saleCount = 0;
+    money::Cents sales = 0;
+    money::Cents returns = 0;
+    money::Cents net() const { return sales - returns; }
+    bool operator==(const SellerSales&) const = default;
 };
 
 struct DayAmount

@@ -15,6 +15,5 @@ struct Supplier
     QDateTime createdAt = QDateTime::currentDateTime();
     int createdAtMicros = 0;
 
-    static Supplier fromMap(const QVariantMap& row);
     QVariantMap toMap() const;
 };

@@ -94,14 +94,6 @@ QString problemText(CheckoutAmounts::FieldProblem problem)
 const QString kBelowTotalAdvice =
     QStringLiteral("حصّل المبلغ كاملاً أو امسح الحقل، أو اختر عميلاً ليُسجَّل المتبقي ديناً عليه");
 
-money::Cents subtotalOf(const QList<SaleItem>& lines)
-{
-    money::Cents sum = 0;
-    for (const SaleItem& line : lines)
-        sum += money::toCents(line.unitPrice) * line.quantity;
-    return sum;
-}
-
 // One line of the sale: name, variant, quantity × price, and the line total.
 Card* lineCard(const SaleItem& line, const QString& currency, QWidget* parent)
 {
@@ -128,8 +120,7 @@ Card* lineCard(const SaleItem& line, const QString& currency, QWidget* parent)
     quantity->setObjectName(QStringLiteral("lineQuantity"));
     texts->addWidget(quantity);
     row->addLayout(texts, 1);
-    const money::Cents lineTotal = money::toCents(line.unitPrice) * line.quantity;
-    TextLabel* amount = text(helpers::formatCurrency(money::fromCents(lineTotal), currency), TextStyle::TitleSmall,
+    TextLabel* amount = text(helpers::formatCurrency(money::fromCents(line.total()), currency), TextStyle::TitleSmall,
                              card, TextColor::Role::TextPrimary, kTrailing);
     amount->setObjectName(QStringLiteral("lineAmount"));
     row->addWidget(amount);
@@ -148,7 +139,7 @@ CheckoutScreen::CheckoutScreen(const AppContext& context, QList<SaleItem> lines,
     : Page(QStringLiteral("إنهاء البيع"), parent)
     , m_context(context)
     , m_lines(std::move(lines))
-    , m_amounts(subtotalOf(m_lines), context.settings.get(settings::kTaxRate))
+    , m_amounts(SaleItem::totalOf(m_lines), context.settings.get(settings::kTaxRate))
 {
     setObjectName(QStringLiteral("checkout_screen"));
 

@@ -5,6 +5,7 @@
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
+#include "utils/money.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icon_button.h"
@@ -134,13 +135,12 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(const Sale& sale, const QList<SaleIte
         }
         row->addLayout(names, 1);
         TextLabel* quantity = leadingText(QString::number(item.quantity) + QStringLiteral(" × ")
-                                              + QString::number(item.unitPrice, 'f', 2) + QLatin1Char(' ') + word,
+                                              + helpers::formatCurrency(item.unitPrice, word),
                                           TextStyle::BodySmall, lines);
         quantity->setObjectName(QStringLiteral("lineQuantity"));
         row->addWidget(quantity);
         TextLabel* amount =
-            leadingText(QString::number(item.unitPrice * item.quantity, 'f', 2) + QLatin1Char(' ') + word,
-                        TextStyle::TitleSmall, lines);
+            leadingText(helpers::formatCurrency(money::fromCents(item.total()), word), TextStyle::TitleSmall, lines);
         amount->setObjectName(QStringLiteral("lineAmount"));
         amount->setMinimumWidth(100);
         amount->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
+#include "utils/money.h"
 #include "widgets/backup_notice.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
@@ -377,12 +378,12 @@ void DashboardScreen::showFigures()
     nameCard(m_customersCard, kCustomers);
 
     QList<ChartView::Entry> entries;
-    double sum = 0;
+    money::Cents sum = 0;
     for (const auto& [key, amount] : m_figures.week) {
         entries.append({dayLabel(key), amount});
-        sum += amount;
+        sum += money::toCents(amount);
     }
-    m_weekSum->setText(helpers::formatCurrency(sum, currency));
+    m_weekSum->setText(helpers::formatCurrency(money::fromCents(sum), currency));
     m_chart->setValueFormat([currency](double value) { return helpers::formatCurrency(value, currency); });
     m_chart->setEntries(entries);
     m_chart->setAccessibleName(kChartTitle);

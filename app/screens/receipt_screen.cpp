@@ -99,11 +99,6 @@ QWidget* endsRow(QWidget* parent, const char* name, TextLabel* start, TextLabel*
     return row;
 }
 
-QString plainAmount(double amount, const QString& currency)
-{
-    return QString::number(amount, 'f', 2) + QLatin1Char(' ') + currency;
-}
-
 } // namespace
 
 ReceiptScreen::ReceiptScreen(const AppContext& context, Sale sale, QList<SaleItem> items, QWidget* parent)
@@ -272,12 +267,12 @@ void ReceiptScreen::rebuildCard()
             label->setObjectName(QStringLiteral("lineVariant"));
             lines->addWidget(label);
         }
-        lines->addWidget(
-            endsRow(block, "receiptLineAmounts",
-                    text(QString::number(item.quantity) + QStringLiteral(" × ") + plainAmount(item.unitPrice, currency),
-                         TextStyle::BodySmall, grey(), block),
-                    text(plainAmount(money::fromCents(money::toCents(item.unitPrice) * item.quantity), currency),
-                         TextStyle::BodyMedium, ink(), block)));
+        lines->addWidget(endsRow(block, "receiptLineAmounts",
+                                 text(QString::number(item.quantity) + QStringLiteral(" × ")
+                                          + helpers::formatCurrency(item.unitPrice, currency),
+                                      TextStyle::BodySmall, grey(), block),
+                                 text(helpers::formatCurrency(money::fromCents(item.total()), currency),
+                                      TextStyle::BodyMedium, ink(), block)));
         column->addWidget(block);
     }
     column->addWidget(new PaperRule(card));

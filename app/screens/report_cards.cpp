@@ -65,6 +65,11 @@ QString amountText(double amount, const QString& currency)
     return helpers::formatCurrency(amount, currency);
 }
 
+QString centsText(money::Cents amount, const QString& currency)
+{
+    return amountText(money::fromCents(amount), currency);
+}
+
 // The first three places have colours of their own, the rest are grey.
 QColor rankColor(int rank)
 {
@@ -160,7 +165,7 @@ ProfitCard::ProfitCard(QString currency, QWidget* parent)
     setAccessibleName(QStringLiteral("الأرباح"));
 }
 
-void ProfitCard::showProfit(const QVariantMap& profit)
+void ProfitCard::showProfit(const ProfitFigures& profit)
 {
     stopWaiting();
     body()->addWidget(cardTitle(QStringLiteral("الأرباح"), this));
@@ -169,16 +174,14 @@ void ProfitCard::showProfit(const QVariantMap& profit)
     {
         const char* name;
         QString label;
-        double amount;
+        money::Cents amount;
         TextColor color;
     };
     const QList<Tile> tiles = {
-        {"grossProfit", QStringLiteral("إجمالي الربح (مبيعات - تكلفة)"),
-         profit.value(QStringLiteral("gross_profit")).toDouble(), TextColor::Role::Available},
-        {"profitReturns", QStringLiteral("المرتجعات"), profit.value(QStringLiteral("total_returns")).toDouble(),
-         TextColor::Role::Danger},
-        {"netProfit", QStringLiteral("صافي الربح"), profit.value(QStringLiteral("net_profit")).toDouble(),
-         TextColor::Role::Primary},
+        {"grossProfit", QStringLiteral("إجمالي الربح (مبيعات - تكلفة)"), profit.grossProfit,
+         TextColor::Role::Available},
+        {"profitReturns", QStringLiteral("المرتجعات"), profit.returns, TextColor::Role::Danger},
+        {"netProfit", QStringLiteral("صافي الربح"), profit.netProfit(), TextColor::Role::Primary},
     };
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -188,7 +191,7 @@ void ProfitCard::showProfit(const QVariantMap& profit)
         box->setObjectName(QStringLiteral("profitTile"));
         box->setRadius(12);
         box->setPadding(12);
-        const QString amount = amountText(tile.amount, m_currency);
+        const QString amount = centsText(tile.amount, m_currency);
         box->setAccessibleName(tile.label);
         box->setAccessibleDescription(amount);
         box->contentLayout()->setSpacing(4);
@@ -295,7 +298,7 @@ TopProductsCard::TopProductsCard(QString currency, QWidget* parent)
     setAccessibleName(QStringLiteral("أفضل المنتجات مبيعاً"));
 }
 
-void TopProductsCard::showProducts(const QList<QVariantMap>& rows)
+void TopProductsCard::showProducts(const QList<ProductSales>& rows)
 {
     stopWaiting();
     if (rows.isEmpty()) {
@@ -305,14 +308,14 @@ void TopProductsCard::showProducts(const QList<QVariantMap>& rows)
         return;
     }
     body()->addWidget(cardTitle(QStringLiteral("أفضل المنتجات مبيعاً"), this));
-    const double first = rows.first().value(QStringLiteral("total_qty")).toDouble();
+    const double first = static_cast<double>(rows.first().pieces);
     for (int i = 0; i < rows.size(); ++i) {
-        const QVariantMap& product = rows.at(i);
+        const ProductSales& product = rows.at(i);
         const int rank = i + 1;
-        const QString name = product.value(QStringLiteral("product_name")).toString();
-        const qint64 quantity = product.value(QStringLiteral("total_qty")).toLongLong();
+        const QString& name = product.productName;
+        const qint64 quantity = product.pieces;
         const QString pieces = QString::number(quantity) + QStringLiteral(" قطعة");
-        const QString revenue = amountText(product.value(QStringLiteral("total_revenue")).toDouble(), m_currency);
+        const QString revenue = centsText(product.revenue, m_currency);
 
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("productRow"));
@@ -374,7 +377,7 @@ SellersCard::SellersCard(QString currency, double ratePercent, QWidget* parent)
     body()->addLayout(heading);
 }
 
-void SellersCard::showSellers(const QList<QVariantMap>& rows)
+void SellersCard::showSellers(const QList<SellerSales>& rows)
 {
     stopWaiting();
     if (rows.isEmpty()) {
@@ -382,20 +385,14 @@ void SellersCard::showSellers(const QList<QVariantMap>& rows)
         return;
     }
     const TextColor commissionColor = m_rate > 0 ? TextColor::Role::Available : TextColor::Role::TextMuted;
-    money::Cents allCommissions = 0;
-    for (const QVariantMap& seller : rows) {
-        const QString name = seller.value(QStringLiteral("seller_name")).toString();
-        const qint64 count = seller.value(QStringLiteral("sale_count")).toLongLong();
-        const money::Cents sales = money::toCents(seller.value(QStringLiteral("total_sales")).toDouble());
-        const money::Cents returns = money::toCents(seller.value(QStringLiteral("total_returns")).toDouble());
-        const money::Cents net = sales - returns;
-        const money::Cents commission = report_rules::commission(net, m_rate);
-        allCommissions += commission;
-        const QString netText = amountText(money::fromCents(net), m_currency);
-        const QString summary = QString::number(count) + QStringLiteral(" فاتورة • صافي ") + netText;
-        const QString returned = QStringLiteral("مُرتَجع: -") + amountText(money::fromCents(returns), m_currency);
+    for (const SellerSales& seller : rows) {
+        const QString& name = seller.sellerName;
+        const money::Cents returns = seller.returns;
+        const QString netText = centsText(seller.net(), m_currency);
+        const QString summary = QString::number(seller.saleCount) + QStringLiteral(" فاتورة • صافي ") + netText;
+        const QString returned = QStringLiteral("مُرتَجع: -") + centsText(returns, m_currency);
         const QString commissionText =
-            QStringLiteral("العمولة: ") + amountText(money::fromCents(commission), m_currency);
+            QStringLiteral("العمولة: ") + centsText(report_rules::commission(seller.net(), m_rate), m_currency);
 
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("sellerRow"));
@@ -442,7 +439,7 @@ void SellersCard::showSellers(const QList<QVariantMap>& rows)
     auto* total = new QWidget(this);
     total->setObjectName(QStringLiteral("commissionTotalRow"));
     const QString label = QStringLiteral("إجمالي العمولات");
-    const QString amount = amountText(money::fromCents(allCommissions), m_currency);
+    const QString amount = centsText(report_rules::totalCommission(rows, m_rate), m_currency);
     total->setAccessibleName(label);
     total->setAccessibleDescription(amount);
     auto* line = new QHBoxLayout(total);

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 
 #include "widgets/kit/card.h"
@@ -57,8 +56,7 @@ class ProfitCard : public LoadingCard
     Q_OBJECT
 public:
     ProfitCard(QString currency, QWidget* parent = nullptr);
-    // "gross_profit", "total_returns", "net_profit" as getProfitRange gives them.
-    void showProfit(const QVariantMap& profit);
+    void showProfit(const ProfitFigures& profit);
 
 private:
     QString m_currency;
@@ -94,8 +92,7 @@ class TopProductsCard : public LoadingCard
     Q_OBJECT
 public:
     explicit TopProductsCard(QString currency, QWidget* parent = nullptr);
-    // Rows of "product_name", "total_qty", "total_revenue".
-    void showProducts(const QList<QVariantMap>& rows);
+    void showProducts(const QList<ProductSales>& rows);
 
 private:
     QString m_currency;
@@ -107,8 +104,7 @@ class SellersCard : public LoadingCard
     Q_OBJECT
 public:
     SellersCard(QString currency, double ratePercent, QWidget* parent = nullptr);
-    // Rows of "seller_name", "sale_count", "total_sales", "total_returns".
-    void showSellers(const QList<QVariantMap>& rows);
+    void showSellers(const QList<SellerSales>& rows);
 
 private:
     QString m_currency;

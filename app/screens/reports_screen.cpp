@@ -6,10 +6,10 @@
 #include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/excel_service.h"
-#include "services/image_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/money.h"
+#include "widgets/document_output.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/date_picker_dialog.h"
 #include "widgets/kit/icon_button.h"
@@ -21,32 +21,16 @@
 #include "widgets/kit/states.h"
 
 #include <QBoxLayout>
-#include <QFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
-#include <stdexcept>
 
 namespace
 {
 
 const QString kExportFailed = QStringLiteral("تعذر تصدير التقرير: ");
-
-// Writes the workbook where the user chose; what went wrong, or nothing.
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("cannot open ") + path + QStringLiteral(": ") + file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString();
-    return QString();
-}
 
 } // namespace
 
@@ -267,7 +251,7 @@ QCoro::Task<void> ReportsScreen::readProfit(quint64 load, QPointer<ProfitCard> c
     const ReportPeriod period = m_period;
     try {
         auto reading = db.getProfitRange(period.start(), period.end());
-        const QVariantMap profit = co_await reading;
+        const ProfitFigures profit = co_await reading;
         if (!self || !card || load != m_loads)
             co_return;
         card->showProfit(profit);
@@ -284,7 +268,7 @@ QCoro::Task<void> ReportsScreen::readTopProducts(quint64 load, QPointer<TopProdu
     const ReportPeriod period = m_period;
     try {
         auto reading = db.rawTopProducts(records::isoTimestamp(period.start()), records::isoTimestamp(period.end()));
-        const QList<QVariantMap> rows = co_await reading;
+        const QList<ProductSales> rows = co_await reading;
         if (!self || !card || load != m_loads)
             co_return;
         card->showProducts(rows);
@@ -301,7 +285,7 @@ QCoro::Task<void> ReportsScreen::readSellers(quint64 load, QPointer<SellersCard>
     const ReportPeriod period = m_period;
     try {
         auto reading = db.getMonthlySalesBySeller(period.start(), period.end());
-        const QList<QVariantMap> rows = co_await reading;
+        const QList<SellerSales> rows = co_await reading;
         if (!self || !card || load != m_loads)
             co_return;
         card->showSellers(rows);
@@ -357,7 +341,7 @@ QCoro::Task<void> ReportsScreen::exportReport()
     input.start = period.start();
     input.end = period.end();
     input.commissionRate = context.settings.get(settings::kCommissionRate);
-    QString path;
+    bool written = false;
     try {
         auto readingSales = context.db.getSalesByDateRange(input.start, input.end);
         input.sales = co_await readingSales;
@@ -365,30 +349,13 @@ QCoro::Task<void> ReportsScreen::exportReport()
         input.returnsBySale = co_await readingReturns;
         auto readingProducts =
             context.db.rawTopProducts(records::isoTimestamp(input.start), records::isoTimestamp(input.end));
-        input.productRows = co_await readingProducts;
+        input.products = co_await readingProducts;
         auto readingSellers = context.db.getMonthlySalesBySeller(input.start, input.end);
-        input.sellerRows = co_await readingSellers;
-        auto building = context.excel.buildReportBytesAsync(input);
-        const QByteArray bytes = co_await building;
+        input.sellers = co_await readingSellers;
         if (!self)
             co_return;
-
-        const std::shared_ptr<FileDialogProvider> dialogs = context.images.dialogProvider();
-        if (!dialogs)
-            throw std::runtime_error("no file dialogs installed");
-        FileDialogRequest request = ImageService::filterFor({QStringLiteral("xlsx")});
-        request.title = QStringLiteral("حفظ التقرير");
-        request.suggestedName = ExcelService::reportFileName(input.start, input.end);
-        auto asking = dialogs->saveFile(request);
-        path = co_await asking;
-        if (!self)
-            co_return;
-        if (!path.isEmpty()) {
-            QFuture<QString> writing = QtConcurrent::run([path, bytes] { return writeFile(path, bytes); });
-            const QString problem = co_await writing;
-            if (!problem.isEmpty())
-                throw std::runtime_error(problem.toStdString());
-        }
+        auto exporting = DocumentOutput::exportReport(context, this, input);
+        written = co_await exporting;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "exporting a report");
         if (self) {
@@ -402,6 +369,6 @@ QCoro::Task<void> ReportsScreen::exportReport()
         co_return;
     m_exporting = false;
     m_exportButton->setBusy(false);
-    if (!path.isEmpty())
+    if (written)
         showMessage(this, QStringLiteral("تم تصدير التقرير بنجاح"));
 }

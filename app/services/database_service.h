@@ -2,7 +2,7 @@
 // The single gateway to the shop's database file. One worker thread owns the
 // SQLite connection and runs every operation in the order they were started;
 // callers on the UI thread co_await the result. Failures (SqliteError,
-// RecordTypeError, RestoreError, ...) are rethrown to the awaiting caller,
+// InvalidInputError, RestoreError, ...) are rethrown to the awaiting caller,
 // never swallowed.
 //
 // Arguments are taken by value: the caller may be gone or have changed its
@@ -194,20 +194,18 @@ public:
     QCoro::Task<QList<PurchaseItem>> getPurchaseItems(qint64 purchaseId);
 
     // Reporting
-    // "sales_count" and "total_revenue".
-    QCoro::Task<QVariantMap> getSalesSummary();
+    QCoro::Task<SalesTotals> getSalesSummary();
     QCoro::Task<double> getTotalProfit();
-    // "gross_profit", "total_returns" and "net_profit".
-    QCoro::Task<QVariantMap> getProfitRange(QDateTime start, QDateTime end);
+    QCoro::Task<ProfitFigures> getProfitRange(QDateTime start, QDateTime end);
     // Day key (ISO-8601 text of the local midnight) -> that day's sales, in day order.
     QCoro::Task<QList<QPair<QString, double>>> getDailySalesRange(QDateTime start, QDateTime end);
     QCoro::Task<QList<Sale>> getSalesByDateRange(QDateTime start, QDateTime end);
-    // At most ten rows of "product_name", "total_qty", "total_revenue".
-    QCoro::Task<QList<QVariantMap>> rawTopProducts(QString start, QString end);
-    // Rows of "seller_name", "sale_count", "total_sales", "total_returns".
-    QCoro::Task<QList<QVariantMap>> getMonthlySalesBySeller(QDateTime start, QDateTime end);
+    // At most ten products, most pieces first.
+    QCoro::Task<QList<ProductSales>> rawTopProducts(QString start, QString end);
+    // The sellers of the period's sales, most sold first.
+    QCoro::Task<QList<SellerSales>> getMonthlySalesBySeller(QDateTime start, QDateTime end);
     // Sale id -> amount returned on it within the period.
-    QCoro::Task<QMap<qint64, double>> getReturnsBySale(QDateTime start, QDateTime end);
+    QCoro::Task<QMap<qint64, money::Cents>> getReturnsBySale(QDateTime start, QDateTime end);
     // Everything the dashboard shows, for the week that ends at `now`.
     QCoro::Task<DashboardFigures> getDashboardFigures(QDateTime now);
     // A period's count, revenue and days with sales (both ends included, as

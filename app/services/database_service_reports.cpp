@@ -6,7 +6,7 @@
 #include "services/data/reports.h"
 #include "services/database_worker.h"
 
-QCoro::Task<QVariantMap> DatabaseService::getSalesSummary()
+QCoro::Task<SalesTotals> DatabaseService::getSalesSummary()
 {
     return run([](SqliteConnection& db) { return reports::getSalesSummary(db); });
 }
@@ -16,7 +16,7 @@ QCoro::Task<double> DatabaseService::getTotalProfit()
     return run([](SqliteConnection& db) { return reports::getTotalProfit(db); });
 }
 
-QCoro::Task<QVariantMap> DatabaseService::getProfitRange(QDateTime start, QDateTime end)
+QCoro::Task<ProfitFigures> DatabaseService::getProfitRange(QDateTime start, QDateTime end)
 {
     return run([start, end](SqliteConnection& db) { return reports::getProfitRange(db, start, end); });
 }
@@ -31,17 +31,17 @@ QCoro::Task<QList<Sale>> DatabaseService::getSalesByDateRange(QDateTime start, Q
     return run([start, end](SqliteConnection& db) { return reports::getSalesByDateRange(db, start, end); });
 }
 
-QCoro::Task<QList<QVariantMap>> DatabaseService::rawTopProducts(QString start, QString end)
+QCoro::Task<QList<ProductSales>> DatabaseService::rawTopProducts(QString start, QString end)
 {
     return run([start, end](SqliteConnection& db) { return reports::rawTopProducts(db, start, end); });
 }
 
-QCoro::Task<QList<QVariantMap>> DatabaseService::getMonthlySalesBySeller(QDateTime start, QDateTime end)
+QCoro::Task<QList<SellerSales>> DatabaseService::getMonthlySalesBySeller(QDateTime start, QDateTime end)
 {
     return run([start, end](SqliteConnection& db) { return reports::getMonthlySalesBySeller(db, start, end); });
 }
 
-QCoro::Task<QMap<qint64, double>> DatabaseService::getReturnsBySale(QDateTime start, QDateTime end)
+QCoro::Task<QMap<qint64, money::Cents>> DatabaseService::getReturnsBySale(QDateTime start, QDateTime end)
 {
     return run([start, end](SqliteConnection& db) { return reports::getReturnsBySale(db, start, end); });
 }

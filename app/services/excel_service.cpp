@@ -1,6 +1,6 @@
 #include "services/excel_service.h"
 
-#include "models/record_support.h"
+#include "models/report_period.h"
 #include "utils/helpers.h"
 
 #include <QFile>
@@ -11,7 +11,6 @@
 
 #include <xlsxwriter.h>
 
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -50,36 +49,12 @@ public:
         check(worksheet_write_number(m_sheet, lxw_row_t(m_row), lxw_col_t(m_column++), double(value), format));
     }
 
-    void decimal(double value, lxw_format* format = nullptr)
+    // An amount: the number of its whole cents, as the screens show it.
+    void amount(money::Cents value, lxw_format* format = nullptr)
     {
-        check(worksheet_write_number(m_sheet, lxw_row_t(m_row), lxw_col_t(m_column++), value, format));
+        check(
+            worksheet_write_number(m_sheet, lxw_row_t(m_row), lxw_col_t(m_column++), money::fromCents(value), format));
     }
-
-    // A value as the database gave it: whole numbers stay integer cells,
-    // reals become decimal cells, texts text cells; anything else is left empty.
-    void value(const QVariant& value, lxw_format* format = nullptr)
-    {
-        if (records::isIntegerKind(value)) {
-            integer(value.toLongLong(), format);
-            return;
-        }
-        switch (value.typeId()) {
-        case QMetaType::Double:
-            decimal(value.toDouble(), format);
-            break;
-        case QMetaType::Float:
-            integer(qint64(std::trunc(value.toDouble())), format);
-            break;
-        case QMetaType::QString:
-            text(value.toString(), format);
-            break;
-        default:
-            skip();
-            break;
-        }
-    }
-
-    void skip() { ++m_column; }
 
     // A row of styled cells: `first` written by the caller, then empty texts up
     // to `width` cells.
@@ -134,22 +109,23 @@ void writeSalesSheet(lxw_workbook* workbook, const ReportInput& input, lxw_forma
                QStringLiteral("الصافي")},
               header);
 
-    double totalAmount = 0;
+    money::Cents totalAmount = 0;
     for (const Sale& sale : input.sales) {
-        const double returned = sale.id ? input.returnsBySale.value(*sale.id, 0.0) : 0.0;
+        const money::Cents total = money::toCents(sale.totalAmount);
+        const money::Cents returned = sale.id ? input.returnsBySale.value(*sale.id, 0) : 0;
         sheet.nextRow();
         sheet.text(QStringLiteral("فاتورة #") + (sale.id ? QString::number(*sale.id) : QString()));
         sheet.text(helpers::formatDateTime(sale.createdAt));
         sheet.text(sale.sellerName.isEmpty() ? QStringLiteral("-") : sale.sellerName);
         sheet.text(sale.paymentMethod);
-        sheet.decimal(sale.totalAmount);
-        sheet.decimal(returned);
-        sheet.decimal(sale.totalAmount - returned);
-        totalAmount += sale.totalAmount;
+        sheet.amount(total);
+        sheet.amount(returned);
+        sheet.amount(total - returned);
+        totalAmount += total;
     }
 
-    double totalReturns = 0;
-    for (const double amount : input.returnsBySale) {
+    money::Cents totalReturns = 0;
+    for (const money::Cents amount : input.returnsBySale) {
         totalReturns += amount;
     }
 
@@ -157,7 +133,7 @@ void writeSalesSheet(lxw_workbook* workbook, const ReportInput& input, lxw_forma
     sheet.nextRow();
     sheet.text(QStringLiteral("إجمالي المبيعات"));
     sheet.fillTo(4, nullptr);
-    sheet.decimal(totalAmount);
+    sheet.amount(totalAmount);
     sheet.fillTo(kWidth, nullptr);
 
     sheet.nextRow();
@@ -169,7 +145,7 @@ void writeSalesSheet(lxw_workbook* workbook, const ReportInput& input, lxw_forma
     sheet.nextRow();
     sheet.text(QStringLiteral("إجمالي المرتجعات"), total);
     sheet.fillTo(5, total);
-    sheet.decimal(totalReturns, total);
+    sheet.amount(totalReturns, total);
     sheet.fillTo(kWidth, total);
 }
 
@@ -179,11 +155,11 @@ void writeProductsSheet(lxw_workbook* workbook, const ReportInput& input, lxw_fo
     sheet.nextRow();
     sheet.text(QStringLiteral("أفضل المنتجات مبيعاً"));
     headerRow(sheet, {QStringLiteral("المنتج"), QStringLiteral("الكمية"), QStringLiteral("الإيراد")}, header);
-    for (const QVariantMap& row : input.productRows) {
+    for (const ProductSales& product : input.products) {
         sheet.nextRow();
-        sheet.text(row.value(QStringLiteral("product_name")).toString());
-        sheet.integer(row.value(QStringLiteral("total_qty")).toLongLong());
-        sheet.value(row.value(QStringLiteral("total_revenue")));
+        sheet.text(product.productName);
+        sheet.integer(product.pieces);
+        sheet.amount(product.revenue);
     }
 }
 
@@ -193,35 +169,27 @@ void writeSellersSheet(lxw_workbook* workbook, const ReportInput& input, lxw_for
     sheet.nextRow();
     sheet.text(QStringLiteral("عمولات البائعين"));
     sheet.nextRow();
-    // The rate with no decimals, halves upwards.
     const double rate = input.commissionRate;
-    const qint64 shownRate = std::isfinite(rate) ? qint64(std::floor(rate + 0.5)) : 0;
-    sheet.text(QStringLiteral("نسبة العمولة: ") + QString::number(shownRate) + QStringLiteral("%"));
+    sheet.text(QStringLiteral("نسبة العمولة: ") + report_rules::rateBadge(rate));
     headerRow(sheet,
               {QStringLiteral("البائع"), QStringLiteral("عدد الفواتير"), QStringLiteral("إجمالي المبيعات"),
                QStringLiteral("المرتجعات"), QStringLiteral("الصافي"), QStringLiteral("العمولة")},
               header);
 
-    double totalCommission = 0;
-    for (const QVariantMap& row : input.sellerRows) {
-        const double sales = row.value(QStringLiteral("total_sales")).toDouble();
-        const double returns = row.value(QStringLiteral("total_returns")).toDouble();
-        const double net = sales - returns;
-        const double commission = net * rate / 100.0;
-        totalCommission += commission;
+    for (const SellerSales& seller : input.sellers) {
         sheet.nextRow();
-        sheet.text(row.value(QStringLiteral("seller_name")).toString());
-        sheet.integer(row.value(QStringLiteral("sale_count")).toLongLong());
-        sheet.decimal(sales);
-        sheet.decimal(returns);
-        sheet.decimal(net);
-        sheet.decimal(commission);
+        sheet.text(seller.sellerName);
+        sheet.integer(seller.saleCount);
+        sheet.amount(seller.sales);
+        sheet.amount(seller.returns);
+        sheet.amount(seller.net());
+        sheet.amount(report_rules::commission(seller.net(), rate));
     }
 
     sheet.nextRow();
     sheet.text(QStringLiteral("إجمالي العمولات"), total);
     sheet.fillTo(5, total);
-    sheet.decimal(totalCommission, total);
+    sheet.amount(report_rules::totalCommission(input.sellers, rate), total);
 }
 
 QByteArray buildWorkbook(const ReportInput& input)

@@ -7,13 +7,14 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
 #include <stdexcept>
 
 #include "models/sale.h"
+#include "models/shop_figures.h"
+#include "utils/money.h"
 
 // The workbook could not be written; what() is a readable UTF-8 message.
 class ReportError : public std::runtime_error
@@ -22,15 +23,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Everything one report shows, as the reports screen has read it.
+// Everything one report shows, as the reports screen has read it. Every
+// amount the workbook holds is whole cents, worked out by the rules the
+// screen shows them by (report_rules).
 struct ReportInput
 {
     QDateTime start; // first instant of the period
     QDateTime end; // first instant after the period
     QList<Sale> sales; // the period's sales, newest first
-    QMap<qint64, double> returnsBySale; // returns recorded in the period, per sale id
-    QList<QVariantMap> sellerRows; // "seller_name", "sale_count", "total_sales", "total_returns"
-    QList<QVariantMap> productRows; // "product_name", "total_qty", "total_revenue"
+    QMap<qint64, money::Cents> returnsBySale; // returns recorded in the period, per sale id
+    QList<SellerSales> sellers;
+    QList<ProductSales> products;
     double commissionRate = 0; // percent
 };
 

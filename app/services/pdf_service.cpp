@@ -3,6 +3,7 @@
 #include "services/settings_service.h"
 #include "utils/fonts.h"
 #include "utils/helpers.h"
+#include "utils/money.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -495,7 +496,7 @@ private:
             fillCell(table, row, Quantity, {QString::number(item.quantity)}, rowText, alignments[Quantity], cell);
             fillCell(table, row, Price, {PdfService::formatMoney(currency, item.unitPrice)}, rowText, alignments[Price],
                      cell);
-            fillCell(table, row, Total, {PdfService::formatMoney(currency, item.unitPrice * item.quantity)}, rowText,
+            fillCell(table, row, Total, {PdfService::formatMoney(currency, money::fromCents(item.total()))}, rowText,
                      alignments[Total], cell);
         }
         leaveTable(cursor, table);

@@ -80,8 +80,45 @@ Cents percentOf(Cents amount, double percent)
 {
     if (!std::isfinite(percent))
         return 0;
-    // The product in cents is rounded once, on its exact value.
-    return toCents(static_cast<double>(amount) * percent / 10000.0);
+    // The rate as the decimal it was typed as: the shortest text that reads
+    // back as the same double (2.5, 0.4999). amount × digits ÷ (100 × 10^k)
+    // is then worked out in integers and rounded once, so an exact half cent
+    // (99.50 at 5 % = 4.975) goes away from zero, which the quotient of
+    // doubles (4.97499…) would not.
+    std::array<char, 64> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), percent, std::chars_format::fixed);
+    __int128 digits = 0;
+    int decimals = 0;
+    int count = 0;
+    bool afterPoint = false;
+    bool exact = written.ec == std::errc();
+    for (const char* c = buffer.data(); exact && c != written.ptr; ++c) {
+        if (*c == '-')
+            continue;
+        if (*c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        digits = digits * 10 + (*c - '0');
+        decimals += afterPoint ? 1 : 0;
+        // Beyond 18 digits the integers below could overflow.
+        exact = digits == 0 || ++count <= 18;
+    }
+    constexpr Cents kLargest = Cents(1) << 62;
+    if (!exact || amount >= kLargest || amount <= -kLargest)
+        return toCents(static_cast<double>(amount) * percent / 10000.0);
+    __int128 divisor = 100;
+    for (int i = 0; i < decimals; ++i)
+        divisor *= 10;
+    const __int128 product = static_cast<__int128>(amount < 0 ? -amount : amount) * digits;
+    __int128 cents = product / divisor;
+    if ((product % divisor) * 2 >= divisor)
+        ++cents;
+    const bool negative = (amount < 0) != (percent < 0);
+    constexpr __int128 kLimit = static_cast<__int128>(9.0e16);
+    if (cents > kLimit)
+        cents = kLimit;
+    return static_cast<Cents>(negative ? -cents : cents);
 }
 
 } // namespace money

@@ -22,7 +22,9 @@ double round(double amount);
 // A remaining amount below half a cent counts as paid (older files may hold
 // leftovers such as 2.8e-17).
 bool isSettled(double remaining);
-// `amount` × `percent` / 100, rounded to the cent (a tax or a discount rate).
+// `amount` × `percent` / 100, rounded to the cent, halves away from zero,
+// with the rate taken as the decimal it reads as (a tax, a discount or a
+// commission rate).
 Cents percentOf(Cents amount, double percent);
 
 } // namespace money

@@ -1,5 +1,6 @@
 #include "widgets/document_output.h"
 
+#include "services/image_service.h"
 #include "services/pdf_service.h"
 #include "services/settings_service.h"
 #include "widgets/kit/dialogs.h"
@@ -16,8 +17,13 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
+
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace DocumentOutput
 {
@@ -51,6 +57,22 @@ QCoro::Task<bool> offerPdf(QWidget* parent, QByteArray pdf, QString suggested)
     }
     writeFile(path, pdf);
     co_return true;
+}
+
+// writeFile on a worker thread; its failure is thrown here.
+QCoro::Task<void> writeFileAside(QString path, QByteArray bytes)
+{
+    QFuture<std::exception_ptr> writing = QtConcurrent::run([path, bytes]() -> std::exception_ptr {
+        try {
+            writeFile(path, bytes);
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    const std::exception_ptr failure = co_await writing;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -98,13 +120,19 @@ QCoro::Task<bool> exportReport(AppContext context, QWidget* parent, ReportInput 
     if (bytes.isEmpty() || (parent && !guard)) {
         co_return false;
     }
-    auto answer =
-        FileDialogs::saveFile(guard.data(), QStringLiteral("حفظ التقرير"), suggested, QStringLiteral("Excel (*.xlsx)"));
+    FileDialogRequest request;
+    request.title = QStringLiteral("حفظ التقرير");
+    request.filterName = QStringLiteral("Excel (*.xlsx)");
+    request.patterns = {QStringLiteral("*.xlsx")};
+    request.suggestedName = suggested;
+    auto answer = context.dialogs.saveFile(request);
     const QString path = co_await answer;
     if (path.isEmpty()) {
         co_return false;
     }
-    writeFile(path, bytes);
+    // Written where the user chose even when the screen went meanwhile.
+    auto writing = writeFileAside(path, bytes);
+    co_await writing;
     co_return true;
 }
 

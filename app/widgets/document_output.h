@@ -26,8 +26,12 @@ QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, Q
 // when a file was written; false when the user cancelled.
 QCoro::Task<bool> saveReceiptPdf(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items);
 
-// Builds the workbook off the UI thread, then offers to save it under the
-// period's file name. True only when a file was written.
+// The one way a report workbook reaches the user: built off the UI thread,
+// the context's save dialog asked for a place under the period's file name,
+// then written there whole off the UI thread (a failed write leaves no part
+// of a file and an existing file as it was). True only when a file was
+// written; false when the user cancelled, or when `parent` went away before
+// the dialog was to open.
 QCoro::Task<bool> exportReport(AppContext context, QWidget* parent, ReportInput input);
 
 // Opens the print dialog on a page of the label's size and prints one label

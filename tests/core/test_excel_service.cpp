@@ -254,14 +254,6 @@ Sale sale(qint64 id, QDateTime time, const QString& seller, const QString& metho
     return result;
 }
 
-QVariantMap sellerRow(const QString& name, qlonglong count, double sales, double returns)
-{
-    return {{QStringLiteral("seller_name"), name},
-            {QStringLiteral("sale_count"), count},
-            {QStringLiteral("total_sales"), sales},
-            {QStringLiteral("total_returns"), returns}};
-}
-
 // May 2024: sale 3 returned in full and without a seller, sale 2 by سارة with
 // 50 returned, sale 1 by منى; 30 returned in May for sale 99 of April.
 ReportInput may2024(double rate)
@@ -274,16 +266,9 @@ ReportInput may2024(double rate)
         sale(2, QDateTime(QDate(2024, 5, 10), QTime(9, 7)), QStringLiteral("سارة"), QStringLiteral("بطاقة"), 1000),
         sale(1, QDateTime(QDate(2024, 5, 2), QTime(18, 30)), QStringLiteral("منى"), QStringLiteral("تحويل بنكي"), 99.5),
     };
-    input.returnsBySale = {{3, 200.0}, {2, 50.0}, {99, 30.0}};
-    input.sellerRows = {sellerRow(QStringLiteral("سارة"), 1, 1000, 50), sellerRow(QStringLiteral("منى"), 1, 99.5, 0)};
-    input.productRows = {
-        {{QStringLiteral("product_name"), QStringLiteral("قميص")},
-         {QStringLiteral("total_qty"), qlonglong(7)},
-         {QStringLiteral("total_revenue"), qlonglong(700)}},
-        {{QStringLiteral("product_name"), QStringLiteral("فستان")},
-         {QStringLiteral("total_qty"), qlonglong(3)},
-         {QStringLiteral("total_revenue"), 450.5}},
-    };
+    input.returnsBySale = {{3, 20000}, {2, 5000}, {99, 3000}};
+    input.sellers = {{QStringLiteral("سارة"), 1, 100000, 5000}, {QStringLiteral("منى"), 1, 9950, 0}};
+    input.products = {{QStringLiteral("قميص"), 7, 70000}, {QStringLiteral("فستان"), 3, 45050}};
     input.commissionRate = rate;
     return input;
 }
@@ -340,7 +325,7 @@ TEST_F(ExcelServiceTest, SalesSheetOfAMonth)
                 });
 }
 
-TEST_F(ExcelServiceTest, ProductsSheetKeepsIntegerAndDecimalRevenue)
+TEST_F(ExcelServiceTest, ProductsSheetOfAMonth)
 {
     const Workbook workbook = build(may2024(5));
     expectSheet(workbook, 1, QStringLiteral("أفضل المنتجات"),
@@ -352,6 +337,8 @@ TEST_F(ExcelServiceTest, ProductsSheetKeepsIntegerAndDecimalRevenue)
                 });
 }
 
+// Each commission to the cent as the reports screen shows it, the total the
+// sum of the rows.
 TEST_F(ExcelServiceTest, CommissionsAtEachRate)
 {
     struct Case
@@ -361,8 +348,9 @@ TEST_F(ExcelServiceTest, CommissionsAtEachRate)
         double sara;
         double mona;
     };
-    for (const Case& c : {Case{5, QStringLiteral("5%"), 47.5, 4.975}, Case{0, QStringLiteral("0%"), 0, 0},
-                          Case{2.5, QStringLiteral("3%"), 23.75, 2.4875}}) {
+    // 99.50 at 5 % is 4.975 and at 2.5 % 2.4875.
+    for (const Case& c : {Case{5, QStringLiteral("5%"), 47.5, 4.98}, Case{0, QStringLiteral("0%"), 0, 0},
+                          Case{2.5, QStringLiteral("3%"), 23.75, 2.49}}) {
         SCOPED_TRACE(c.rate);
         const Workbook workbook = build(may2024(c.rate));
         expectSheet(
@@ -378,12 +366,36 @@ TEST_F(ExcelServiceTest, CommissionsAtEachRate)
     }
 }
 
+// Three sellers at 10.30 net and 2.5 %: 0.2575 each, shown as 0.26, so the
+// total is 0.78, not 0.7725 rounded.
+TEST_F(ExcelServiceTest, CommissionCellsHoldTheShownCents)
+{
+    ReportInput input = may2024(2.5);
+    input.sellers = {
+        {QStringLiteral("أ"), 1, 1030, 0}, {QStringLiteral("ب"), 2, 1100, 70}, {QStringLiteral("ج"), 2, 2060, 1030}};
+    const Workbook workbook = build(input);
+    expectSheet(workbook, 2, QStringLiteral("عمولات البائعين"),
+                {
+                    {{s(QStringLiteral("عمولات البائعين"))}},
+                    {{s(QStringLiteral("نسبة العمولة: 3%"))}},
+                    {kSellersHeader, QStringLiteral("header")},
+                    {{s(QStringLiteral("أ")), n(1), n(10.3), n(0), n(10.3), n(0.26)}},
+                    {{s(QStringLiteral("ب")), n(2), n(11), n(0.7), n(10.3), n(0.26)}},
+                    {{s(QStringLiteral("ج")), n(2), n(20.6), n(10.3), n(10.3), n(0.26)}},
+                    {{s(QStringLiteral("إجمالي العمولات")), {}, {}, {}, {}, n(0.78)}, QStringLiteral("total")},
+                });
+    // The cells hold the cents themselves, not a near value.
+    const Sheet& sheet = workbook.sheet(2);
+    EXPECT_EQ(sheet.cells.value(QStringLiteral("F4")), QStringLiteral("n:0.26"));
+    EXPECT_EQ(sheet.cells.value(QStringLiteral("F7")), QStringLiteral("n:0.78"));
+}
+
 TEST_F(ExcelServiceTest, EmptyPeriodStillHasEverySheet)
 {
     ReportInput input;
     input.start = QDateTime(QDate(2024, 5, 3), QTime(0, 0));
     input.end = QDateTime(QDate(2024, 5, 11), QTime(0, 0));
-    input.returnsBySale = {{99, 30.0}};
+    input.returnsBySale = {{99, 3000}};
     input.commissionRate = 5;
     const Workbook workbook = build(input);
     expectSheet(workbook, 0, QStringLiteral("مبيعات الفترة"),

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -261,12 +263,52 @@ TEST(ReportRules, CommissionAndBadge)
     } cases[] = {
         {95000, 5, 4750, "5%"}, // (1000 - 50) at 5 % = 47.50
         {100000, 2.5, 2500, "3%"}, // the badge rounds halves up, the commission uses 2.5
-        {100000, 0, 0, "0%"},       {333, 2.5, 8, "3%"}, // 8.325 cents
+        {100000, 0, 0, "0%"},
+        {333, 2.5, 8, "3%"}, // 8.325 cents
         {100000, 1.49, 1490, "1%"},
+        {1030, 2.5, 26, "3%"}, // 25.75 cents: halves and above go up
+        {1020, 2.5, 26, "3%"}, // 25.5 cents
+        {1019, 2.5, 25, "3%"}, // 25.475 cents
+        {1, 49.99, 0, "50%"},
+        {1, 50, 1, "50%"}, // half a cent
+        {0, 7, 0, "7%"},
+        {-1030, 2.5, -26, "3%"}, // a net below zero, halves away from zero
+        {100000, 0.4999, 500, "0%"},
+        {100000, std::nan(""), 0, "0%"},
+        {100000, std::numeric_limits<double>::infinity(), 0, "0%"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(report_rules::commission(c.net, c.rate), c.commission) << c.net << " @ " << c.rate;
         EXPECT_EQ(report_rules::rateBadge(c.rate), QString::fromLatin1(c.badge)) << c.rate;
+    }
+}
+
+// The total under the sellers is the sum of the commissions as each row shows
+// them, never the commission of the summed nets.
+TEST(ReportRules, TotalCommissionAddsTheShownRows)
+{
+    auto seller = [](money::Cents sales, money::Cents returns) {
+        return SellerSales{QStringLiteral("s"), 1, sales, returns};
+    };
+    const struct
+    {
+        const char* what;
+        QList<SellerSales> sellers;
+        double rate;
+        money::Cents total;
+    } cases[] = {
+        {"three at 10.30 net", {seller(1030, 0), seller(1100, 70), seller(2060, 1030)}, 2.5, 78}, // not 77.25
+        {"no sellers", {}, 5, 0},
+        {"no rate", {seller(95000, 0), seller(9900, 0)}, 0, 0},
+        {"returns take off", {seller(100000, 5000), seller(9900, 0)}, 5, 4750 + 495}, // 950.00 and 99.00 at 5 %
+        {"all returned", {seller(5000, 5000)}, 5, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(report_rules::totalCommission(c.sellers, c.rate), c.total) << c.what;
+        money::Cents shown = 0;
+        for (const SellerSales& row : c.sellers)
+            shown += report_rules::commission(row.net(), c.rate);
+        EXPECT_EQ(shown, c.total) << c.what;
     }
 }
 

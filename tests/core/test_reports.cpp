@@ -79,9 +79,7 @@ protected:
 
 TEST_F(Reports, AllTimeTotals)
 {
-    const QVariantMap summary = awaitResult(service().getSalesSummary());
-    EXPECT_EQ(summary.value("sales_count"), QVariant(6.0));
-    EXPECT_EQ(summary.value("total_revenue"), QVariant(1065.0));
+    EXPECT_EQ(awaitResult(service().getSalesSummary()), (SalesTotals{6, 106500}));
     // 200 + 60 + 80 + 20 + 40; the line of the vanished product counts nowhere.
     EXPECT_EQ(awaitResult(service().getTotalProfit()), 400.0);
     EXPECT_EQ(awaitResult(service().getProductCount()), 2);
@@ -90,11 +88,11 @@ TEST_F(Reports, AllTimeTotals)
 
 TEST_F(Reports, ProfitOfThePeriod)
 {
-    const QVariantMap profit = awaitResult(service().getProfitRange(kStart, kEnd));
+    const ProfitFigures profit = awaitResult(service().getProfitRange(kStart, kEnd));
     // S2 60 + S3 80 + S4 75 (no cost known) + S5 20; returns R1 and R2 are dated in May.
-    EXPECT_EQ(profit.value("gross_profit").toDouble(), 235.0);
-    EXPECT_EQ(profit.value("total_returns").toDouble(), 100.0);
-    EXPECT_EQ(profit.value("net_profit").toDouble(), 135.0);
+    EXPECT_EQ(profit.grossProfit, 23500);
+    EXPECT_EQ(profit.returns, 10000);
+    EXPECT_EQ(profit.netProfit(), 13500);
 }
 
 TEST_F(Reports, SalesOfThePeriodNewestFirstWithBothEndsIncluded)
@@ -123,36 +121,28 @@ TEST_F(Reports, DailySalesSeedEveryDayAndFillTheSoldOnes)
 
 TEST_F(Reports, TopProductsByPiecesSold)
 {
-    const QList<QVariantMap> top =
+    const QList<ProductSales> top =
         awaitResult(service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
     ASSERT_EQ(top.size(), 3);
-    EXPECT_EQ(top[0].value("product_name").toString(), QStringLiteral("قميص"));
-    EXPECT_EQ(top[0].value("total_qty"), QVariant(qlonglong(4)));
-    EXPECT_EQ(top[0].value("total_revenue").toDouble(), 200.0);
-    EXPECT_EQ(top[1].value("product_name").toString(), QStringLiteral("بنطال"));
-    EXPECT_EQ(top[1].value("total_qty").toLongLong(), 2);
-    EXPECT_EQ(top[2].value("product_name").toString(), QStringLiteral("ملغى"));
-    EXPECT_EQ(top[2].value("total_revenue").toDouble(), 75.0);
+    EXPECT_EQ(top[0], (ProductSales{QStringLiteral("قميص"), 4, 20000}));
+    EXPECT_EQ(top[1].productName, QStringLiteral("بنطال"));
+    EXPECT_EQ(top[1].pieces, 2);
+    EXPECT_EQ(top[2].productName, QStringLiteral("ملغى"));
+    EXPECT_EQ(top[2].revenue, 7500);
 }
 
 TEST_F(Reports, SellersOfThePeriodWithTheReturnsOfTheirSales)
 {
-    const QList<QVariantMap> sellers = awaitResult(service().getMonthlySalesBySeller(kStart, kEnd));
-    ASSERT_EQ(sellers.size(), 2); // S4 has no seller
-    // Ali: S2 and S5; R2 and R4 belong to them, whatever their dates. R1 is of an April sale.
-    EXPECT_EQ(sellers[0].value("seller_name").toString(), "Ali");
-    EXPECT_EQ(sellers[0].value("sale_count").toLongLong(), 2);
-    EXPECT_EQ(sellers[0].value("total_sales").toDouble(), 200.0);
-    EXPECT_EQ(sellers[0].value("total_returns").toDouble(), 60.0);
-    EXPECT_EQ(sellers[1].value("seller_name").toString(), "Mona");
-    EXPECT_EQ(sellers[1].value("sale_count").toLongLong(), 1);
-    EXPECT_EQ(sellers[1].value("total_sales").toDouble(), 190.0);
-    EXPECT_EQ(sellers[1].value("total_returns").toDouble(), 100.0);
+    // S4 has no seller. Ali: S2 and S5; R2 and R4 belong to them, whatever
+    // their dates. R1 is of an April sale.
+    EXPECT_EQ(awaitResult(service().getMonthlySalesBySeller(kStart, kEnd)),
+              (QList<SellerSales>{{QStringLiteral("Ali"), 2, 20000, 6000}, {QStringLiteral("Mona"), 1, 19000, 10000}}));
 }
 
 TEST_F(Reports, ReturnsOfThePeriodPerSale)
 {
-    EXPECT_EQ(awaitResult(service().getReturnsBySale(kStart, kEnd)), (QMap<qint64, double>{{s1, 50.0}, {s2, 50.0}}));
+    EXPECT_EQ(awaitResult(service().getReturnsBySale(kStart, kEnd)),
+              (QMap<qint64, money::Cents>{{s1, 5000}, {s2, 5000}}));
     EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()),
               (QMap<qint64, double>{{s1, 50.0}, {s2, 50.0}, {s3, 100.0}, {s5, 10.0}}));
 }
@@ -160,19 +150,16 @@ TEST_F(Reports, ReturnsOfThePeriodPerSale)
 TEST(ReportsEdges, EmptyShopStillCountsReturnsOfThePeriod)
 {
     TempDatabase db;
-    const QVariantMap summary = awaitResult(service().getSalesSummary());
-    EXPECT_EQ(summary.value("sales_count").toDouble(), 0.0);
-    EXPECT_EQ(summary.value("total_revenue").toDouble(), 0.0);
+    EXPECT_EQ(awaitResult(service().getSalesSummary()), SalesTotals{});
     EXPECT_EQ(awaitResult(service().getTotalProfit()), 0.0);
     EXPECT_TRUE(awaitResult(service().getMonthlySalesBySeller(kStart, kEnd)).isEmpty());
 
     // A sale before the period, returned within it.
     const qint64 product = addProduct(QStringLiteral("p"), 30, 10, 1);
     shop::giveBack(sell(sale(30, std::nullopt, stamp(4, 3)), {line(product, 1, 30)}), 30, stamp(5, 3));
-    const QVariantMap profit = awaitResult(service().getProfitRange(kStart, kEnd));
-    EXPECT_EQ(profit.value("gross_profit").toDouble(), 0.0);
-    EXPECT_EQ(profit.value("total_returns").toDouble(), 30.0);
-    EXPECT_EQ(profit.value("net_profit").toDouble(), -30.0);
+    const ProfitFigures profit = awaitResult(service().getProfitRange(kStart, kEnd));
+    EXPECT_EQ(profit, (ProfitFigures{0, 3000}));
+    EXPECT_EQ(profit.netProfit(), -3000);
 }
 
 TEST(ReportsEdges, LastSevenDaysEndWithToday)
@@ -204,12 +191,12 @@ TEST(ReportsEdges, TopProductsStopAtTen)
         lines << line(product, i, 1, {}, {}, QStringLiteral("item %1").arg(i));
     lines << line(product, 20, 1, {}, {}, QString());
     sell(sale(1, std::nullopt, stamp(5, 15)), lines);
-    const QList<QVariantMap> top =
+    const QList<ProductSales> top =
         awaitResult(service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
     ASSERT_EQ(top.size(), 10);
-    EXPECT_EQ(top[0].value("product_name").toString(), QString()); // a line stored without a name
-    EXPECT_EQ(top[0].value("total_qty").toLongLong(), 20);
-    EXPECT_EQ(top[9].value("total_qty").toLongLong(), 4);
+    EXPECT_EQ(top[0].productName, QString()); // a line stored without a name
+    EXPECT_EQ(top[0].pieces, 20);
+    EXPECT_EQ(top[9].pieces, 4);
 }
 
 // Sales stamped on either side of each clock change of 2026, in every zone of

@@ -49,19 +49,19 @@ const QList<Period>& periods()
     return list;
 }
 
-// Rows as sorted maps, so rows that tie on the ordering column compare alike.
-QList<QVariantMap> sorted(QList<QVariantMap> rows, const char* key)
+// Rows sorted by name, so rows that tie on the ordering column compare alike.
+template <typename Row>
+QList<Row> sorted(QList<Row> rows, QString Row::*name)
 {
-    std::sort(rows.begin(), rows.end(), [key](const QVariantMap& a, const QVariantMap& b) {
-        return a.value(key).toString() < b.value(key).toString();
-    });
+    std::sort(rows.begin(), rows.end(), [name](const Row& a, const Row& b) { return a.*name < b.*name; });
     return rows;
 }
 
-void expectOrderedBy(const QList<QVariantMap>& rows, const char* column)
+template <typename Row, typename Value>
+void expectOrderedBy(const QList<Row>& rows, Value Row::*column)
 {
     for (qsizetype i = 1; i < rows.size(); ++i)
-        EXPECT_GE(rows[i - 1].value(column).toDouble(), rows[i].value(column).toDouble()) << column;
+        EXPECT_GE(rows[i - 1].*column, rows[i].*column);
 }
 
 // Every figure through the service against the full reading of the base
@@ -84,13 +84,15 @@ void expectFiguresMatchTheSales()
             EXPECT_EQ(figures.salesCount, scanned.salesCount);
             EXPECT_EQ(figures.revenue, scanned.revenue);
             EXPECT_EQ(figures.days, scanned.days);
-            const QList<QVariantMap> top = reports::rawTopProducts(db, from, to);
-            expectOrderedBy(top, "total_qty");
-            EXPECT_EQ(sorted(top, "product_name"), sorted(reports::scan::rawTopProducts(db, from, to), "product_name"));
-            const QList<QVariantMap> sellers = reports::getMonthlySalesBySeller(db, period.start, period.end);
-            expectOrderedBy(sellers, "total_sales");
-            EXPECT_EQ(sorted(sellers, "seller_name"),
-                      sorted(reports::scan::getMonthlySalesBySeller(db, period.start, period.end), "seller_name"));
+            const QList<ProductSales> top = reports::rawTopProducts(db, from, to);
+            expectOrderedBy(top, &ProductSales::pieces);
+            EXPECT_EQ(sorted(top, &ProductSales::productName),
+                      sorted(reports::scan::rawTopProducts(db, from, to), &ProductSales::productName));
+            const QList<SellerSales> sellers = reports::getMonthlySalesBySeller(db, period.start, period.end);
+            expectOrderedBy(sellers, &SellerSales::sales);
+            EXPECT_EQ(
+                sorted(sellers, &SellerSales::sellerName),
+                sorted(reports::scan::getMonthlySalesBySeller(db, period.start, period.end), &SellerSales::sellerName));
         }
     }));
 }

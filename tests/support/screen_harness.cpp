@@ -57,7 +57,7 @@ QString ScreenHarness::message() const
     return bar ? bar->text() : QString();
 }
 
-AppContext ScreenHarness::context(SettingsService* settings, PrinterService* printer)
+AppContext ScreenHarness::context(SettingsService* settings, PrinterService* printer, FileDialogProvider* dialogs)
 {
     const AppContext shared = sharedAppContext();
     // Lives until exit like the shared services; never the real printers.
@@ -65,8 +65,8 @@ AppContext ScreenHarness::context(SettingsService* settings, PrinterService* pri
         new PrinterService(nullptr, [](const PrinterConfig&) -> std::unique_ptr<PrinterTransport> {
             throw PrinterError(std::string("no printer in tests"));
         });
-    return {shared.db,    settings ? *settings : shared.settings, shared.images, shared.pdf,
-            shared.excel, printer ? *printer : *noPrinter,        shared.backups};
+    return {shared.db,    settings ? *settings : shared.settings, shared.images,  shared.pdf,
+            shared.excel, printer ? *printer : *noPrinter,        shared.backups, dialogs ? *dialogs : shared.dialogs};
 }
 
 void ScreenHarness::applyLook(bool dark)

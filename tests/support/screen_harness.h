@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class FileDialogProvider;
 class PrinterService;
 class SettingsService;
 
@@ -30,9 +31,11 @@ public:
     QString message() const;
 
     // The application's shared services, with `settings` in place of the
-    // shared store and `printer` in place of the tests' printer service when
-    // given. The tests' service reaches no printer: every job fails.
-    static AppContext context(SettingsService* settings = nullptr, PrinterService* printer = nullptr);
+    // shared store, `printer` in place of the tests' printer service and
+    // `dialogs` in place of the kit's file dialogs when given. The tests'
+    // service reaches no printer: every job fails.
+    static AppContext context(SettingsService* settings = nullptr, PrinterService* printer = nullptr,
+                              FileDialogProvider* dialogs = nullptr);
     // Applies the light or dark look with the default accent, as the root does.
     static void applyLook(bool dark);
     // Saves a picture of the window when SORVAN_SCREENSHOTS names a folder.

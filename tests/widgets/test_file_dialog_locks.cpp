@@ -16,8 +16,8 @@
 
 #include "services/data_errors.h"
 #include "services/image_service.h"
-#include "widgets/image_dialog_provider.h"
 #include "widgets/kit/file_dialogs.h"
+#include "widgets/kit_dialog_provider.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,7 +117,7 @@ private Q_SLOTS:
         db.setDatabasePath(path);
         FileDialogs::protectDatabase([&db] { return db.getDbPath(); });
         ImageService& images = ImageService::instance();
-        installImageDialogProvider(images);
+        images.setDialogProvider(kitDialogProvider());
         const qint64 product = scalar(QStringLiteral("SELECT id FROM products")).toLongLong();
         say("open");
 

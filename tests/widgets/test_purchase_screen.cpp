@@ -6,6 +6,7 @@
 #include "screens/product_picker_dialog.h"
 #include "screens/purchase_screen.h"
 #include "screens/variant_picker_dialog.h"
+#include "services/data/catalogue_rows.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "support/screen_harness.h"
@@ -53,7 +54,12 @@ qint64 addSupplier(const QString& name)
 
 Product productOf(qint64 id)
 {
-    return Product::fromMap(shop::rows(QStringLiteral("SELECT * FROM products WHERE id = ?"), {id}).first());
+    return awaitResult(shop::service().run([id](SqliteConnection& db) {
+        SqliteStatement select = db.prepare(rows::select(rows::kProductColumns, "FROM products WHERE id = ?"));
+        select.bindAll(id);
+        select.step();
+        return rows::readProduct(select);
+    }));
 }
 
 qint64 withBarcode(qint64 productId, const QString& barcode)

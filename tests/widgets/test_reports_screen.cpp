@@ -5,7 +5,6 @@
 #include "screens/reports_screen.h"
 #include "services/database_service.h"
 #include "services/excel_service.h"
-#include "services/image_service.h"
 #include "services/settings_service.h"
 #include "support/fake_file_dialogs.h"
 #include "support/screen_harness.h"
@@ -23,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <QCoro/QCoroTimer>
@@ -61,6 +61,18 @@ QByteArray unzipEntry(const QString& zipPath, const char* entry)
     return bytes;
 }
 
+// The value a sheet's XML holds for a number cell ("F4"), as written.
+QString cellText(const QString& sheetXml, const QString& cell)
+{
+    const QRegularExpression pattern(QStringLiteral("<c r=\"%1\"[^>]*><v>([^<]*)</v>").arg(cell));
+    return pattern.match(sheetXml).captured(1);
+}
+
+double cellNumber(const QString& sheetXml, const QString& cell)
+{
+    return cellText(sheetXml, cell).toDouble();
+}
+
 const ReportPeriod kMay = ReportPeriod::month(QDateTime(QDate(2024, 5, 10), QTime(12, 0)));
 const ReportPeriod kJune = ReportPeriod::month(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
 
@@ -82,7 +94,7 @@ private:
     void open()
     {
         m_settings = std::make_unique<SettingsService>();
-        m_screen = new ReportsScreen(ScreenHarness::context(m_settings.get()));
+        m_screen = new ReportsScreen(ScreenHarness::context(m_settings.get(), nullptr, m_dialogs.get()));
         m_harness->show(m_screen);
         QTRY_VERIFY(!m_screen->isLoading());
     }
@@ -147,7 +159,6 @@ private Q_SLOTS:
     {
         m_harness = std::make_unique<ScreenHarness>();
         m_dialogs = std::make_shared<FakeDialogs>();
-        ImageService::instance().setDialogProvider(m_dialogs);
         m_product = shop::addProduct(QStringLiteral("Shirt"), 100, 60, 500);
     }
 
@@ -169,11 +180,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("badge");
 
         const QList<DaySale> threeDays = {{QDate(2024, 5, 3), 100, QStringLiteral("Ali")},
-                                           {QDate(2024, 5, 3), 50, QStringLiteral("Ali")},
-                                           {QDate(2024, 5, 10), 200, QString()},
-                                           {QDate(2024, 5, 20), 80, QStringLiteral("Mona")},
-                                           // Outside May: counted nowhere.
-                                           {QDate(2024, 6, 1), 999, QStringLiteral("Ali")}};
+                                          {QDate(2024, 5, 3), 50, QStringLiteral("Ali")},
+                                          {QDate(2024, 5, 10), 200, QString()},
+                                          {QDate(2024, 5, 20), 80, QStringLiteral("Mona")},
+                                          // Outside May: counted nowhere.
+                                          {QDate(2024, 6, 1), 999, QStringLiteral("Ali")}};
         QTest::newRow("nothing sold") << QList<DaySale>{} << 0.0 << 0 << QStringList{} << QString() << QString();
         QTest::newRow("three days, no rate")
             << threeDays << 0.0 << 3 << QStringList{QStringLiteral("Ali"), QStringLiteral("Mona")}
@@ -431,6 +442,44 @@ private Q_SLOTS:
         const QString workbook = QString::fromUtf8(unzipEntry(path, "xl/workbook.xml"));
         for (const char* sheet : {ExcelService::kSalesSheet, ExcelService::kProductsSheet, ExcelService::kSellersSheet})
             QVERIFY2(workbook.contains(QString::fromUtf8(sheet)), sheet);
+    }
+
+    // Three sellers at 10.30 net and 2.5 %: the card shows 0.26 each and 0.78
+    // in all, and the exported workbook's cells hold exactly those amounts.
+    void theWorkbookHoldsTheCommissionsTheScreenShows()
+    {
+        sell({QDate(2024, 5, 3), 10.3, QStringLiteral("Ali")});
+        sell({QDate(2024, 5, 4), 10.3, QStringLiteral("Mona")});
+        sell({QDate(2024, 5, 5), 10.3, QStringLiteral("Omar")});
+        open();
+        QCoro::waitFor(m_settings->setCommissionRate(2.5));
+        show(kMay);
+        auto* sellerCard = child(QStringLiteral("sellersCard"));
+        const QList<QWidget*> rows = sellerCard->findChildren<QWidget*>(QStringLiteral("sellerRow"));
+        QCOMPARE(rows.size(), 3);
+        QStringList shown;
+        for (QWidget* row : rows) {
+            QCOMPARE(textOf(QStringLiteral("sellerNet"), row), money(10.3));
+            QCOMPARE(textOf(QStringLiteral("sellerCommission"), row), QStringLiteral("العمولة: ") + money(0.26));
+            shown << textOf(QStringLiteral("sellerNet"), row) << textOf(QStringLiteral("sellerCommission"), row);
+        }
+        QCOMPARE(textOf(QStringLiteral("commissionTotal"), sellerCard), money(0.78));
+
+        const QString path = m_harness->db().env().path(QStringLiteral("commissions.xlsx"));
+        m_dialogs->answers.push_back(path);
+        QCoro::waitFor(m_screen->exportReport());
+        QCOMPARE(m_harness->message(), QStringLiteral("تم تصدير التقرير بنجاح"));
+        // The sellers' sheet: title, rate, header, one row a seller (E net,
+        // F commission), then the total in F.
+        const QString sheet = QString::fromUtf8(unzipEntry(path, "xl/worksheets/sheet3.xml"));
+        QStringList cells;
+        for (int row = 4; row <= 6; ++row) {
+            cells << money(cellNumber(sheet, QStringLiteral("E%1").arg(row)))
+                  << QStringLiteral("العمولة: ") + money(cellNumber(sheet, QStringLiteral("F%1").arg(row)));
+        }
+        QCOMPARE(cells, shown);
+        QCOMPARE(cellText(sheet, QStringLiteral("F7")), QStringLiteral("0.78"));
+        QCOMPARE(money(cellNumber(sheet, QStringLiteral("F7"))), textOf(QStringLiteral("commissionTotal"), sellerCard));
     }
 };
 

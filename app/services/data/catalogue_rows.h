@@ -2,9 +2,9 @@
 // Catalogue, party and delivery rows read into records by column position.
 // Each kind has the column list its SELECTs name, in the order its reader
 // expects, and a reader for the current row of such a statement. A reader
-// reads what the record's fromMap accepts as fromMap reads it, NULLs give the
-// same defaults, and a value of the wrong kind is read as the column's
-// default (sqlite/column_rules.h), so one bad row never hides a whole list.
+// reads each column by the column rules (sqlite/column_rules.h): NULLs give
+// the field's default and a value of the wrong kind is read as the column's
+// default, so one bad row never hides a whole list.
 #include "models/customer.h"
 #include "models/product.h"
 #include "models/product_variant.h"

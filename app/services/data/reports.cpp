@@ -180,34 +180,22 @@ PeriodFigures periodOf(const QMap<QString, DayTotal>& totals)
     return figures;
 }
 
-QList<QVariantMap> topProductRows(SqliteStatement& select)
+// Rows of product name, pieces and revenue in cents.
+QList<ProductSales> topProductRows(SqliteStatement& select)
 {
-    QList<QVariantMap> top;
-    while (select.step()) {
-        top.append({{QStringLiteral("product_name"), select.columnValue(0)},
-                    {QStringLiteral("total_qty"), select.columnValue(1)},
-                    {QStringLiteral("total_revenue"), centsColumn(select, 2)}});
-    }
+    QList<ProductSales> top;
+    while (select.step())
+        top.append({select.columnText(0), select.columnInt64(1), select.columnInt64(2)});
     return top;
 }
 
-QList<QVariantMap> sellerRows(SqliteStatement& select)
+// Rows of seller name, sales count, sales and returns in cents.
+QList<SellerSales> sellerRows(SqliteStatement& select)
 {
-    QList<QVariantMap> sellers;
-    while (select.step()) {
-        sellers.append({{QStringLiteral("seller_name"), select.columnValue(0)},
-                        {QStringLiteral("sale_count"), select.columnValue(1)},
-                        {QStringLiteral("total_sales"), centsColumn(select, 2)},
-                        {QStringLiteral("total_returns"), centsColumn(select, 3)}});
-    }
+    QList<SellerSales> sellers;
+    while (select.step())
+        sellers.append({select.columnText(0), select.columnInt64(1), select.columnInt64(2), select.columnInt64(3)});
     return sellers;
-}
-
-QVariantMap profitMap(money::Cents grossProfit, money::Cents totalReturns)
-{
-    return QVariantMap{{QStringLiteral("gross_profit"), money::fromCents(grossProfit)},
-                       {QStringLiteral("total_returns"), money::fromCents(totalReturns)},
-                       {QStringLiteral("net_profit"), money::fromCents(grossProfit - totalReturns)}};
 }
 
 } // namespace
@@ -215,13 +203,12 @@ QVariantMap profitMap(money::Cents grossProfit, money::Cents totalReturns)
 namespace scan
 {
 
-QVariantMap getSalesSummary(SqliteConnection& db)
+SalesTotals getSalesSummary(SqliteConnection& db)
 {
     SqliteStatement select =
         db.prepare(QStringLiteral("SELECT COUNT(*), ") + sumOf("total_amount") + QStringLiteral(" FROM sales"));
     select.step();
-    return QVariantMap{{QStringLiteral("sales_count"), select.columnDouble(0)},
-                       {QStringLiteral("total_revenue"), centsColumn(select, 1)}};
+    return SalesTotals{select.columnInt64(0), select.columnInt64(1)};
 }
 
 double getTotalProfit(SqliteConnection& db)
@@ -234,7 +221,7 @@ double getTotalProfit(SqliteConnection& db)
     return centsColumn(select, 0);
 }
 
-QVariantMap getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
 {
     const QString from = records::isoTimestamp(start);
     const QString to = records::isoTimestamp(end);
@@ -246,7 +233,7 @@ QVariantMap getProfitRange(SqliteConnection& db, const QDateTime& start, const Q
                                     "LEFT JOIN products p ON si.product_id = p.id WHERE s.created_at BETWEEN ? AND ?"));
     select.bindAll(from, to, from, to);
     select.step();
-    return profitMap(select.columnInt64(1), select.columnInt64(0));
+    return ProfitFigures{select.columnInt64(1), select.columnInt64(0)};
 }
 
 QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
@@ -254,7 +241,7 @@ QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDa
     return dailyList(start, end, scannedDays(db, records::isoTimestamp(start), records::isoTimestamp(end)));
 }
 
-QList<QVariantMap> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end)
+QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end)
 {
     SqliteStatement select = db.prepare(
         QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS total_qty, ") + sumOf("si.unit_price * si.quantity")
@@ -264,7 +251,7 @@ QList<QVariantMap> rawTopProducts(SqliteConnection& db, const QString& start, co
     return topProductRows(select);
 }
 
-QList<QVariantMap> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
 {
     // The returns of a sale count whatever their own date.
     SqliteStatement select =
@@ -284,14 +271,13 @@ PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const 
 
 } // namespace scan
 
-QVariantMap getSalesSummary(SqliteConnection& db)
+SalesTotals getSalesSummary(SqliteConnection& db)
 {
     if (!summaries::exist(db))
         return scan::getSalesSummary(db);
     SqliteStatement select = db.prepare(QStringLiteral("SELECT SUM(sales_count), SUM(revenue) FROM summary_day"));
     select.step();
-    return QVariantMap{{QStringLiteral("sales_count"), select.columnDouble(0)},
-                       {QStringLiteral("total_revenue"), centsColumn(select, 1)}};
+    return SalesTotals{select.columnInt64(0), select.columnInt64(1)};
 }
 
 double getTotalProfit(SqliteConnection& db)
@@ -308,7 +294,7 @@ double getTotalProfit(SqliteConnection& db)
     return centsColumn(select, 0);
 }
 
-QVariantMap getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
 {
     if (!summaries::exist(db))
         return scan::getProfitRange(db, start, end);
@@ -340,7 +326,7 @@ QVariantMap getProfitRange(SqliteConnection& db, const QDateTime& start, const Q
     bindSpan(profit, span);
     bindProductParts(profit, span);
     profit.step();
-    return profitMap(profit.columnInt64(0), totalReturns);
+    return ProfitFigures{profit.columnInt64(0), totalReturns};
 }
 
 QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
@@ -358,7 +344,7 @@ QList<Sale> getSalesByDateRange(SqliteConnection& db, const QDateTime& start, co
     return rows::readEach(select, rows::readSale);
 }
 
-QList<QVariantMap> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end)
+QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end)
 {
     if (!summaries::exist(db))
         return scan::rawTopProducts(db, start, end);
@@ -379,7 +365,7 @@ QList<QVariantMap> rawTopProducts(SqliteConnection& db, const QString& start, co
     return topProductRows(select);
 }
 
-QList<QVariantMap> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
 {
     if (!summaries::exist(db))
         return scan::getMonthlySalesBySeller(db, start, end);
@@ -402,24 +388,24 @@ QList<QVariantMap> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime
     return sellerRows(select);
 }
 
-QMap<qint64, double> getReturnsBySale(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QMap<qint64, money::Cents> getReturnsBySale(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
 {
     SqliteStatement select =
         db.prepare(QStringLiteral("SELECT sale_id, ") + sumOf("total_amount")
                    + QStringLiteral(" FROM returns WHERE created_at BETWEEN ? AND ? GROUP BY sale_id"));
     select.bindAll(records::isoTimestamp(start), records::isoTimestamp(end));
-    QMap<qint64, double> amounts;
+    QMap<qint64, money::Cents> amounts;
     while (select.step())
-        amounts.insert(select.columnInt64(0), centsColumn(select, 1));
+        amounts.insert(select.columnInt64(0), select.columnInt64(1));
     return amounts;
 }
 
 DashboardFigures dashboardFigures(SqliteConnection& db, const QDateTime& now)
 {
     DashboardFigures figures;
-    const QVariantMap summary = getSalesSummary(db);
-    figures.salesCount = qint64(summary.value(QStringLiteral("sales_count")).toDouble());
-    figures.revenue = summary.value(QStringLiteral("total_revenue")).toDouble();
+    const SalesTotals totals = getSalesSummary(db);
+    figures.salesCount = totals.salesCount;
+    figures.revenue = money::fromCents(totals.revenue);
     figures.profit = getTotalProfit(db);
     figures.productCount = catalogue::productCount(db);
     figures.customerCount = catalogue::customerCount(db);

@@ -10,29 +10,27 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
-#include <QVariantMap>
 
 class SqliteConnection;
 
 namespace reports
 {
 
-// "sales_count" and "total_revenue".
-QVariantMap getSalesSummary(SqliteConnection& db);
+SalesTotals getSalesSummary(SqliteConnection& db);
 double getTotalProfit(SqliteConnection& db);
-// "gross_profit", "total_returns" and "net_profit".
-QVariantMap getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 // Day key (ISO-8601 text of the day's first instant: its local midnight, or
 // the first valid time where the clock jumps over midnight) -> that day's
 // sales, in day order, every day of the period present.
 QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 QList<Sale> getSalesByDateRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
-// At most ten rows of "product_name", "total_qty", "total_revenue".
-QList<QVariantMap> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end);
-// Rows of "seller_name", "sale_count", "total_sales", "total_returns".
-QList<QVariantMap> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+// At most ten products, most pieces first.
+QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end);
+// The sellers of the period's sales, most sold first; sales without a seller
+// have no row.
+QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 // Sale id -> amount returned on it within the period.
-QMap<qint64, double> getReturnsBySale(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+QMap<qint64, money::Cents> getReturnsBySale(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 // Everything the dashboard shows, for the week that ends at `now`.
 DashboardFigures dashboardFigures(SqliteConnection& db, const QDateTime& now);
 // A period's count, revenue and days with sales, both ends included.
@@ -44,12 +42,12 @@ PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const 
 // checked against.
 namespace scan
 {
-QVariantMap getSalesSummary(SqliteConnection& db);
+SalesTotals getSalesSummary(SqliteConnection& db);
 double getTotalProfit(SqliteConnection& db);
-QVariantMap getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
-QList<QVariantMap> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end);
-QList<QVariantMap> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end);
+QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
 } // namespace scan
 

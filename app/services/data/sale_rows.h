@@ -1,10 +1,10 @@
 #pragma once
 // Sale, sale line and debt rows read into records by column position. Each
 // kind has the column list its SELECTs name, in the order its reader expects,
-// and a reader for the current row of such a statement. A reader applies the
-// rules of the record's fromMap to what fromMap accepts, NULLs give the same
-// defaults, a value of the wrong kind is read as the column's default
-// (sqlite/column_rules.h), and a debt's amounts come back rounded to the cent.
+// and a reader for the current row of such a statement. A reader reads each
+// column by the column rules (sqlite/column_rules.h): NULLs give the field's
+// default, a value of the wrong kind is read as the column's default, and a
+// debt's amounts come back rounded to the cent.
 #include "models/debt_model.h"
 #include "models/sale.h"
 #include "models/sale_item.h"

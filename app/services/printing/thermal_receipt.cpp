@@ -4,6 +4,7 @@
 #include "services/printing/escpos.h"
 #include "utils/bidi_text.h"
 #include "utils/fonts.h"
+#include "utils/money.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,7 +318,7 @@ QImage ThermalReceipt::render(const Sale& sale, const QList<SaleItem>& items, co
         }
         roll.twoEnds(QString::number(item.quantity) + QStringLiteral(" × ")
                          + PdfService::formatMoney(currency, item.unitPrice),
-                     roll.font(kBodySize), PdfService::formatMoney(currency, item.unitPrice * item.quantity),
+                     roll.font(kBodySize), PdfService::formatMoney(currency, money::fromCents(item.total())),
                      roll.font(kBodySize));
         roll.space(8);
     }

@@ -1,7 +1,8 @@
 #pragma once
-// A record's column read straight from the current row of a statement. The
-// storage classes the records' fromMap accepts (models/record_support.h) are
-// read as it reads them, and NULL gives the same default. A value this
+// A record's column read straight from the current row of a statement, the
+// one way rows become records: an integer column reads SQLite integers, an
+// amount column integers and finite reals, a text column texts, and NULL gives
+// the field's default (0, none or the given fallback). A value this
 // program never writes in the column (a text or a real where an integer is
 // kept, NULL, a text or an infinite number where an amount is kept, a number
 // or bytes where a text is kept), left by an older version or another

@@ -1,9 +1,13 @@
 #pragma once
-// The file dialogs behind ImageService: the kit's open and save dialogs,
-// opened over the active window.
+// The program's file dialogs as a provider: the kit's open and save dialogs,
+// opened over the active window. One instance serves the whole run: the
+// application context hands it to the screens, and the image service asks it
+// for pictures and backups.
 #include "services/image_service.h"
 
-class ImageDialogProvider : public FileDialogProvider
+#include <memory>
+
+class KitDialogProvider : public FileDialogProvider
 {
 public:
     QCoro::Task<QString> openFile(FileDialogRequest request) override;
@@ -15,5 +19,5 @@ public:
     static QString qtFilter(const FileDialogRequest& request);
 };
 
-// Makes `images` use these dialogs; the entry calls it once at start-up.
-void installImageDialogProvider(ImageService& images);
+// The one instance; it lives until exit like the services.
+std::shared_ptr<FileDialogProvider> kitDialogProvider();

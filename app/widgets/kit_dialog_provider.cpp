@@ -1,11 +1,11 @@
-#include "widgets/image_dialog_provider.h"
+#include "widgets/kit_dialog_provider.h"
 
 #include "widgets/kit/file_dialogs.h"
 
 #include <QApplication>
 #include <QWidget>
 
-QString ImageDialogProvider::qtFilter(const FileDialogRequest& request)
+QString KitDialogProvider::qtFilter(const FileDialogRequest& request)
 {
     QString name = request.filterName;
     const int paren = name.indexOf(QLatin1String(" ("));
@@ -16,14 +16,14 @@ QString ImageDialogProvider::qtFilter(const FileDialogRequest& request)
     return name + QStringLiteral(" (") + request.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-QCoro::Task<QString> ImageDialogProvider::openFile(FileDialogRequest request)
+QCoro::Task<QString> KitDialogProvider::openFile(FileDialogRequest request)
 {
     auto dialog = FileDialogs::openFile(QApplication::activeWindow(), request.title, qtFilter(request));
     const QString chosen = co_await dialog;
     co_return chosen;
 }
 
-QCoro::Task<QString> ImageDialogProvider::saveFile(FileDialogRequest request)
+QCoro::Task<QString> KitDialogProvider::saveFile(FileDialogRequest request)
 {
     auto dialog =
         FileDialogs::saveFile(QApplication::activeWindow(), request.title, request.suggestedName, qtFilter(request));
@@ -31,7 +31,8 @@ QCoro::Task<QString> ImageDialogProvider::saveFile(FileDialogRequest request)
     co_return chosen;
 }
 
-void installImageDialogProvider(ImageService& images)
+std::shared_ptr<FileDialogProvider> kitDialogProvider()
 {
-    images.setDialogProvider(std::make_shared<ImageDialogProvider>());
+    static const std::shared_ptr<FileDialogProvider> provider = std::make_shared<KitDialogProvider>();
+    return provider;
 }
