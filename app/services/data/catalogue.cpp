@@ -1,6 +1,7 @@
 #include "services/data/catalogue.h"
 
 #include "services/data/catalogue_rows.h"
+#include "services/data/ledger.h"
 #include "services/data/write_checks.h"
 #include "services/data_errors.h"
 #include "services/printing/barcode.h"
@@ -164,6 +165,41 @@ QString containsPattern(const QString& text)
     }
     pattern += QLatin1Char('%');
     return pattern;
+}
+
+// A page of customers or suppliers (see customerPage): one statement text
+// per shape, each planned once. The planner walks the name index, which
+// gives the order, and stops once the page is full.
+template <typename Read>
+auto partyPage(SqliteConnection& db, const char* operation, const QString& select, const QString& search,
+               const std::optional<PartyPageKey>& after, int limit, Read read)
+{
+    checkSearchLength(operation, search);
+    checkLimit(operation, limit);
+    QString sql = select + QLatin1String(" WHERE 1");
+    if (!search.isEmpty())
+        sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(phone, :search) > 0)");
+    if (after) {
+        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
+                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
+    }
+    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+
+    QVariantMap values;
+    values.insert(QStringLiteral("folded"), search.toLower());
+    values.insert(QStringLiteral("search"), search);
+    values.insert(QStringLiteral("afterName"), after ? after->name : QString());
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindNamed(values);
+    return rows::readEach(statement, read);
+}
+
+const QString& selectCustomers()
+{
+    static const QString sql = rows::select(rows::kCustomerColumns, "FROM customers");
+    return sql;
 }
 
 int deleteById(SqliteConnection& db, const QString& sql, qint64 id)
@@ -667,20 +703,31 @@ QList<Customer> allCustomers(SqliteConnection& db)
 
 QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit)
 {
-    static const QString allSql =
-        rows::select(rows::kCustomerColumns, "FROM customers ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT ?");
-    static const QString matchingSql =
-        rows::select(rows::kCustomerColumns,
-                     "FROM customers WHERE instr(fold_case(name), ?1) > 0 OR instr(phone, ?2) > 0 "
-                     "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT ?3");
-    checkSearchLength("searchCustomers", text);
-    checkLimit("searchCustomers", limit);
-    SqliteStatement statement = db.prepare(text.isEmpty() ? allSql : matchingSql);
-    if (text.isEmpty())
-        statement.bindAll(limit);
-    else
-        statement.bindAll(text.toLower(), text, limit);
-    return rows::readEach(statement, rows::readCustomer);
+    return partyPage(db, "searchCustomers", selectCustomers(), text, std::nullopt, limit, rows::readCustomer);
+}
+
+QList<CustomerSummary> customerPage(SqliteConnection& db, const QString& search,
+                                    const std::optional<PartyPageKey>& after, int limit)
+{
+    const QList<Customer> customers =
+        partyPage(db, "getCustomerPage", selectCustomers(), search, after, limit, rows::readCustomer);
+    QList<qint64> ids;
+    ids.reserve(customers.size());
+    for (const Customer& customer : customers)
+        ids.append(customer.id.value_or(0));
+    const QHash<qint64, double> balances = ledger::debtBalancesOf(db, ids);
+    QList<CustomerSummary> page;
+    page.reserve(customers.size());
+    for (const Customer& customer : customers)
+        page.append({customer, balances.value(customer.id.value_or(0), 0.0)});
+    return page;
+}
+
+QList<Supplier> supplierPage(SqliteConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
+                             int limit)
+{
+    return partyPage(db, "getSupplierPage", rows::select(rows::kSupplierColumns, "FROM suppliers"), search, after,
+                     limit, rows::readSupplier);
 }
 
 qint64 customerCount(SqliteConnection& db)
