@@ -167,6 +167,21 @@ QString containsPattern(const QString& text)
     return pattern;
 }
 
+// A list by name without regard to Latin case, then id: the rows after the
+// key :afterName, :afterId, and the order with the page's :limit.
+constexpr char kAfterNameAndId[] =
+    " AND name >= :afterName COLLATE NOCASE AND (name > :afterName COLLATE NOCASE OR id > :afterId)";
+constexpr char kByNameThenId[] = " ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit";
+
+// Binds the key a page of such a list starts after (any, when none) and its limit.
+template <typename Key>
+void bindPage(QVariantMap& values, const std::optional<Key>& after, int limit)
+{
+    values.insert(QStringLiteral("afterName"), after ? after->name : QString());
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+}
+
 // A page of customers or suppliers (see customerPage): one statement text
 // per shape, each planned once. The planner walks the name index, which
 // gives the order, and stops once the page is full.
@@ -179,18 +194,14 @@ auto partyPage(SqliteConnection& db, const char* operation, const QString& selec
     QString sql = select + QLatin1String(" WHERE 1");
     if (!search.isEmpty())
         sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(phone, :search) > 0)");
-    if (after) {
-        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
-                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
-    }
-    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+    if (after)
+        sql += QLatin1String(kAfterNameAndId);
+    sql += QLatin1String(kByNameThenId);
 
     QVariantMap values;
     values.insert(QStringLiteral("folded"), search.toLower());
     values.insert(QStringLiteral("search"), search);
-    values.insert(QStringLiteral("afterName"), after ? after->name : QString());
-    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
-    values.insert(QStringLiteral("limit"), limit);
+    bindPage(values, after, limit);
     SqliteStatement statement = db.prepare(sql);
     statement.bindNamed(values);
     return rows::readEach(statement, read);
@@ -264,19 +275,15 @@ QList<Product> productPage(SqliteConnection& db, const ProductFilter& filter,
         sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(barcode, :search) > 0)");
     if (!filter.category.isEmpty())
         sql += QLatin1String(" AND category = :category");
-    if (after) {
-        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
-                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
-    }
-    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+    if (after)
+        sql += QLatin1String(kAfterNameAndId);
+    sql += QLatin1String(kByNameThenId);
 
     QVariantMap values;
     values.insert(QStringLiteral("folded"), filter.search.toLower());
     values.insert(QStringLiteral("search"), filter.search);
     values.insert(QStringLiteral("category"), filter.category);
-    values.insert(QStringLiteral("afterName"), after ? after->name : QString());
-    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
-    values.insert(QStringLiteral("limit"), limit);
+    bindPage(values, after, limit);
     SqliteStatement statement = db.prepare(sql);
     statement.bindNamed(values);
     return rows::readEach(statement, rows::readProduct);
@@ -613,22 +620,16 @@ QList<Product> inventoryPage(SqliteConnection& db, const InventoryFilter& filter
         sql += QLatin1String(" AND quantity <= 0");
         break;
     }
-    if (after) {
-        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
-                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
-    }
-    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+    if (after)
+        sql += QLatin1String(kAfterNameAndId);
+    sql += QLatin1String(kByNameThenId);
 
     QVariantMap values;
     if (!filter.search.isEmpty())
         values.insert(QStringLiteral("folded"), filter.search.toLower());
     if (filter.tab == stock::Tab::Low)
         values.insert(QStringLiteral("lowLimit"), stock::kFixedLowLimit);
-    if (after) {
-        values.insert(QStringLiteral("afterName"), after->name);
-        values.insert(QStringLiteral("afterId"), after->id);
-    }
-    values.insert(QStringLiteral("limit"), limit);
+    bindPage(values, after, limit);
     SqliteStatement statement = db.prepare(sql);
     statement.bindNamed(values);
     return rows::readEach(statement, rows::readProduct);
