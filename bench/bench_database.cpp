@@ -119,6 +119,11 @@ struct Scale
     // after it.
     ProductPageKey stockDeepKey;
 
+    // The customers and suppliers lists: the row nine tenths down each, a
+    // page starts after it.
+    PartyPageKey customerDeepKey;
+    PartyPageKey supplierDeepKey;
+
     // The sales history: the sale nine tenths down the list, a page starts after it.
     SalePageKey deepKey;
     std::int64_t deepInstant = 0;
@@ -222,6 +227,15 @@ void prepareScale(Scale& scale)
     for (const auto& row : db.rows("SELECT name, id FROM products ORDER BY name COLLATE NOCASE, id LIMIT 1 "
                                    "OFFSET (SELECT COUNT(*) * 9 / 10 FROM products)"))
         scale.stockDeepKey = ProductPageKey{QString::fromStdString(asText(row[0])), asInt(row[1])};
+
+    // The customers' and suppliers' deep pages.
+    for (const auto& [table, key] : {std::pair<const char*, PartyPageKey*>{"customers", &scale.customerDeepKey},
+                                     {"suppliers", &scale.supplierDeepKey}}) {
+        const std::string sql = std::string("SELECT name, id FROM ") + table
+            + " ORDER BY name COLLATE NOCASE, id LIMIT 1 OFFSET (SELECT COUNT(*) * 9 / 10 FROM " + table + ")";
+        for (const auto& row : db.rows(sql.c_str()))
+            *key = PartyPageKey{QString::fromStdString(asText(row[0])), asInt(row[1])};
+    }
 
     // The sales history's deep page.
     for (const auto& row : db.rows("SELECT id, created_at, created_utc_us FROM sales "
@@ -384,6 +398,30 @@ constexpr const char* kStockTab =
 constexpr const char* kStockCounts = "SELECT (SELECT COUNT(*) FROM products WHERE quantity BETWEEN 1 AND 5), "
                                      "(SELECT COUNT(*) FROM products WHERE quantity <= 0)";
 
+// The customers and suppliers lists, 60 cards a page. The bare forms read
+// the page as the list read all of them (lower() for fold_case), and the
+// customers' balances with it by a correlated sum per row.
+constexpr const char* kCustomersPage =
+    "SELECT c.*, (SELECT SUM(d.remaining) FROM debts d WHERE d.customer_id = c.id) FROM customers c "
+    "ORDER BY c.name COLLATE NOCASE ASC, c.id ASC LIMIT 60";
+constexpr const char* kCustomersAfter =
+    "SELECT c.*, (SELECT SUM(d.remaining) FROM debts d WHERE d.customer_id = c.id) FROM customers c "
+    "WHERE c.name >= ?1 COLLATE NOCASE AND (c.name > ?1 COLLATE NOCASE OR c.id > ?2) "
+    "ORDER BY c.name COLLATE NOCASE ASC, c.id ASC LIMIT 60";
+constexpr const char* kCustomersSearch =
+    "SELECT c.*, (SELECT SUM(d.remaining) FROM debts d WHERE d.customer_id = c.id) FROM customers c "
+    "WHERE instr(lower(c.name), ?1) > 0 OR instr(c.phone, ?1) > 0 "
+    "ORDER BY c.name COLLATE NOCASE ASC, c.id ASC LIMIT 60";
+constexpr const char* kSuppliersPage = "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kSuppliersAfter =
+    "SELECT * FROM suppliers WHERE name >= ?1 COLLATE NOCASE AND (name > ?1 COLLATE NOCASE OR id > ?2) "
+    "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kSuppliersSearch = "SELECT * FROM suppliers WHERE instr(lower(name), ?1) > 0 OR "
+                                         "instr(phone, ?1) > 0 ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 60";
+constexpr const char* kAllSuppliers = "SELECT * FROM suppliers ORDER BY name COLLATE NOCASE ASC";
+constexpr const char* kAllDebtBalances = "SELECT customer_id, SUM(remaining) FROM debts GROUP BY customer_id";
+const std::string kPhoneText = "010";
+
 const std::string kNoSaleText = "zzz";
 const std::string kInvoiceText = "#123";
 
@@ -535,6 +573,53 @@ std::vector<Operation> operations()
         "history.deepPage", [](Scale& s) { await(service().getSalesPage(QString(), s.deepKey, 60)); },
         [](Scale& s, BareDb& db) {
             db.query(kHistoryAfter, {integer(s.deepInstant), integer(s.deepKey.id)});
+        });
+
+    // The customers list: what it read before paging (every customer and
+    // every balance), the first page with its balances, searches by a name,
+    // by a phone and one that matches nothing, and a page nine tenths down.
+    // The suppliers list likewise.
+    read(
+        "customers.all",
+        [](Scale&) {
+            await(service().getAllCustomers());
+            await(service().getAllDebtBalances());
+        },
+        [](Scale&, BareDb& db) {
+            db.query(kAllCustomers);
+            db.query(kAllDebtBalances);
+        });
+    read(
+        "customers.firstPage", [](Scale&) { await(service().getCustomerPage(QString(), std::nullopt, 60)); },
+        [](Scale&, BareDb& db) { db.query(kCustomersPage); });
+    read(
+        "suppliers.all", [](Scale&) { await(service().getAllSuppliers()); },
+        [](Scale&, BareDb& db) { db.query(kAllSuppliers); });
+    read(
+        "suppliers.firstPage", [](Scale&) { await(service().getSupplierPage(QString(), std::nullopt, 60)); },
+        [](Scale&, BareDb& db) { db.query(kSuppliersPage); });
+    for (const auto& [name, typed] : {std::pair<const char*, std::string>{"searchName", kCustomerText},
+                                      {"searchPhone", kPhoneText},
+                                      {"searchNoMatch", kRareText}}) {
+        const std::string search = typed;
+        read(
+            std::string("customers.") + name,
+            [search](Scale&) { await(service().getCustomerPage(QString::fromStdString(search), std::nullopt, 60)); },
+            [search](Scale&, BareDb& db) { db.query(kCustomersSearch, {text(search)}); });
+        read(
+            std::string("suppliers.") + name,
+            [search](Scale&) { await(service().getSupplierPage(QString::fromStdString(search), std::nullopt, 60)); },
+            [search](Scale&, BareDb& db) { db.query(kSuppliersSearch, {text(search)}); });
+    }
+    read(
+        "customers.deepPage", [](Scale& s) { await(service().getCustomerPage(QString(), s.customerDeepKey, 60)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kCustomersAfter, {text(utf8(s.customerDeepKey.name)), integer(s.customerDeepKey.id)});
+        });
+    read(
+        "suppliers.deepPage", [](Scale& s) { await(service().getSupplierPage(QString(), s.supplierDeepKey, 60)); },
+        [](Scale& s, BareDb& db) {
+            db.query(kSuppliersAfter, {text(utf8(s.supplierDeepKey.name)), integer(s.supplierDeepKey.id)});
         });
 
     // A supplier's deliveries: the first page and one nine tenths down of

@@ -4,6 +4,7 @@
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
 #include "screens/failure_reason.h"
+#include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
@@ -25,7 +26,9 @@
 #include "widgets/page_stack.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,6 +39,11 @@
 
 namespace
 {
+
+// The next page is read once a card this close to the end is built.
+constexpr int kPrefetchRows = 15;
+// A reload after a change reads the cards shown again, up to this many.
+constexpr int kReloadCap = 10 * CustomersScreen::kPageSize;
 
 struct CardActions
 {
@@ -150,6 +158,21 @@ private:
 CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_pager(
+          this, kPageSize, kPrefetchRows, [](const CustomerSummary& row) { return PartyPageKey::of(row.customer); },
+          [this](std::optional<PartyPageKey> after, int limit) {
+              return m_context.db.getCustomerPage(m_query, after, limit);
+          },
+          {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
+           .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
+           .failed =
+               [this](const std::exception& e) {
+                   screens::logFailure(e, "loading customers");
+                   m_problemState->setProblem(classifyDataProblem(e));
+                   rebuild();
+               },
+           // The cards already shown stay; the next scroll near the end tries again.
+           .moreFailed = [](const std::exception& e) { screens::logFailure(e, "loading more customers"); }})
 {
     setObjectName(QStringLiteral("customersScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -169,8 +192,21 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
 
     m_search = new SearchField(QStringLiteral("ابحث بالاسم أو رقم الهاتف..."), this);
     m_search->setObjectName(QStringLiteral("customerSearch"));
+    // The search takes up to the length the query accepts.
+    m_search->lineEdit()->setMaxLength(200);
     layout->addWidget(m_search);
-    connect(m_search, &TextField::textChanged, this, &CustomersScreen::filter);
+
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(kSearchDelayMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &CustomersScreen::onSearchEdited);
+    connect(m_search, &TextField::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
+    for (auto signal : {&TextField::cleared, &TextField::returnPressed}) {
+        connect(m_search, signal, this, [this] {
+            m_searchTimer->stop();
+            onSearchEdited();
+        });
+    }
 
     m_body = new QStackedWidget(this);
     m_loadingState = new LoadingState(m_body);
@@ -189,29 +225,20 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
     m_body->addWidget(m_problemState);
     layout->addWidget(m_body, 1);
     connect(m_problemState, &ProblemState::retryRequested, this, [this] {
-        m_loading = true;
-        m_failed = false;
+        const quint64 generation = m_pager.restart(true);
         rebuild();
-        loadCustomers();
+        m_pager.readFirstPage(generation, 0, false);
     });
 
     // The cards take the state colours of the look they were built in.
     Kit::onThemeChanged(this, [this] { m_grid->reload(); });
+    // A restored file holds other customers: read them from the start.
+    connect(&m_context.db, &DatabaseService::restored, this, [this] { loadCustomers(); });
     rebuild();
     loadCustomers();
 }
 
 CustomersScreen::~CustomersScreen() = default;
-
-double CustomersScreen::balanceOf(const Customer& customer) const
-{
-    return customer.id ? m_balances.value(*customer.id, 0.0) : 0.0;
-}
-
-bool CustomersScreen::matches(const Customer& customer, const QString& text)
-{
-    return customer.name.toLower().contains(text.toLower()) || customer.phone.contains(text);
-}
 
 QString CustomersScreen::debtBadgeText(double balance)
 {
@@ -220,62 +247,59 @@ QString CustomersScreen::debtBadgeText(double balance)
 
 QCoro::Task<void> CustomersScreen::loadCustomers()
 {
-    QPointer<CustomersScreen> self(this);
-    DatabaseService& db = m_context.db; // the screen may be gone after a suspension
-    try {
-        auto customersTask = db.getAllCustomers();
-        QList<Customer> customers = co_await customersTask;
-        auto balancesTask = db.getAllDebtBalances();
-        QMap<qint64, double> balances = co_await balancesTask;
-        if (!self)
-            co_return;
-        m_all = customers;
-        m_balances = balances;
-        m_loading = false;
-        m_failed = false;
-        // The list keeps following what the search box says.
-        filter(m_search->text());
-    } catch (const std::exception& e) {
-        screens::logFailure(e, "loading customers");
-        if (!self)
-            co_return;
-        m_problemState->setProblem(classifyDataProblem(e));
-        m_loading = false;
-        m_failed = true;
-        rebuild();
-    }
+    return m_pager.reload();
 }
 
-void CustomersScreen::filter(const QString& text)
+QCoro::Task<void> CustomersScreen::loadMoreCustomers()
 {
-    m_shown.clear();
-    for (const Customer& customer : std::as_const(m_all)) {
-        if (matches(customer, text))
-            m_shown.append(customer);
-    }
+    return m_pager.loadMore();
+}
+
+QCoro::Task<void> CustomersScreen::reloadInPlace()
+{
+    const int limit = qBound(kPageSize, static_cast<int>(m_pager.rows().size()), kReloadCap);
+    auto reading = m_pager.reload(limit, true);
+    co_await reading;
+}
+
+void CustomersScreen::showFirstPage(bool keepScroll)
+{
+    const int scroll = m_grid->verticalScrollBar()->value();
     rebuild();
+    m_grid->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
+}
+
+void CustomersScreen::onSearchEdited()
+{
+    // Used as typed: a space before or after the text is part of it.
+    const QString text = m_search->text();
+    if (text == m_query)
+        return;
+    m_query = text;
+    loadCustomers();
 }
 
 void CustomersScreen::rebuild()
 {
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid}, m_failed,
-                                       m_loading, m_shown.isEmpty());
+    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid},
+                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
     if (view != LoadView::Loading)
-        m_grid->setCount(view == LoadView::List ? int(m_shown.size()) : 0);
+        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
 }
 
 QWidget* CustomersScreen::buildCard(int index)
 {
-    if (index < 0 || index >= m_shown.size())
+    if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    const Customer customer = m_shown.at(index);
+    m_pager.rowBuilt(index);
+    const CustomerSummary shown = m_pager.rows().at(index);
     CardActions actions;
-    actions.open = [this, customer] { openHistory(customer); };
-    actions.edit = [this, customer] { openForm(customer); };
-    actions.remove = [this, customer] { deleteCustomer(customer); };
-    actions.pay = [this, customer] { payDebt(customer); };
-    const bool marked = m_marked && customer.id == m_marked;
-    return new CustomerCard(customer, balanceOf(customer), marked, actions);
+    actions.open = [this, customer = shown.customer] { openHistory(customer); };
+    actions.edit = [this, customer = shown.customer] { openForm(customer); };
+    actions.remove = [this, shown] { deleteCustomer(shown); };
+    actions.pay = [this, shown] { payDebt(shown); };
+    const bool marked = m_marked && shown.customer.id == m_marked;
+    return new CustomerCard(shown.customer, shown.balance, marked, actions);
 }
 
 QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)
@@ -293,21 +317,39 @@ QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
-    auto reload = loadCustomers();
+    auto reload = reloadInPlace();
     co_await reload;
-    if (self && adding && *savedId)
-        showNewCustomer(**savedId);
+    if (!self || !adding || !*savedId)
+        co_return;
+    auto showing = showNewCustomer(**savedId);
+    co_await showing;
 }
 
-void CustomersScreen::showNewCustomer(qint64 id)
+int CustomersScreen::indexOfCustomer(qint64 id) const
 {
-    int index = -1;
-    for (int i = 0; i < m_shown.size(); ++i) {
-        if (m_shown.at(i).id == id)
-            index = i;
+    const QList<CustomerSummary>& rows = m_pager.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).customer.id == id)
+            return i;
+    }
+    return -1;
+}
+
+QCoro::Task<void> CustomersScreen::showNewCustomer(qint64 id)
+{
+    QPointer<CustomersScreen> self(this);
+    int index = indexOfCustomer(id);
+    // Its name may sort onto a page not read yet.
+    while (index < 0 && m_pager.hasMore()) {
+        const qsizetype before = m_pager.rows().size();
+        auto more = m_pager.loadMore();
+        co_await more;
+        if (!self || m_pager.rows().size() == before)
+            co_return; // gone, or the page could not be read
+        index = indexOfCustomer(id);
     }
     if (index < 0)
-        return; // hidden by the search
+        co_return; // hidden by the search
     m_marked = id;
     m_grid->reload();
     m_grid->ensureIndexVisible(index);
@@ -327,15 +369,16 @@ QCoro::Task<void> CustomersScreen::openHistory(Customer customer)
     // A payment may have been made there: the cards show the balances as they are now.
     if (!self)
         co_return;
-    auto reload = loadCustomers();
+    auto reload = reloadInPlace();
     co_await reload;
 }
 
-QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
+QCoro::Task<void> CustomersScreen::deleteCustomer(CustomerSummary shown)
 {
     QPointer<CustomersScreen> self(this);
+    const Customer& customer = shown.customer;
     QString question = QStringLiteral("هل أنت متأكد من حذف \"") + customer.name + QStringLiteral("\"؟");
-    const double owed = balanceOf(customer);
+    const double owed = shown.balance;
     if (owed > 0) {
         // Once the customer is gone their debt can no longer be reached.
         question += QStringLiteral("\nعلى هذا العميل دين بقيمة ")
@@ -357,20 +400,20 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(Customer customer)
     }
     if (!self)
         co_return;
-    auto reload = loadCustomers();
+    auto reload = reloadInPlace();
     co_await reload;
 }
 
-QCoro::Task<void> CustomersScreen::payDebt(Customer customer)
+QCoro::Task<void> CustomersScreen::payDebt(CustomerSummary shown)
 {
-    if (!customer.id)
+    if (!shown.customer.id)
         co_return;
     QPointer<CustomersScreen> self(this);
-    auto collecting = DebtPaymentDialog::collect(m_context, this, QStringLiteral("سداد دين - ") + customer.name,
-                                                 *customer.id, balanceOf(customer));
+    auto collecting = DebtPaymentDialog::collect(m_context, this, QStringLiteral("سداد دين - ") + shown.customer.name,
+                                                 *shown.customer.id, shown.balance);
     const bool paid = co_await collecting;
     if (!self || !paid)
         co_return;
-    auto reload = loadCustomers();
+    auto reload = reloadInPlace();
     co_await reload;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The customers section: every customer as a card with what they still owe,
-// a search box, adding, editing and deleting customers, taking a debt payment
-// and opening a customer's history.
+// read a page at a time as the grid scrolls and narrowed by a search box;
+// adding, editing and deleting customers, taking a debt payment and opening a
+// customer's history.
 #include "app_context.h"
 #include "models/customer.h"
+#include "models/customer_summary.h"
+#include "models/party_page_key.h"
+#include "widgets/kit/keyset_pager.h"
 
 #include <QList>
-#include <QMap>
+#include <QString>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -19,6 +23,7 @@ class KitButton;
 class LoadingState;
 class ProblemState;
 class QStackedWidget;
+class QTimer;
 class SearchField;
 class SectionHeader;
 
@@ -29,53 +34,64 @@ public:
     explicit CustomersScreen(const AppContext& context, QWidget* parent = nullptr);
     ~CustomersScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    // Customers are read a page at a time as the grid scrolls.
+    static constexpr int kPageSize = 60;
+    // How long typing in the search box rests before the list is queried.
+    static constexpr int kSearchDelayMs = 150;
+
+    // The first load has not ended yet.
+    bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the cards when the last load failed; nullptr
     // when it did not.
-    ProblemState* problemState() const { return m_failed ? m_problemState : nullptr; }
-    const QList<Customer>& shownCustomers() const { return m_shown; }
-    // What a customer still owes; 0 for a customer without debts.
-    double balanceOf(const Customer& customer) const;
+    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    // The customers read so far for the search, each with what it still owes.
+    const QList<CustomerSummary>& shownCustomers() const { return m_pager.rows(); }
+    bool hasMoreCustomers() const { return m_pager.hasMore(); }
+    // The search text the shown customers were read for.
+    const QString& query() const { return m_query; }
     CardGrid* grid() const { return m_grid; }
     SearchField* searchField() const { return m_search; }
     // The customer whose card is marked as just added, for a moment.
     std::optional<qint64> markedCustomer() const { return m_marked; }
     static constexpr int kMarkMs = 2500;
 
-    // Whether `customer` passes the search `text`: the lower-cased name
-    // contains the lower-cased text, or the phone contains it as typed.
-    static bool matches(const Customer& customer, const QString& text);
     // The debt badge: whole units, halves upwards, no currency word.
     static QString debtBadgeText(double balance);
 
     // Actions of a card, also used by tests.
     QCoro::Task<void> openForm(std::optional<Customer> customer);
-    QCoro::Task<void> deleteCustomer(Customer customer);
-    QCoro::Task<void> payDebt(Customer customer);
+    QCoro::Task<void> deleteCustomer(CustomerSummary shown);
+    QCoro::Task<void> payDebt(CustomerSummary shown);
     QCoro::Task<void> openHistory(Customer customer);
+    // Reads the first page again for the current search; the cards on screen
+    // stay until it arrives.
     QCoro::Task<void> loadCustomers();
+    QCoro::Task<void> loadMoreCustomers();
 
 private:
-    void filter(const QString& text);
+    // Reads the customers again after a change made from here: as many as
+    // are shown, so the card acted on stays where it was.
+    QCoro::Task<void> reloadInPlace();
+    void showFirstPage(bool keepScroll);
+    void onSearchEdited();
     void rebuild();
     QWidget* buildCard(int index);
-    // Scrolls the card of a customer just added into view and marks it.
-    void showNewCustomer(qint64 id);
+    // Scrolls the card of a customer just added into view and marks it,
+    // reading the pages up to it first.
+    QCoro::Task<void> showNewCustomer(qint64 id);
+    int indexOfCustomer(qint64 id) const;
 
     AppContext m_context;
+    QString m_query;
+    KeysetPager<CustomerSummary, PartyPageKey> m_pager;
     SectionHeader* m_header = nullptr;
     KitButton* m_addButton = nullptr;
     SearchField* m_search = nullptr;
+    QTimer* m_searchTimer = nullptr;
     QStackedWidget* m_body = nullptr;
     LoadingState* m_loadingState = nullptr;
     EmptyState* m_emptyState = nullptr;
     CardGrid* m_grid = nullptr;
     ProblemState* m_problemState = nullptr;
-
-    bool m_loading = true;
-    bool m_failed = false;
-    QList<Customer> m_all;
-    QList<Customer> m_shown;
-    QMap<qint64, double> m_balances;
     std::optional<qint64> m_marked;
 };

@@ -28,8 +28,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -41,6 +43,11 @@ const QString kSearchHint = QStringLiteral("ابحث بالاسم أو رقم ا
 const QString kReceive = QStringLiteral("استلام بضاعة");
 const QString kEditTip = QStringLiteral("تعديل");
 const QString kDeleteTip = QStringLiteral("حذف");
+
+// The next page is read once a card this close to the end is built.
+constexpr int kPrefetchRows = 15;
+// A reload after a change reads the cards shown again, up to this many.
+constexpr int kReloadCap = 10 * SuppliersScreen::kPageSize;
 
 // The supplier's badge: a white truck on a rounded teal gradient.
 class SupplierTile : public QWidget
@@ -191,6 +198,21 @@ SupplierCard* cardContaining(QWidget* widget)
 SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_pager(
+          this, kPageSize, kPrefetchRows, [](const Supplier& row) { return PartyPageKey::of(row); },
+          [this](std::optional<PartyPageKey> after, int limit) {
+              return m_context.db.getSupplierPage(m_query, after, limit);
+          },
+          {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
+           .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
+           .failed =
+               [this](const std::exception& e) {
+                   screens::logFailure(e, "loading suppliers");
+                   m_problemState->setProblem(classifyDataProblem(e));
+                   rebuild();
+               },
+           // The cards already shown stay; the next scroll near the end tries again.
+           .moreFailed = [](const std::exception& e) { screens::logFailure(e, "loading more suppliers"); }})
 {
     setObjectName(QStringLiteral("suppliersScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -218,8 +240,21 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
     m_search->setToolTip(kSearchHint + QStringLiteral(" (Ctrl+F / F3)"));
     m_search->lineEdit()->setAccessibleName(kSearchHint);
     m_search->lineEdit()->setToolTip(m_search->toolTip());
+    // The search takes up to the length the query accepts.
+    m_search->lineEdit()->setMaxLength(200);
     layout->addWidget(m_search);
-    connect(m_search, &TextField::textChanged, this, &SuppliersScreen::filter);
+
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(kSearchDelayMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &SuppliersScreen::onSearchEdited);
+    connect(m_search, &TextField::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
+    for (auto signal : {&TextField::cleared, &TextField::returnPressed}) {
+        connect(m_search, signal, this, [this] {
+            m_searchTimer->stop();
+            onSearchEdited();
+        });
+    }
 
     m_body = new QStackedWidget(this);
     m_loadingState = new LoadingState(m_body);
@@ -241,10 +276,9 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
     m_body->addWidget(m_problemState);
     layout->addWidget(m_body, 1);
     connect(m_problemState, &ProblemState::retryRequested, this, [this] {
-        m_loading = true;
-        m_failed = false;
+        const quint64 generation = m_pager.restart(true);
         rebuild();
-        loadSuppliers();
+        m_pager.readFirstPage(generation, 0, false);
     });
 
     for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
@@ -255,6 +289,8 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
 
     // The cards take the colours of the look they were built in.
     Kit::onThemeChanged(this, [this] { m_grid->reload(); });
+    // A restored file holds other suppliers: read them from the start.
+    connect(&m_context.db, &DatabaseService::restored, this, [this] { loadSuppliers(); });
     rebuild();
     loadSuppliers();
 }
@@ -275,59 +311,54 @@ void SuppliersScreen::focusSearch()
     m_search->lineEdit()->selectAll();
 }
 
-bool SuppliersScreen::matches(const Supplier& supplier, const QString& text)
-{
-    return supplier.name.toLower().contains(text.toLower()) || supplier.phone.contains(text);
-}
-
 QCoro::Task<void> SuppliersScreen::loadSuppliers()
 {
-    QPointer<SuppliersScreen> self(this);
-    DatabaseService& db = m_context.db; // the screen may be gone after a suspension
-    try {
-        auto reading = db.getAllSuppliers();
-        QList<Supplier> suppliers = co_await reading;
-        if (!self)
-            co_return;
-        m_all = suppliers;
-        m_loading = false;
-        m_failed = false;
-        // The list keeps following what the search box says.
-        filter(m_search->text());
-    } catch (const std::exception& e) {
-        screens::logFailure(e, "loading suppliers");
-        if (!self)
-            co_return;
-        m_problemState->setProblem(classifyDataProblem(e));
-        m_loading = false;
-        m_failed = true;
-        rebuild();
-    }
+    return m_pager.reload();
 }
 
-void SuppliersScreen::filter(const QString& text)
+QCoro::Task<void> SuppliersScreen::loadMoreSuppliers()
 {
-    m_shown.clear();
-    for (const Supplier& supplier : std::as_const(m_all)) {
-        if (matches(supplier, text))
-            m_shown.append(supplier);
-    }
+    return m_pager.loadMore();
+}
+
+QCoro::Task<void> SuppliersScreen::reloadInPlace()
+{
+    const int limit = qBound(kPageSize, static_cast<int>(m_pager.rows().size()), kReloadCap);
+    auto reading = m_pager.reload(limit, true);
+    co_await reading;
+}
+
+void SuppliersScreen::showFirstPage(bool keepScroll)
+{
+    const int scroll = m_grid->verticalScrollBar()->value();
     rebuild();
+    m_grid->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
+}
+
+void SuppliersScreen::onSearchEdited()
+{
+    // Used as typed: a space before or after the text is part of it.
+    const QString text = m_search->text();
+    if (text == m_query)
+        return;
+    m_query = text;
+    loadSuppliers();
 }
 
 void SuppliersScreen::rebuild()
 {
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid}, m_failed,
-                                       m_loading, m_shown.isEmpty());
+    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid},
+                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
     if (view != LoadView::Loading)
-        m_grid->setCount(view == LoadView::List ? int(m_shown.size()) : 0);
+        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
 }
 
 QWidget* SuppliersScreen::buildCard(int index)
 {
-    if (index < 0 || index >= m_shown.size())
+    if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    const Supplier supplier = m_shown.at(index);
+    m_pager.rowBuilt(index);
+    const Supplier supplier = m_pager.rows().at(index);
     CardActions actions;
     actions.open = [this, supplier] { openDeliveries(supplier); };
     actions.edit = [this, supplier] { openForm(supplier); };
@@ -402,7 +433,7 @@ QCoro::Task<void> SuppliersScreen::openForm(std::optional<Supplier> supplier)
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
-    auto reload = loadSuppliers();
+    auto reload = reloadInPlace();
     co_await reload;
 }
 
@@ -414,7 +445,7 @@ QCoro::Task<void> SuppliersScreen::openPurchase(std::optional<Supplier> supplier
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
-    auto reload = loadSuppliers();
+    auto reload = reloadInPlace();
     co_await reload;
 }
 
@@ -464,6 +495,6 @@ QCoro::Task<void> SuppliersScreen::deleteSupplier(Supplier supplier)
     }
     if (!self)
         co_return;
-    auto reload = loadSuppliers();
+    auto reload = reloadInPlace();
     co_await reload;
 }

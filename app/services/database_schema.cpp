@@ -254,8 +254,10 @@ const IndexDefinition kIndexes[] = {
     // categories walk (category, name).
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)"},
     {"products", "CREATE INDEX IF NOT EXISTS idx_products_category_name ON products(category, name COLLATE NOCASE)"},
-    // The checkout's customer choice reads the first matches by name.
+    // The checkout's customer choice reads the first matches by name; the
+    // customers and suppliers lists walk their pages on these.
     {"customers", "CREATE INDEX IF NOT EXISTS idx_customers_name_nocase ON customers(name COLLATE NOCASE)"},
+    {"suppliers", "CREATE INDEX IF NOT EXISTS idx_suppliers_name_nocase ON suppliers(name COLLATE NOCASE)"},
 };
 
 // "products" from "CREATE TABLE products (".

@@ -9,8 +9,10 @@
 // copies by the time the worker runs. The worker machinery and the way an
 // operation is written live in services/database_worker.h.
 #include "models/customer.h"
+#include "models/customer_summary.h"
 #include "models/debt_model.h"
 #include "models/inventory_filter.h"
+#include "models/party_page_key.h"
 #include "models/product.h"
 #include "models/product_filter.h"
 #include "models/product_variant.h"
@@ -154,6 +156,13 @@ public:
     QCoro::Task<qint64> insertSupplier(Supplier supplier);
     QCoro::Task<int> updateSupplier(Supplier supplier);
     QCoro::Task<int> deleteSupplier(qint64 supplierId);
+    // The customers list: up to `limit` customers whose name (without regard
+    // to case) or phone (as typed) contains `search`, everyone for an empty
+    // text, by name without regard to case then id, starting after `after`
+    // when given; each with its balance.
+    QCoro::Task<QList<CustomerSummary>> getCustomerPage(QString search, std::optional<PartyPageKey> after, int limit);
+    // The suppliers list, paged and searched as the customers list is.
+    QCoro::Task<QList<Supplier>> getSupplierPage(QString search, std::optional<PartyPageKey> after, int limit);
 
     // Sales and returns
     QCoro::Task<qint64> insertSale(Sale sale, QList<SaleItem> items);

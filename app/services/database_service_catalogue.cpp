@@ -148,3 +148,17 @@ QCoro::Task<int> DatabaseService::deleteSupplier(qint64 supplierId)
 {
     return run([supplierId](SqliteConnection& db) { return catalogue::deleteSupplier(db, supplierId); });
 }
+
+QCoro::Task<QList<CustomerSummary>> DatabaseService::getCustomerPage(QString search, std::optional<PartyPageKey> after,
+                                                                     int limit)
+{
+    return run(
+        [search, after, limit](SqliteConnection& db) { return catalogue::customerPage(db, search, after, limit); });
+}
+
+QCoro::Task<QList<Supplier>> DatabaseService::getSupplierPage(QString search, std::optional<PartyPageKey> after,
+                                                              int limit)
+{
+    return run(
+        [search, after, limit](SqliteConnection& db) { return catalogue::supplierPage(db, search, after, limit); });
+}

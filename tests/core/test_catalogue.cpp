@@ -4,12 +4,18 @@
 #include "support/db_fixture.h"
 #include "support/shop_builders.h"
 
+#include "services/data/catalogue.h"
+#include "services/data/ledger.h"
 #include "services/data_errors.h"
+#include "services/database_schema.h"
 #include "services/database_service.h"
+#include "services/sqlite/sqlite_connection.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <type_traits>
 
 namespace
 {
@@ -850,4 +856,230 @@ TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCat
         sizes << v.size;
     EXPECT_EQ(sizes, (QStringList{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")})) << "stored order";
     EXPECT_EQ(variants.value(other).size(), 1);
+}
+
+// The customers and suppliers lists, on a connection without the worker.
+namespace
+{
+
+// A connection to a new, empty shop in memory.
+struct PartyDb
+{
+    SqliteConnection db{QStringLiteral(":memory:")};
+    PartyDb() { createSchema(db); }
+
+    void exec(const QString& sql, const QVariantList& values = {})
+    {
+        SqliteStatement statement = db.prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values[i]);
+        statement.execute();
+    }
+
+    // The same name and phone as a customer and as a supplier, under one id.
+    void addBoth(qint64 id, const char* name, const char* phone)
+    {
+        for (const char* table : {"customers", "suppliers"}) {
+            exec(QStringLiteral("INSERT INTO %1 (id, name, phone, created_at) VALUES (?, ?, ?, '2025-01-01')")
+                     .arg(QLatin1String(table)),
+                 {id, QString::fromUtf8(name), QString::fromUtf8(phone)});
+        }
+    }
+
+    // A debt of the customer with `remaining` left of it.
+    void addDebt(qint64 customer, double amount, double remaining)
+    {
+        exec(QStringLiteral("INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) "
+                            "VALUES (?, NULL, ?, ?, '2025-01-01')"),
+             {customer, amount, remaining});
+    }
+};
+
+template <typename Row>
+qint64 idOf(const Row& row)
+{
+    if constexpr (std::is_same_v<Row, CustomerSummary>)
+        return row.customer.id.value_or(0);
+    else
+        return row.id.value_or(0);
+}
+
+template <typename Row>
+QString nameOf(const Row& row)
+{
+    if constexpr (std::is_same_v<Row, CustomerSummary>)
+        return row.customer.name;
+    else
+        return row.name;
+}
+
+// Every row of `read` for `search`, read `size` at a time by key.
+template <typename Read>
+auto pageByKey(Read read, const QString& search, int size)
+{
+    decltype(read(search, std::nullopt, size)) all;
+    std::optional<PartyPageKey> after;
+    for (int guard = 0; guard < 100; ++guard) {
+        const auto page = read(search, after, size);
+        all += page;
+        if (page.size() < size)
+            break;
+        after = PartyPageKey{nameOf(page.last()), idOf(page.last())};
+    }
+    return all;
+}
+
+template <typename Row>
+QList<qint64> partyIds(const QList<Row>& rows)
+{
+    QList<qint64> ids;
+    for (const Row& row : rows)
+        ids << idOf(row);
+    return ids;
+}
+
+} // namespace
+
+TEST(PartyPages, CustomersAndSuppliersMatchNameInAnyCaseOrPhoneAsTypedInNameThenIdOrder)
+{
+    PartyDb shop;
+    shop.addBoth(1, "Zaid", "0100 555");
+    shop.addBoth(2, "adel", "0123");
+    shop.addBoth(3, "ADEL", "\u0660\u0661\u0660\u0660"); // a phone typed in Arabic-Indic digits
+    shop.addBoth(4, "Ahmed 50%", "");
+    shop.addBoth(5, "عمر", "0150");
+    shop.addBoth(6, "Émile", "555");
+    shop.addBoth(7, "", "999");
+    shop.addBoth(8, "ΣΟΦΙΑ", "");
+    shop.exec(QStringLiteral("UPDATE customers SET phone = NULL WHERE id = 4")); // an older file's row
+
+    struct Case
+    {
+        const char* search;
+        QList<qint64> expected; // in list order
+    };
+    const Case cases[] = {
+        {"", {7, 2, 3, 4, 1, 6, 8, 5}},
+        {"A", {2, 3, 4, 1}}, // any case
+        {"ÉMILE", {6}},
+        {"émi", {6}},
+        {"σοφ", {8}}, // folding is not only Latin
+        {"عم", {5}},
+        {"01", {2, 1, 5}}, // phones as stored
+        {"\u0660\u0661", {3}}, // digits are compared as typed
+        {"0100555", {}}, // the phone's space counts
+        {"555", {1, 6}},
+        {" adel", {}}, // the text is not trimmed
+        {"adel ", {}},
+        {"%", {4}}, // no wildcards
+        {"_", {}},
+        {"nothing", {}},
+    };
+    const auto customers = [&shop](const QString& search, std::optional<PartyPageKey> after, int limit) {
+        return catalogue::customerPage(shop.db, search, after, limit);
+    };
+    const auto suppliers = [&shop](const QString& search, std::optional<PartyPageKey> after, int limit) {
+        return catalogue::supplierPage(shop.db, search, after, limit);
+    };
+    for (const Case& c : cases) {
+        const QString search = QString::fromUtf8(c.search);
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(partyIds(customers(search, std::nullopt, 100)), c.expected);
+        EXPECT_EQ(partyIds(suppliers(search, std::nullopt, 100)), c.expected);
+        for (const int size : {1, 2, 3}) {
+            EXPECT_EQ(partyIds(pageByKey(customers, search, size)), c.expected) << size << " a page";
+            EXPECT_EQ(partyIds(pageByKey(suppliers, search, size)), c.expected) << size << " a page";
+        }
+        // The checkout's choice of a customer follows the same rule.
+        QList<qint64> chosen;
+        for (const Customer& customer : catalogue::searchCustomers(shop.db, search, 100))
+            chosen << customer.id.value_or(0);
+        EXPECT_EQ(chosen, c.expected);
+    }
+
+    const QString tooLong(catalogue::kMaxSearchLength + 1, QLatin1Char('a'));
+    EXPECT_THROW(customers(tooLong, std::nullopt, 60), InvalidInputError);
+    EXPECT_THROW(suppliers(tooLong, std::nullopt, 60), InvalidInputError);
+    EXPECT_THROW(customers(QString(), std::nullopt, 0), InvalidInputError);
+    EXPECT_THROW(suppliers(QString(), std::nullopt, 0), InvalidInputError);
+}
+
+TEST(PartyPages, PagesFollowEachOtherAcrossEqualNamesWithoutGapsOrRepeats)
+{
+    PartyDb shop;
+    // Names equal but for Latin case sort by id; the key after a row of such a
+    // name must neither skip nor repeat the others.
+    const char* names[] = {"same", "Beta", "SAME", "alpha", "Same", "same", "gamma", "beta", "Alpha"};
+    for (qint64 id = 1; id <= qint64(std::size(names)); ++id)
+        shop.addBoth(id * 10, names[id - 1], "");
+    const QList<qint64> order{40, 90, 20, 80, 70, 10, 30, 50, 60};
+    for (const int size : {1, 2, 3, 4, 9, 10}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(
+            partyIds(pageByKey([&shop](const QString& search, std::optional<PartyPageKey> after,
+                                       int limit) { return catalogue::customerPage(shop.db, search, after, limit); },
+                               QString(), size)),
+            order);
+        EXPECT_EQ(
+            partyIds(pageByKey([&shop](const QString& search, std::optional<PartyPageKey> after,
+                                       int limit) { return catalogue::supplierPage(shop.db, search, after, limit); },
+                               QStringLiteral("SAM"), size)),
+            (QList<qint64>{10, 30, 50, 60}));
+    }
+    // A key whose row is gone (deleted meanwhile) still places the next page.
+    const QList<Supplier> after =
+        catalogue::supplierPage(shop.db, QString(), PartyPageKey{QStringLiteral("BETA"), 85}, 3);
+    EXPECT_EQ(partyIds(after), (QList<qint64>{70, 10, 30}));
+}
+
+TEST(PartyPages, EachCustomerOfAPageCarriesItsBalanceAsTheLedgerSumsIt)
+{
+    PartyDb shop;
+    shop.addBoth(1, "a owing", "");
+    shop.addBoth(2, "b settled", "");
+    shop.addBoth(3, "c none", "");
+    shop.addBoth(4, "d cents", "");
+    shop.addBoth(5, "e dust", "");
+    shop.addDebt(1, 100, 100);
+    shop.addDebt(1, 60, 49.5);
+    shop.addDebt(2, 80, 0);
+    shop.addDebt(4, 0.3, 0.1);
+    shop.addDebt(4, 0.3, 0.2); // 0.1 + 0.2 to the cent: 0.30
+    shop.addDebt(5, 1, 0.004); // below half a cent, from an older file: paid
+    const QList<double> expected{149.5, 0, 0, 0.3, 0};
+
+    const QMap<qint64, double> ledgerSays = ledger::getAllDebtBalances(shop.db);
+    for (const int size : {1, 2, 5}) {
+        SCOPED_TRACE(size);
+        const QList<CustomerSummary> all =
+            pageByKey([&shop](const QString& search, std::optional<PartyPageKey> after,
+                              int limit) { return catalogue::customerPage(shop.db, search, after, limit); },
+                      QString(), size);
+        ASSERT_EQ(all.size(), expected.size());
+        for (int i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i].balance, expected[i]) << all[i].customer.name.toStdString();
+            EXPECT_EQ(all[i].balance, ledgerSays.value(idOf(all[i]), 0.0)) << all[i].customer.name.toStdString();
+        }
+    }
+    // A search's page carries the balances of its own customers.
+    const QList<CustomerSummary> found = catalogue::customerPage(shop.db, QStringLiteral("CENTS"), std::nullopt, 60);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].balance, 0.3);
+}
+
+TEST(PartyPages, BalancesOfManyCustomersAreReadInChunksWithoutLosingAny)
+{
+    PartyDb shop;
+    QList<qint64> ids;
+    for (qint64 id = 1; id <= 1201; ++id)
+        ids << id;
+    for (const qint64 owing : {1, 500, 501, 1000, 1201}) {
+        shop.exec(QStringLiteral("INSERT INTO customers (id, name, created_at) VALUES (?, 'x', '2025-01-01')"),
+                  {owing});
+        shop.addDebt(owing, owing, owing / 100.0);
+    }
+    const QHash<qint64, double> balances = ledger::debtBalancesOf(shop.db, ids);
+    EXPECT_EQ(balances, (QHash<qint64, double>{{1, 0.01}, {500, 5}, {501, 5.01}, {1000, 10}, {1201, 12.01}}));
+    EXPECT_TRUE(ledger::debtBalancesOf(shop.db, {}).isEmpty());
+    EXPECT_EQ(ledger::debtBalancesOf(shop.db, {501, 2, 501}), (QHash<qint64, double>{{501, 5.01}}));
 }

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -68,9 +69,27 @@ private:
     QStringList shownNames() const
     {
         QStringList names;
-        for (const Customer& customer : m_screen->shownCustomers())
-            names << customer.name;
+        for (const CustomerSummary& shown : m_screen->shownCustomers())
+            names << shown.customer.name;
         return names;
+    }
+
+    // Types `text` into the search box and waits until the list is asked for it.
+    void searchFor(const QString& text)
+    {
+        typeSearch(text);
+        QTRY_COMPARE(m_screen->query(), text);
+    }
+
+    // Scrolls the grid to its end until no page is left to read.
+    void scrollToTheEnd()
+    {
+        CardGrid* grid = m_screen->grid();
+        for (int guard = 0; guard < 50 && m_screen->hasMoreCustomers(); ++guard) {
+            const int before = static_cast<int>(m_screen->shownCustomers().size());
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            QTRY_VERIFY(m_screen->shownCustomers().size() > before || !m_screen->hasMoreCustomers());
+        }
     }
 
     void typeSearch(const QString& text)
@@ -163,8 +182,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        typeSearch(text);
-        QCOMPARE(shownNames(), expected);
+        searchFor(text);
+        QTRY_COMPARE(shownNames(), expected);
         if (expected.isEmpty()) {
             QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("customersEmpty"))->isVisible());
         } else {
@@ -175,10 +194,10 @@ private Q_SLOTS:
 
     void clearButtonShowsEveryoneAgain()
     {
-        typeSearch(QStringLiteral("zzz"));
-        QCOMPARE(shownNames().size(), 0);
+        searchFor(QStringLiteral("zzz"));
+        QTRY_COMPARE(shownNames().size(), 0);
         m_screen->searchField()->clear();
-        QCOMPARE(shownNames().size(), 4);
+        QTRY_COMPARE(shownNames().size(), 4);
     }
 
     void paymentAmounts_data()
@@ -281,7 +300,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
         history->goBack();
         QTRY_COMPARE(badgeOf(QStringLiteral("Ahmed Hassan")), QStringLiteral("دين: 50"));
-        QCOMPARE(m_screen->balanceOf(m_screen->shownCustomers().at(1)), 49.5);
+        QCOMPARE(m_screen->shownCustomers().at(1).balance, 49.5);
     }
 
     void cancelledPaymentStoresNothing()
@@ -475,8 +494,9 @@ private Q_SLOTS:
 
     void addedCustomerIsScrolledIntoViewAndMarked()
     {
-        for (int i = 0; i < 40; ++i)
-            demo::addCustomer(QStringLiteral("Customer %1").arg(i, 2, 10, QLatin1Char('0')));
+        // Enough customers before the new one that its card is on the third page.
+        for (int i = 0; i < 150; ++i)
+            demo::addCustomer(QStringLiteral("Customer %1").arg(i, 3, 10, QLatin1Char('0')));
         auto reload = m_screen->loadCustomers();
         QCoro::waitFor(reload);
         QTest::mouseClick(m_screen->findChild<KitButton*>(QStringLiteral("addCustomerButton")), Qt::LeftButton);
@@ -486,10 +506,11 @@ private Q_SLOTS:
         QTRY_VERIFY(m_screen->markedCustomer().has_value());
         int index = -1;
         for (int i = 0; i < m_screen->shownCustomers().size(); ++i) {
-            if (m_screen->shownCustomers().at(i).id == m_screen->markedCustomer())
+            if (m_screen->shownCustomers().at(i).customer.id == m_screen->markedCustomer())
                 index = i;
         }
-        QCOMPARE(m_screen->shownCustomers().value(index).name, QStringLiteral("Zeinab"));
+        QVERIFY(index >= 2 * CustomersScreen::kPageSize);
+        QCOMPARE(m_screen->shownCustomers().value(index).customer.name, QStringLiteral("Zeinab"));
         CardGrid* grid = m_screen->grid();
         QWidget* card = grid->itemWidget(index);
         QVERIFY(card);
@@ -511,10 +532,46 @@ private Q_SLOTS:
 
     void searchStaysAppliedAfterReload()
     {
-        typeSearch(QStringLiteral("ahmed"));
+        searchFor(QStringLiteral("ahmed"));
+        QTRY_COMPARE(shownNames(), QStringList{QStringLiteral("Ahmed Hassan")});
+        demo::addCustomer(QStringLiteral("AHMED Two"));
         auto reload = m_screen->loadCustomers();
         QCoro::waitFor(reload);
-        QCOMPARE(shownNames(), QStringList{QStringLiteral("Ahmed Hassan")});
+        QCOMPARE(shownNames(), (QStringList{QStringLiteral("Ahmed Hassan"), QStringLiteral("AHMED Two")}));
+    }
+
+    void scrollingReadsEveryPageOnceInNameOrder()
+    {
+        QStringList expected;
+        for (int i = 0; i < 2 * CustomersScreen::kPageSize + 10; ++i)
+            demo::addCustomer(QStringLiteral("Customer %1").arg(i, 3, 10, QLatin1Char('0')));
+        // The debt of a customer on a later page shows on its card as well.
+        demo::addSale(demo::addCustomer(QStringLiteral("Zain")), 80, QDateTime::currentDateTime(),
+                      QStringLiteral("آجل"), 80);
+        for (const QVariantMap& row :
+             m_harness->db().rows(QStringLiteral("SELECT name FROM customers ORDER BY name COLLATE NOCASE, id")))
+            expected << row.value(QStringLiteral("name")).toString();
+        auto reload = m_screen->loadCustomers();
+        QCoro::waitFor(reload);
+        QCOMPARE(m_screen->shownCustomers().size(), CustomersScreen::kPageSize);
+        QVERIFY(m_screen->hasMoreCustomers());
+
+        scrollToTheEnd();
+        QVERIFY(!m_screen->hasMoreCustomers());
+        QCOMPARE(shownNames(), expected);
+        const int zain = static_cast<int>(expected.indexOf(QStringLiteral("Zain")));
+        QVERIFY(zain >= 2 * CustomersScreen::kPageSize);
+        QCOMPARE(m_screen->shownCustomers().at(zain).balance, 80.0);
+        m_screen->grid()->ensureIndexVisible(zain);
+        QTRY_COMPARE(badgeOf(QStringLiteral("Zain")), QStringLiteral("دين: 80"));
+    }
+
+    void aRestoredFileIsReadAgain()
+    {
+        m_harness->db().exec(QStringLiteral(
+            "INSERT INTO customers (name, phone, created_at) VALUES ('Restored', '', '2025-01-01T00:00:00.000')"));
+        emit DatabaseService::instance().restored();
+        QTRY_VERIFY(shownNames().contains(QStringLiteral("Restored")));
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 class TestSuppliersScreen : public QObject
@@ -77,11 +78,13 @@ private:
         return names;
     }
 
-    void typeSearch(const QString& text)
+    // Types `text` into the search box and waits until the list is asked for it.
+    void searchFor(const QString& text)
     {
         QLineEdit* line = m_screen->searchField()->lineEdit();
         line->clear();
         QTest::keyClicks(line, text);
+        QTRY_COMPARE(m_screen->query(), text);
     }
 
     template <typename T>
@@ -146,8 +149,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        typeSearch(text);
-        QCOMPARE(shownNames(), expected);
+        searchFor(text);
+        QTRY_COMPARE(shownNames(), expected);
         QCOMPARE(m_screen->findChild<QWidget*>(QStringLiteral("suppliersEmpty"))->isVisible(), expected.isEmpty());
         if (!expected.isEmpty())
             QCOMPARE(m_screen->grid()->count(), expected.size());
@@ -155,13 +158,14 @@ private Q_SLOTS:
 
     void searchIsKeptAfterAReload()
     {
-        typeSearch(QStringLiteral("delta"));
+        searchFor(QStringLiteral("delta"));
+        QTRY_COMPARE(shownNames(), QStringList{QStringLiteral("Delta Fabrics")});
         addSupplier(QStringLiteral("Delta Two"));
         auto reload = m_screen->loadSuppliers();
         QCoro::waitFor(reload);
         QCOMPARE(shownNames(), (QStringList{QStringLiteral("Delta Fabrics"), QStringLiteral("Delta Two")}));
         m_screen->searchField()->clear();
-        QCOMPARE(shownNames().size(), 4);
+        QTRY_COMPARE(shownNames().size(), 4);
     }
 
     void cardShowsPhoneAndAddressOnlyWhenGiven()
@@ -357,6 +361,35 @@ private Q_SLOTS:
         QCOMPARE(expected.at(1)->accessibleName(), QStringLiteral("تعديل"));
         QCOMPARE(expected.at(2)->accessibleName(), QStringLiteral("حذف"));
         QCOMPARE(static_cast<QAbstractButton*>(expected.at(3))->text(), QStringLiteral("استلام بضاعة"));
+    }
+
+    void scrollingReadsEveryPageOnceInNameOrder()
+    {
+        for (int i = 0; i < 2 * SuppliersScreen::kPageSize + 10; ++i)
+            addSupplier(QStringLiteral("Mill %1").arg(i, 3, 10, QLatin1Char('0')));
+        QStringList expected;
+        for (const QVariantMap& row :
+             m_harness->db().rows(QStringLiteral("SELECT name FROM suppliers ORDER BY name COLLATE NOCASE, id")))
+            expected << row.value(QStringLiteral("name")).toString();
+        auto reload = m_screen->loadSuppliers();
+        QCoro::waitFor(reload);
+        QCOMPARE(m_screen->shownSuppliers().size(), SuppliersScreen::kPageSize);
+
+        CardGrid* grid = m_screen->grid();
+        for (int guard = 0; guard < 50 && m_screen->hasMoreSuppliers(); ++guard) {
+            const int before = static_cast<int>(m_screen->shownSuppliers().size());
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            QTRY_VERIFY(m_screen->shownSuppliers().size() > before || !m_screen->hasMoreSuppliers());
+        }
+        QVERIFY(!m_screen->hasMoreSuppliers());
+        QCOMPARE(shownNames(), expected);
+    }
+
+    void aRestoredFileIsReadAgain()
+    {
+        addSupplier(QStringLiteral("Restored Mill"));
+        emit DatabaseService::instance().restored();
+        QTRY_VERIFY(shownNames().contains(QStringLiteral("Restored Mill")));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "services/data/catalogue.h"
 
 #include "services/data/catalogue_rows.h"
+#include "services/data/ledger.h"
 #include "services/data/write_checks.h"
 #include "services/data_errors.h"
 #include "services/printing/barcode.h"
@@ -166,6 +167,52 @@ QString containsPattern(const QString& text)
     return pattern;
 }
 
+// A list by name without regard to Latin case, then id: the rows after the
+// key :afterName, :afterId, and the order with the page's :limit.
+constexpr char kAfterNameAndId[] =
+    " AND name >= :afterName COLLATE NOCASE AND (name > :afterName COLLATE NOCASE OR id > :afterId)";
+constexpr char kByNameThenId[] = " ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit";
+
+// Binds the key a page of such a list starts after (any, when none) and its limit.
+template <typename Key>
+void bindPage(QVariantMap& values, const std::optional<Key>& after, int limit)
+{
+    values.insert(QStringLiteral("afterName"), after ? after->name : QString());
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+}
+
+// A page of customers or suppliers (see customerPage): one statement text
+// per shape, each planned once. The planner walks the name index, which
+// gives the order, and stops once the page is full.
+template <typename Read>
+auto partyPage(SqliteConnection& db, const char* operation, const QString& select, const QString& search,
+               const std::optional<PartyPageKey>& after, int limit, Read read)
+{
+    checkSearchLength(operation, search);
+    checkLimit(operation, limit);
+    QString sql = select + QLatin1String(" WHERE 1");
+    if (!search.isEmpty())
+        sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(phone, :search) > 0)");
+    if (after)
+        sql += QLatin1String(kAfterNameAndId);
+    sql += QLatin1String(kByNameThenId);
+
+    QVariantMap values;
+    values.insert(QStringLiteral("folded"), search.toLower());
+    values.insert(QStringLiteral("search"), search);
+    bindPage(values, after, limit);
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindNamed(values);
+    return rows::readEach(statement, read);
+}
+
+const QString& selectCustomers()
+{
+    static const QString sql = rows::select(rows::kCustomerColumns, "FROM customers");
+    return sql;
+}
+
 int deleteById(SqliteConnection& db, const QString& sql, qint64 id)
 {
     SqliteStatement remove = db.prepare(sql);
@@ -228,19 +275,15 @@ QList<Product> productPage(SqliteConnection& db, const ProductFilter& filter,
         sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(barcode, :search) > 0)");
     if (!filter.category.isEmpty())
         sql += QLatin1String(" AND category = :category");
-    if (after) {
-        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
-                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
-    }
-    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+    if (after)
+        sql += QLatin1String(kAfterNameAndId);
+    sql += QLatin1String(kByNameThenId);
 
     QVariantMap values;
     values.insert(QStringLiteral("folded"), filter.search.toLower());
     values.insert(QStringLiteral("search"), filter.search);
     values.insert(QStringLiteral("category"), filter.category);
-    values.insert(QStringLiteral("afterName"), after ? after->name : QString());
-    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
-    values.insert(QStringLiteral("limit"), limit);
+    bindPage(values, after, limit);
     SqliteStatement statement = db.prepare(sql);
     statement.bindNamed(values);
     return rows::readEach(statement, rows::readProduct);
@@ -596,22 +639,16 @@ QList<InventoryRow> inventoryPage(SqliteConnection& db, const InventoryFilter& f
         sql += QLatin1String(" AND quantity <= 0");
         break;
     }
-    if (after) {
-        sql += QLatin1String(" AND name >= :afterName COLLATE NOCASE"
-                             " AND (name > :afterName COLLATE NOCASE OR id > :afterId)");
-    }
-    sql += QLatin1String(" ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit");
+    if (after)
+        sql += QLatin1String(kAfterNameAndId);
+    sql += QLatin1String(kByNameThenId);
 
     QVariantMap values;
     if (!filter.search.isEmpty())
         values.insert(QStringLiteral("folded"), filter.search.toLower());
     if (filter.tab == stock::Tab::Low)
         values.insert(QStringLiteral("lowLimit"), stock::kFixedLowLimit);
-    if (after) {
-        values.insert(QStringLiteral("afterName"), after->name);
-        values.insert(QStringLiteral("afterId"), after->id);
-    }
-    values.insert(QStringLiteral("limit"), limit);
+    bindPage(values, after, limit);
     SqliteStatement statement = db.prepare(sql);
     statement.bindNamed(values);
     return rows::readEach(statement, [](const SqliteStatement& row) {
@@ -670,20 +707,31 @@ QList<Customer> allCustomers(SqliteConnection& db)
 
 QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit)
 {
-    static const QString allSql =
-        rows::select(rows::kCustomerColumns, "FROM customers ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT ?");
-    static const QString matchingSql =
-        rows::select(rows::kCustomerColumns,
-                     "FROM customers WHERE instr(fold_case(name), ?1) > 0 OR instr(phone, ?2) > 0 "
-                     "ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT ?3");
-    checkSearchLength("searchCustomers", text);
-    checkLimit("searchCustomers", limit);
-    SqliteStatement statement = db.prepare(text.isEmpty() ? allSql : matchingSql);
-    if (text.isEmpty())
-        statement.bindAll(limit);
-    else
-        statement.bindAll(text.toLower(), text, limit);
-    return rows::readEach(statement, rows::readCustomer);
+    return partyPage(db, "searchCustomers", selectCustomers(), text, std::nullopt, limit, rows::readCustomer);
+}
+
+QList<CustomerSummary> customerPage(SqliteConnection& db, const QString& search,
+                                    const std::optional<PartyPageKey>& after, int limit)
+{
+    const QList<Customer> customers =
+        partyPage(db, "getCustomerPage", selectCustomers(), search, after, limit, rows::readCustomer);
+    QList<qint64> ids;
+    ids.reserve(customers.size());
+    for (const Customer& customer : customers)
+        ids.append(customer.id.value_or(0));
+    const QHash<qint64, double> balances = ledger::debtBalancesOf(db, ids);
+    QList<CustomerSummary> page;
+    page.reserve(customers.size());
+    for (const Customer& customer : customers)
+        page.append({customer, balances.value(customer.id.value_or(0), 0.0)});
+    return page;
+}
+
+QList<Supplier> supplierPage(SqliteConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
+                             int limit)
+{
+    return partyPage(db, "getSupplierPage", rows::select(rows::kSupplierColumns, "FROM suppliers"), search, after,
+                     limit, rows::readSupplier);
 }
 
 qint64 customerCount(SqliteConnection& db)

@@ -3,7 +3,9 @@
 // suppliers, as plain statements on an open connection. Writes that touch
 // several rows run in one transaction of their own.
 #include "models/customer.h"
+#include "models/customer_summary.h"
 #include "models/inventory_filter.h"
+#include "models/party_page_key.h"
 #include "models/product.h"
 #include "models/product_filter.h"
 #include "models/product_variant.h"
@@ -118,6 +120,20 @@ QList<Customer> allCustomers(SqliteConnection& db);
 // allCustomers; all of them (up to `limit`) for an empty text. Throws
 // InvalidInputError for a text longer than kMaxSearchLength or a limit below 1.
 QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit);
+
+// The customers and suppliers lists. A customer or supplier matches a search
+// text when its name contains the text without regard to case (any alphabet)
+// or its phone contains it exactly as typed (no folding, no trimming); an
+// empty text matches everyone. A page holds up to `limit` of those that
+// match, by name without regard to Latin case then id, after `after` when
+// given. Both throw InvalidInputError for a search text longer than
+// kMaxSearchLength or a limit below 1.
+// Each customer of the page comes with its balance, read for the page's
+// customers in one grouped statement.
+QList<CustomerSummary> customerPage(SqliteConnection& db, const QString& search,
+                                    const std::optional<PartyPageKey>& after, int limit);
+QList<Supplier> supplierPage(SqliteConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
+                             int limit);
 qint64 customerCount(SqliteConnection& db);
 // Stores the customer with its own id, or a new one when it has none.
 // Customers and suppliers are stored and updated only with a name that is not

@@ -143,14 +143,49 @@ QList<DebtModel> getDebtsForCustomer(SqliteConnection& db, qint64 customerId)
     return rows::readEach(select, rows::readDebt);
 }
 
-QMap<qint64, double> getAllDebtBalances(SqliteConnection& db)
+namespace
 {
-    SqliteStatement select =
-        db.prepare(QStringLiteral("SELECT customer_id, ") + rows::centsSum(QStringLiteral("remaining"))
-                   + QStringLiteral(" FROM debts GROUP BY customer_id"));
-    QMap<qint64, double> balances;
+
+// A customer's balance: the sum of its debts' remaining amounts, in cents.
+QString balancesSql(const QString& where)
+{
+    return QStringLiteral("SELECT customer_id, ") + rows::centsSum(QStringLiteral("remaining"))
+        + QStringLiteral(" FROM debts ") + where + QStringLiteral(" GROUP BY customer_id");
+}
+
+// Customer id -> balance, from the rows of a balancesSql statement.
+template <typename Map>
+void readBalances(SqliteStatement& select, Map& balances)
+{
     while (select.step())
         balances.insert(select.columnInt64(0), money::fromCents(select.columnInt64(1)));
+}
+
+// The most ids bound to one statement of debtBalancesOf.
+constexpr qsizetype kBalancesChunk = 500;
+
+} // namespace
+
+QMap<qint64, double> getAllDebtBalances(SqliteConnection& db)
+{
+    SqliteStatement select = db.prepare(balancesSql(QString()));
+    QMap<qint64, double> balances;
+    readBalances(select, balances);
+    return balances;
+}
+
+QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& customerIds)
+{
+    // One grouped statement on idx_debts_customer_id for a page's ids.
+    QHash<qint64, double> balances;
+    for (qsizetype from = 0; from < customerIds.size(); from += kBalancesChunk) {
+        const QList<qint64> chunk = customerIds.mid(from, kBalancesChunk);
+        SqliteStatement select = db.prepare(balancesSql(QStringLiteral("WHERE customer_id IN (")
+                                                        + rows::placeholders(chunk.size()) + QLatin1Char(')')));
+        for (int i = 0; i < chunk.size(); ++i)
+            select.bind(i + 1, chunk[i]);
+        readBalances(select, balances);
+    }
     return balances;
 }
 

@@ -8,6 +8,7 @@
 #include "models/debt_model.h"
 #include "models/sale.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QVariantMap>
@@ -36,6 +37,8 @@ void reduceDebtForSale(SqliteConnection& db, qint64 saleId, double amount);
 QList<DebtModel> getDebtsForCustomer(SqliteConnection& db, qint64 customerId);
 // Customer id -> the sum of the remaining amounts of the customer's debts.
 QMap<qint64, double> getAllDebtBalances(SqliteConnection& db);
+// The same for these customers only; customers without debts are absent.
+QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& customerIds);
 // "total_invoices" and "total_spent".
 QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId);
 QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId);

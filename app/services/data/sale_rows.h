@@ -31,6 +31,15 @@ inline QString centsSum(const QString& amount)
     return QStringLiteral("SUM(ROUND((%1) * 100))").arg(amount);
 }
 
+// "?, ?, …" for `count` bound values, as in "id IN (" + placeholders(n) + ")".
+inline QString placeholders(qsizetype count)
+{
+    QString list;
+    for (qsizetype i = 0; i < count; ++i)
+        list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return list;
+}
+
 Sale readSale(const SqliteStatement& row);
 SaleItem readSaleItem(const SqliteStatement& row);
 DebtModel readDebt(const SqliteStatement& row);

@@ -253,15 +253,6 @@ QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::
     return ids;
 }
 
-// "?, ?, …" for `count` bound values.
-QString placeholders(qsizetype count)
-{
-    QString list;
-    for (qsizetype i = 0; i < count; ++i)
-        list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    return list;
-}
-
 // The sales of the page in the order of `ids`, each with its customer's name,
 // refund and whether it is returned in full.
 QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
@@ -292,7 +283,7 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
     {
         SqliteStatement select =
             db.prepare(QStringLiteral("SELECT sale_id, ") + rows::centsSum(QStringLiteral("total_amount"))
-                       + QStringLiteral(" FROM returns WHERE sale_id IN (") + placeholders(ids.size())
+                       + QStringLiteral(" FROM returns WHERE sale_id IN (") + rows::placeholders(ids.size())
                        + QStringLiteral(") GROUP BY sale_id"));
         for (int i = 0; i < ids.size(); ++i)
             select.bind(i + 1, ids[i]);
@@ -306,7 +297,8 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
     if (!refunded.isEmpty()) {
         const QList<qint64> returned = refunded.keys();
         SqliteStatement select = db.prepare(
-            QStringLiteral("SELECT si.sale_id FROM sale_items si WHERE si.sale_id IN (") + placeholders(returned.size())
+            QStringLiteral("SELECT si.sale_id FROM sale_items si WHERE si.sale_id IN (")
+            + rows::placeholders(returned.size())
             + QStringLiteral(") GROUP BY si.sale_id HAVING MIN(COALESCE((SELECT SUM(ri.quantity) FROM return_items ri "
                              "WHERE ri.sale_item_id = si.id), 0) >= si.quantity) = 1"));
         for (int i = 0; i < returned.size(); ++i)
