@@ -452,7 +452,7 @@ private Q_SLOTS:
         sell({QDate(2024, 5, 4), 10.3, QStringLiteral("Mona")});
         sell({QDate(2024, 5, 5), 10.3, QStringLiteral("Omar")});
         open();
-        QCoro::waitFor(m_settings->setCommissionRate(2.5));
+        m_settings->set(settings::kCommissionRate, 2.5);
         show(kMay);
         auto* sellerCard = child(QStringLiteral("sellersCard"));
         const QList<QWidget*> rows = sellerCard->findChildren<QWidget*>(QStringLiteral("sellerRow"));
