@@ -112,18 +112,9 @@ Cart::Key Cart::keyOf(const SaleItem& line)
     return {line.productId, line.variantId};
 }
 
-money::Cents Cart::lineTotal(const SaleItem& line)
-{
-    // The price is whole cents; the product is exact in cents.
-    return money::toCents(line.unitPrice) * line.quantity;
-}
-
 money::Cents Cart::subtotal() const
 {
-    money::Cents sum = 0;
-    for (const SaleItem& line : m_lines)
-        sum += lineTotal(line);
-    return sum;
+    return SaleItem::totalOf(m_lines);
 }
 
 QList<qint64> Cart::productIds() const

@@ -72,9 +72,7 @@ public:
     int indexOf(const Key& key) const;
     static Key keyOf(const SaleItem& line);
 
-    // Unit price × quantity of one line, in cents.
-    static money::Cents lineTotal(const SaleItem& line);
-    // The sum of the line totals.
+    // The sum of the line totals (SaleItem::total).
     money::Cents subtotal() const;
     // Product ids of the lines, each once, in cart order.
     QList<qint64> productIds() const;

@@ -298,7 +298,7 @@ public:
         connect(plus, &QAbstractButton::clicked, this, actions.plus);
         row->addWidget(plus);
 
-        auto* total = new TextLabel(helpers::formatCurrency(money::fromCents(Cart::lineTotal(line)), currency),
+        auto* total = new TextLabel(helpers::formatCurrency(money::fromCents(line.total()), currency),
                                     TextStyle::LabelLarge, TextColor::Role::Highlight, this);
         total->setObjectName(QStringLiteral("lineTotal"));
         total->setAlignment(Qt::AlignCenter);

@@ -260,7 +260,7 @@ TEST(Cart, TotalsAreExactCents)
             const Product p = product(++id, QStringLiteral("p"), price, pieces);
             for (int i = 0; i < pieces; ++i)
                 cart.add(p);
-            sum += Cart::lineTotal(cart.lines().last());
+            sum += cart.lines().last().total();
         }
         EXPECT_EQ(cart.subtotal(), c.subtotal);
         EXPECT_EQ(sum, c.subtotal);
