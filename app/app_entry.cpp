@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "services/backup_service.h"
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "services/excel_service.h"
 #include "services/image_service.h"
@@ -76,8 +77,20 @@ bool installQtArabic()
 
 AppContext sharedAppContext()
 {
-    return {DatabaseService::instance(), SettingsService::instance(), ImageService::instance(),  PdfService::instance(),
-            ExcelService::instance(),    PrinterService::instance(),  BackupService::instance(), *kitDialogProvider()};
+    DataAreas& areas = DataAreas::shared();
+    return {.db = DatabaseService::instance(),
+            .catalogue = areas.catalogue,
+            .sales = areas.sales,
+            .ledger = areas.ledger,
+            .purchases = areas.purchases,
+            .reports = areas.reports,
+            .settings = SettingsService::instance(),
+            .images = ImageService::instance(),
+            .pdf = PdfService::instance(),
+            .excel = ExcelService::instance(),
+            .printer = PrinterService::instance(),
+            .backups = BackupService::instance(),
+            .dialogs = *kitDialogProvider()};
 }
 
 bool sorvanMain(QWidget* window, const QStringList& arguments)

@@ -12,6 +12,12 @@
 // printed, in CPU time of the process (worker thread included); with
 // --benchmark_repetitions the fastest repetition is used.
 #include "models/record_support.h"
+#include "services/data/catalogue.h"
+#include "services/data/ledger.h"
+#include "services/data/purchases.h"
+#include "services/data/reports.h"
+#include "services/data/sales.h"
+#include "services/data_areas.h"
 #include "services/database_lock.h"
 #include "services/database_service.h"
 #include "services/database_worker.h"
@@ -156,7 +162,7 @@ void prepareScale(Scale& scale)
     // The service builds the indexes an older file lacks when it opens it:
     // open the copy once before anything is timed.
     scale.useReadCopy();
-    await(service().getProductCount());
+    await(service().run([](SqliteConnection& db) { return catalogue::productCount(db); }));
     scale.bare = std::make_unique<BareDb>(scale.readCopy);
     BareDb& db = *scale.bare;
 
@@ -453,33 +459,44 @@ std::vector<Operation> operations()
 
     // Dashboard, figure by figure; the table adds them up to the screen load.
     read(
-        "dashboard.salesSummary", [](Scale&) { await(service().getSalesSummary()); },
+        "dashboard.salesSummary",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return reports::getSalesSummary(db); })); },
         [](Scale&, BareDb& db) { db.query(kSalesSummary); });
     read(
-        "dashboard.productCount", [](Scale&) { await(service().getProductCount()); },
+        "dashboard.productCount",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::productCount(db); })); },
         [](Scale&, BareDb& db) { db.query(kProductCount); });
     read(
-        "dashboard.customerCount", [](Scale&) { await(service().getCustomerCount()); },
+        "dashboard.customerCount",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::customerCount(db); })); },
         [](Scale&, BareDb& db) { db.query(kCustomerCount); });
     read(
-        "dashboard.lowStockCount", [](Scale&) { await(service().getLowStockCount()); },
+        "dashboard.lowStockCount",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::lowStockCount(db); })); },
         [](Scale&, BareDb& db) { db.query(kLowStockCount); });
     read(
-        "dashboard.recentSales", [](Scale&) { await(service().getRecentSales(5)); },
+        "dashboard.recentSales",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return sales::getRecentSales(db, 5); })); },
         [](Scale&, BareDb& db) { db.query(kRecentSales, {integer(5)}); });
     read(
-        "dashboard.totalProfit", [](Scale&) { await(service().getTotalProfit()); },
+        "dashboard.totalProfit",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return reports::getTotalProfit(db); })); },
         [](Scale&, BareDb& db) { db.query(kTotalProfit); });
     read(
         "dashboard.dailySales7",
-        [](Scale& s) { await(service().getDailySalesRange(s.weekStart, QDateTime::currentDateTime())); },
+        [](Scale& s) {
+            await(service().run([&s](SqliteConnection& db) {
+                return reports::getDailySalesRange(db, s.weekStart, QDateTime::currentDateTime());
+            }));
+        },
         [](Scale& s, BareDb& db) {
             db.query(kDailySales, {text(s.weekStartText), text(s.nowText)});
         });
     // The dashboard as it loads now: one answer from the running summaries,
     // beside every full-scan statement the figures used to take.
     read(
-        "dashboard.figures", [](Scale&) { await(service().getDashboardFigures(QDateTime::currentDateTime())); },
+        "dashboard.figures",
+        [](Scale&) { await(DataAreas::shared().reports.getDashboardFigures(QDateTime::currentDateTime())); },
         [](Scale& s, BareDb& db) {
             db.query(kSalesSummary);
             db.query(kProductCount);
@@ -492,12 +509,13 @@ std::vector<Operation> operations()
 
     // Reports of last month, query by query.
     read(
-        "month.salesList", [](Scale& s) { await(service().getSalesByDateRange(s.monthStart, s.monthEnd)); },
+        "month.salesList",
+        [](Scale& s) { await(DataAreas::shared().reports.getSalesByDateRange(s.monthStart, s.monthEnd)); },
         [](Scale& s, BareDb& db) {
             db.query(kSalesByDate, {text(s.monthStartText), text(s.monthEndText)});
         });
     read(
-        "month.profit", [](Scale& s) { await(service().getProfitRange(s.monthStart, s.monthEnd)); },
+        "month.profit", [](Scale& s) { await(DataAreas::shared().reports.getProfitRange(s.monthStart, s.monthEnd)); },
         [](Scale& s, BareDb& db) {
             const BareValue from = text(s.monthStartText), to = text(s.monthEndText);
             db.query(kProfitRange, {from, to, from, to});
@@ -505,24 +523,30 @@ std::vector<Operation> operations()
     read(
         "month.topProducts",
         [](Scale& s) {
-            await(service().rawTopProducts(QString::fromStdString(s.monthStartText),
-                                           QString::fromStdString(s.monthEndText)));
+            await(DataAreas::shared().reports.rawTopProducts(QString::fromStdString(s.monthStartText),
+                                                             QString::fromStdString(s.monthEndText)));
         },
         [](Scale& s, BareDb& db) {
             db.query(kTopProducts, {text(s.monthStartText), text(s.monthEndText)});
         });
     read(
-        "month.sellers", [](Scale& s) { await(service().getMonthlySalesBySeller(s.monthStart, s.monthEnd)); },
+        "month.sellers",
+        [](Scale& s) { await(DataAreas::shared().reports.getMonthlySalesBySeller(s.monthStart, s.monthEnd)); },
         [](Scale& s, BareDb& db) {
             db.query(kSellers, {text(s.monthStartText), text(s.monthEndText)});
         });
     read(
-        "month.returnsBySale", [](Scale& s) { await(service().getReturnsBySale(s.monthStart, s.monthEnd)); },
+        "month.returnsBySale",
+        [](Scale& s) { await(DataAreas::shared().reports.getReturnsBySale(s.monthStart, s.monthEnd)); },
         [](Scale& s, BareDb& db) {
             db.query(kReturnsBySale, {text(s.monthStartText), text(s.monthEndText)});
         });
     read(
-        "month.dailySales", [](Scale& s) { await(service().getDailySalesRange(s.monthStart, s.monthEnd)); },
+        "month.dailySales",
+        [](Scale& s) {
+            await(service().run(
+                [&s](SqliteConnection& db) { return reports::getDailySalesRange(db, s.monthStart, s.monthEnd); }));
+        },
         [](Scale& s, BareDb& db) {
             db.query(kDailySales, {text(s.monthStartText), text(s.monthEndText)});
         });
@@ -531,11 +555,11 @@ std::vector<Operation> operations()
     read(
         "month.figures",
         [](Scale& s) {
-            await(service().getPeriodFigures(s.monthStart, s.monthEnd));
-            await(service().getProfitRange(s.monthStart, s.monthEnd));
-            await(service().rawTopProducts(QString::fromStdString(s.monthStartText),
-                                           QString::fromStdString(s.monthEndText)));
-            await(service().getMonthlySalesBySeller(s.monthStart, s.monthEnd));
+            await(DataAreas::shared().reports.getPeriodFigures(s.monthStart, s.monthEnd));
+            await(DataAreas::shared().reports.getProfitRange(s.monthStart, s.monthEnd));
+            await(DataAreas::shared().reports.rawTopProducts(QString::fromStdString(s.monthStartText),
+                                                             QString::fromStdString(s.monthEndText)));
+            await(DataAreas::shared().reports.getMonthlySalesBySeller(s.monthStart, s.monthEnd));
         },
         [](Scale& s, BareDb& db) {
             const BareValue from = text(s.monthStartText), to = text(s.monthEndText);
@@ -547,30 +571,36 @@ std::vector<Operation> operations()
 
     // Sales history: every sale, the customers' names and the refunds.
     read(
-        "history.allSales", [](Scale&) { await(service().getSales()); },
+        "history.allSales",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return sales::getSales(db); })); },
         [](Scale&, BareDb& db) { db.query(kAllSales); });
     read(
-        "history.customers", [](Scale&) { await(service().getAllCustomers()); },
+        "history.customers",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::allCustomers(db); })); },
         [](Scale&, BareDb& db) { db.query(kAllCustomers); });
     read(
-        "history.refunds", [](Scale&) { await(service().getReturnedAmountsBySale()); },
+        "history.refunds",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return sales::getReturnedAmountsBySale(db); })); },
         [](Scale&, BareDb& db) { db.query(kReturnedAmounts); });
 
     // Sales history, paged: the first page, a search by a customer's name,
     // a text nothing holds, an invoice number, and a page deep in the list.
     read(
-        "history.firstPage", [](Scale&) { await(service().getSalesPage(QString(), std::nullopt, 60)); },
+        "history.firstPage", [](Scale&) { await(DataAreas::shared().sales.getSalesPage(QString(), std::nullopt, 60)); },
         [](Scale&, BareDb& db) { db.query(kHistoryPage); });
     for (const auto& [name, typed] : {std::pair<const char*, std::string>{"history.searchName", kCustomerText},
                                       {"history.searchNoMatch", kNoSaleText},
                                       {"history.searchInvoice", kInvoiceText}}) {
         const std::string search = typed;
         read(
-            name, [search](Scale&) { await(service().getSalesPage(QString::fromStdString(search), std::nullopt, 60)); },
+            name,
+            [search](Scale&) {
+                await(DataAreas::shared().sales.getSalesPage(QString::fromStdString(search), std::nullopt, 60));
+            },
             [search](Scale&, BareDb& db) { db.query(kHistorySearch, {text(search)}); });
     }
     read(
-        "history.deepPage", [](Scale& s) { await(service().getSalesPage(QString(), s.deepKey, 60)); },
+        "history.deepPage", [](Scale& s) { await(DataAreas::shared().sales.getSalesPage(QString(), s.deepKey, 60)); },
         [](Scale& s, BareDb& db) {
             db.query(kHistoryAfter, {integer(s.deepInstant), integer(s.deepKey.id)});
         });
@@ -582,21 +612,23 @@ std::vector<Operation> operations()
     read(
         "customers.all",
         [](Scale&) {
-            await(service().getAllCustomers());
-            await(service().getAllDebtBalances());
+            await(service().run([](SqliteConnection& db) { return catalogue::allCustomers(db); }));
+            await(service().run([](SqliteConnection& db) { return ledger::getAllDebtBalances(db); }));
         },
         [](Scale&, BareDb& db) {
             db.query(kAllCustomers);
             db.query(kAllDebtBalances);
         });
     read(
-        "customers.firstPage", [](Scale&) { await(service().getCustomerPage(QString(), std::nullopt, 60)); },
+        "customers.firstPage",
+        [](Scale&) { await(DataAreas::shared().catalogue.getCustomerPage(QString(), std::nullopt, 60)); },
         [](Scale&, BareDb& db) { db.query(kCustomersPage); });
     read(
-        "suppliers.all", [](Scale&) { await(service().getAllSuppliers()); },
+        "suppliers.all", [](Scale&) { await(DataAreas::shared().catalogue.getAllSuppliers()); },
         [](Scale&, BareDb& db) { db.query(kAllSuppliers); });
     read(
-        "suppliers.firstPage", [](Scale&) { await(service().getSupplierPage(QString(), std::nullopt, 60)); },
+        "suppliers.firstPage",
+        [](Scale&) { await(DataAreas::shared().catalogue.getSupplierPage(QString(), std::nullopt, 60)); },
         [](Scale&, BareDb& db) { db.query(kSuppliersPage); });
     for (const auto& [name, typed] : {std::pair<const char*, std::string>{"searchName", kCustomerText},
                                       {"searchPhone", kPhoneText},
@@ -604,20 +636,26 @@ std::vector<Operation> operations()
         const std::string search = typed;
         read(
             std::string("customers.") + name,
-            [search](Scale&) { await(service().getCustomerPage(QString::fromStdString(search), std::nullopt, 60)); },
+            [search](Scale&) {
+                await(DataAreas::shared().catalogue.getCustomerPage(QString::fromStdString(search), std::nullopt, 60));
+            },
             [search](Scale&, BareDb& db) { db.query(kCustomersSearch, {text(search)}); });
         read(
             std::string("suppliers.") + name,
-            [search](Scale&) { await(service().getSupplierPage(QString::fromStdString(search), std::nullopt, 60)); },
+            [search](Scale&) {
+                await(DataAreas::shared().catalogue.getSupplierPage(QString::fromStdString(search), std::nullopt, 60));
+            },
             [search](Scale&, BareDb& db) { db.query(kSuppliersSearch, {text(search)}); });
     }
     read(
-        "customers.deepPage", [](Scale& s) { await(service().getCustomerPage(QString(), s.customerDeepKey, 60)); },
+        "customers.deepPage",
+        [](Scale& s) { await(DataAreas::shared().catalogue.getCustomerPage(QString(), s.customerDeepKey, 60)); },
         [](Scale& s, BareDb& db) {
             db.query(kCustomersAfter, {text(utf8(s.customerDeepKey.name)), integer(s.customerDeepKey.id)});
         });
     read(
-        "suppliers.deepPage", [](Scale& s) { await(service().getSupplierPage(QString(), s.supplierDeepKey, 60)); },
+        "suppliers.deepPage",
+        [](Scale& s) { await(DataAreas::shared().catalogue.getSupplierPage(QString(), s.supplierDeepKey, 60)); },
         [](Scale& s, BareDb& db) {
             db.query(kSuppliersAfter, {text(utf8(s.supplierDeepKey.name)), integer(s.supplierDeepKey.id)});
         });
@@ -628,28 +666,37 @@ std::vector<Operation> operations()
     // lines per delivery (what the page read before paging).
     read(
         "supplier.firstPage",
-        [](Scale& s) { await(service().getSupplierPurchasesPage(s.historySupplierId, std::nullopt, 30)); },
+        [](Scale& s) {
+            await(DataAreas::shared().purchases.getSupplierPurchasesPage(s.historySupplierId, std::nullopt, 30));
+        },
         [](Scale& s, BareDb& db) { db.query(kSupplierPage, {integer(s.historySupplierId)}); });
     read(
         "supplier.farPage",
-        [](Scale& s) { await(service().getSupplierPurchasesPage(s.historySupplierId, s.farPurchaseKey, 30)); },
+        [](Scale& s) {
+            await(DataAreas::shared().purchases.getSupplierPurchasesPage(s.historySupplierId, s.farPurchaseKey, 30));
+        },
         [](Scale& s, BareDb& db) {
             db.query(kSupplierPageAfter,
                      {integer(s.historySupplierId), text(s.farPurchaseStamp), integer(s.farPurchaseKey.id)});
         });
     read(
-        "supplier.totals", [](Scale& s) { await(service().getSupplierPurchaseTotals(s.historySupplierId)); },
+        "supplier.totals",
+        [](Scale& s) { await(DataAreas::shared().purchases.getSupplierPurchaseTotals(s.historySupplierId)); },
         [](Scale& s, BareDb& db) { db.query(kSupplierTotals, {integer(s.historySupplierId)}); });
     read(
         "supplier.busiestFirstPage",
-        [](Scale& s) { await(service().getSupplierPurchasesPage(s.busiestSupplierId, std::nullopt, 30)); },
+        [](Scale& s) {
+            await(DataAreas::shared().purchases.getSupplierPurchasesPage(s.busiestSupplierId, std::nullopt, 30));
+        },
         [](Scale& s, BareDb& db) { db.query(kSupplierPage, {integer(s.busiestSupplierId)}); });
     read(
         "supplier.wholeHistory",
         [](Scale& s) {
-            const QList<Purchase> all = await(service().getPurchasesBySupplier(s.historySupplierId));
+            const QList<Purchase> all = await(
+                service().run([&s](SqliteConnection& db) { return purchases::bySupplier(db, s.historySupplierId); }));
             for (const Purchase& purchase : all)
-                await(service().getPurchaseItems(purchase.id.value_or(0)));
+                await(service().run(
+                    [&purchase](SqliteConnection& db) { return purchases::items(db, purchase.id.value_or(0)); }));
         },
         [](Scale& s, BareDb& db) {
             for (const auto& row : db.rows(kSupplierAll, {integer(s.historySupplierId)}))
@@ -658,13 +705,20 @@ std::vector<Operation> operations()
 
     // Catalogue: the whole list, its variant counts, and a search.
     read(
-        "catalogue.allProducts", [](Scale&) { await(service().getAllProducts()); },
+        "catalogue.allProducts",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::allProducts(db); })); },
         [](Scale&, BareDb& db) { db.query(kAllProducts); });
     read(
-        "catalogue.variantCounts", [](Scale&) { await(service().getVariantCounts()); },
+        "catalogue.variantCounts",
+        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::variantCounts(db); })); },
         [](Scale&, BareDb& db) { db.query(kVariantCounts); });
     read(
-        "catalogue.search", [](Scale&) { await(service().searchProducts(QString::fromStdString(kSearchText))); },
+        "catalogue.search",
+        [](Scale&) {
+            await(service().run([](SqliteConnection& db) {
+                return catalogue::searchProducts(db, QString::fromStdString(kSearchText));
+            }));
+        },
         [](Scale&, BareDb& db) {
             const BareValue pattern = text("%" + kSearchText + "%");
             db.query(kSearchProducts, {pattern, pattern, pattern});
@@ -674,13 +728,14 @@ std::vector<Operation> operations()
     // in the same statement) and the header's counts; a page far down, a
     // search as typed, one that matches nothing, and the two tabs.
     read(
-        "stock.firstPage", [](Scale&) { await(service().getInventoryPage({}, std::nullopt, 60)); },
+        "stock.firstPage", [](Scale&) { await(DataAreas::shared().catalogue.getInventoryPage({}, std::nullopt, 60)); },
         [](Scale&, BareDb& db) { db.query(kStockPage); });
     read(
-        "stock.counts", [](Scale&) { await(service().getStockCounts()); },
+        "stock.counts", [](Scale&) { await(DataAreas::shared().catalogue.getStockCounts()); },
         [](Scale&, BareDb& db) { db.query(kStockCounts); });
     read(
-        "stock.deepPage", [](Scale& s) { await(service().getInventoryPage({}, s.stockDeepKey, 60)); },
+        "stock.deepPage",
+        [](Scale& s) { await(DataAreas::shared().catalogue.getInventoryPage({}, s.stockDeepKey, 60)); },
         [](Scale& s, BareDb& db) {
             db.query(kStockAfter, {text(utf8(s.stockDeepKey.name)), integer(s.stockDeepKey.id)});
         });
@@ -690,20 +745,21 @@ std::vector<Operation> operations()
         read(
             name,
             [search](Scale&) {
-                await(service().getInventoryPage({QString::fromStdString(search), stock::Tab::All}, std::nullopt, 60));
+                await(DataAreas::shared().catalogue.getInventoryPage({QString::fromStdString(search), stock::Tab::All},
+                                                                     std::nullopt, 60));
             },
             [search](Scale&, BareDb& db) { db.query(kStockSearch, {text(search)}); });
     }
     read(
         "stock.lowTab",
         [](Scale&) {
-            await(service().getInventoryPage({{}, stock::Tab::Low}, std::nullopt, 60));
+            await(DataAreas::shared().catalogue.getInventoryPage({{}, stock::Tab::Low}, std::nullopt, 60));
         },
         [](Scale&, BareDb& db) { db.query(kStockTab, {integer(5)}); });
     read(
         "stock.soldOutTab",
         [](Scale&) {
-            await(service().getInventoryPage({{}, stock::Tab::SoldOut}, std::nullopt, 60));
+            await(DataAreas::shared().catalogue.getInventoryPage({{}, stock::Tab::SoldOut}, std::nullopt, 60));
         },
         [](Scale&, BareDb& db) { db.query(kStockTab, {integer(0)}); });
 
@@ -712,15 +768,16 @@ std::vector<Operation> operations()
     // sale the sold products are read again; checkout opens on the first
     // customers and narrows them as a name is typed.
     read(
-        "till.categories", [](Scale&) { await(service().getProductCategories()); },
+        "till.categories", [](Scale&) { await(DataAreas::shared().catalogue.getProductCategories()); },
         [](Scale&, BareDb& db) { db.query(kCategories); });
     read(
-        "till.firstPage", [](Scale&) { await(service().getProductPage({}, std::nullopt, 60)); },
+        "till.firstPage", [](Scale&) { await(DataAreas::shared().catalogue.getProductPage({}, std::nullopt, 60)); },
         [](Scale&, BareDb& db) { db.query(kGridFirstPage); });
     read(
         "till.searchTyped",
         [](Scale&) {
-            await(service().getProductPage({QString::fromStdString(kTypedText), {}}, std::nullopt, 60));
+            await(DataAreas::shared().catalogue.getProductPage({QString::fromStdString(kTypedText), {}}, std::nullopt,
+                                                               60));
         },
         [](Scale&, BareDb& db) {
             db.query(kGridSearch, {text(kTypedText), text(kTypedText)});
@@ -728,7 +785,8 @@ std::vector<Operation> operations()
     read(
         "till.searchNoMatch",
         [](Scale&) {
-            await(service().getProductPage({QString::fromStdString(kRareText), {}}, std::nullopt, 60));
+            await(DataAreas::shared().catalogue.getProductPage({QString::fromStdString(kRareText), {}}, std::nullopt,
+                                                               60));
         },
         [](Scale&, BareDb& db) {
             db.query(kGridSearch, {text(kRareText), text(kRareText)});
@@ -736,24 +794,24 @@ std::vector<Operation> operations()
     read(
         "till.categoryPage",
         [](Scale& s) {
-            await(service().getProductPage({{}, s.category}, std::nullopt, 60));
+            await(DataAreas::shared().catalogue.getProductPage({{}, s.category}, std::nullopt, 60));
         },
         [](Scale& s, BareDb& db) { db.query(kGridCategory, {text(utf8(s.category))}); });
     read(
-        "till.scan", [](Scale& s) { await(service().findProductForScan(s.scanCode)); },
+        "till.scan", [](Scale& s) { await(DataAreas::shared().catalogue.findProductForScan(s.scanCode)); },
         [](Scale& s, BareDb& db) { db.query(kScan, {text(utf8(s.scanCode))}); });
     read(
-        "till.productsByIds5", [](Scale& s) { await(service().getProductsByIds(s.cartIds)); },
+        "till.productsByIds5", [](Scale& s) { await(DataAreas::shared().catalogue.getProductsByIds(s.cartIds)); },
         [](Scale& s, BareDb& db) {
             const auto id = [&s](int i) { return integer(s.cartIds.value(i)); };
             db.query(kProductsByIds, {id(0), id(1), id(2), id(3), id(4)});
         });
     read(
-        "checkout.customers50", [](Scale&) { await(service().searchCustomers(QString(), 50)); },
+        "checkout.customers50", [](Scale&) { await(DataAreas::shared().catalogue.searchCustomers(QString(), 50)); },
         [](Scale&, BareDb& db) { db.query(kFirstCustomers); });
     read(
         "checkout.customerSearch",
-        [](Scale&) { await(service().searchCustomers(QString::fromStdString(kCustomerText), 50)); },
+        [](Scale&) { await(DataAreas::shared().catalogue.searchCustomers(QString::fromStdString(kCustomerText), 50)); },
         [](Scale&, BareDb& db) {
             db.query(kCustomerSearch, {text(kCustomerText), text(kCustomerText)});
         });
@@ -764,7 +822,7 @@ std::vector<Operation> operations()
         [](Scale& s) {
             Sale sale = s.sale;
             sale.createdAt = QDateTime::currentDateTime();
-            await(service().insertSale(sale, s.saleLines, std::nullopt, 0.0));
+            await(DataAreas::shared().sales.insertSale(sale, s.saleLines, std::nullopt, 0.0));
         },
         [](Scale& s, BareDb& db) {
             db.exec("BEGIN IMMEDIATE");
@@ -796,7 +854,7 @@ std::vector<Operation> operations()
             model.saleId = s.returnSaleId;
             model.customerId = s.returnCustomerId;
             model.totalAmount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
-            auto storing = service().storeReturn(model, s.returnLines);
+            auto storing = DataAreas::shared().sales.storeReturn(model, s.returnLines);
             const qint64 returnId = await(std::move(storing)).returnId;
             auto removing = service().run([returnId](SqliteConnection& db) {
                 SqliteStatement lines = db.prepare(QStringLiteral("DELETE FROM return_items WHERE return_id = ?"));
@@ -835,7 +893,7 @@ std::vector<Operation> operations()
             db.query("DELETE FROM returns WHERE id = ?", {integer(returnId)});
         });
     write(
-        "payCustomerDebt", [](Scale& s) { await(service().payCustomerDebt(s.debtCustomerId, 1.0)); },
+        "payCustomerDebt", [](Scale& s) { await(DataAreas::shared().ledger.payCustomerDebt(s.debtCustomerId, 1.0)); },
         [](Scale& s, BareDb& db) {
             db.exec("BEGIN IMMEDIATE");
             const auto open = db.rows("SELECT id, remaining FROM debts WHERE customer_id = ? AND remaining > 0 "
@@ -873,7 +931,8 @@ void registerScale(Scale& scale)
             state.PauseTiming();
             await(service().closeDb());
             state.ResumeTiming();
-            benchmark::DoNotOptimize(await(service().getProductCount()));
+            benchmark::DoNotOptimize(
+                await(service().run([](SqliteConnection& db) { return catalogue::productCount(db); })));
         }
     }));
     configure(benchmark::RegisterBenchmark((prefix + "open/bare").c_str(), [&scale](benchmark::State& state) {
@@ -900,7 +959,8 @@ void registerScale(Scale& scale)
                 service().setDatabasePath(QString::fromStdString(scale.copyFor(op.name + "-service")));
             else
                 scale.useReadCopy();
-            await(service().getProductCount()); // opens the file outside the timing
+            await(service().run(
+                [](SqliteConnection& db) { return catalogue::productCount(db); })); // opens the file outside the timing
             for (auto _ : state)
                 op.service(scale);
         }));

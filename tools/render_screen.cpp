@@ -20,7 +20,13 @@
 #include "screens/supplier_form_screen.h"
 #include "screens/supplier_purchases_screen.h"
 #include "screens/variant_picker_dialog.h"
+#include "services/catalogue_service.h"
+#include "services/data/catalogue.h"
+#include "services/data/sales.h"
 #include "services/database_service.h"
+#include "services/database_worker.h"
+#include "services/purchases_service.h"
+#include "services/sales_service.h"
 #include "services/settings_service.h"
 #include "sorvan_app.h"
 #include "widgets/app_shell.h"
@@ -68,7 +74,7 @@ void fail(const QString& message)
 QCoro::Task<void> titleFromStore(AppContext context, QPointer<CustomerHistoryScreen> page, qint64 customerId)
 {
     try {
-        auto reading = context.db.getAllCustomers();
+        auto reading = context.db.run([](SqliteConnection& db) { return catalogue::allCustomers(db); });
         const QList<Customer> customers = co_await reading;
         if (!page)
             co_return;
@@ -114,11 +120,11 @@ QWidget* debtPaymentPreview(const AppContext& context, QWidget* parent)
 std::optional<std::pair<Sale, QList<SaleItem>>> newestSale(const AppContext& context)
 {
     try {
-        auto readingSales = context.db.getRecentSales(1);
+        auto readingSales = context.db.run([](SqliteConnection& db) { return sales::getRecentSales(db, 1); });
         const QList<Sale> sales = QCoro::waitFor(readingSales);
         if (sales.isEmpty() || !sales.first().id)
             return std::nullopt;
-        auto readingItems = context.db.getSaleItems(*sales.first().id);
+        auto readingItems = context.sales.getSaleItems(*sales.first().id);
         const QList<SaleItem> items = QCoro::waitFor(readingItems);
         return std::make_pair(sales.first(), items);
     } catch (const std::exception& e) {
@@ -155,12 +161,12 @@ QWidget* returnPreview(const AppContext& context, QWidget* parent)
 {
     std::optional<std::pair<Sale, QList<SaleItem>>> chosen;
     try {
-        auto readingPage = context.db.getSalesPage(QString(), std::nullopt, 30);
+        auto readingPage = context.sales.getSalesPage(QString(), std::nullopt, 30);
         const QList<SaleSummary> page = QCoro::waitFor(readingPage);
         for (const SaleSummary& row : page) {
             if (row.returnedAmount > 0 || !row.sale.id)
                 continue;
-            auto readingItems = context.db.getSaleItems(*row.sale.id);
+            auto readingItems = context.sales.getSaleItems(*row.sale.id);
             const QList<SaleItem> items = QCoro::waitFor(readingItems);
             if (!chosen || (chosen->second.size() < 2 && items.size() > chosen->second.size()))
                 chosen = std::make_pair(row.sale, items);
@@ -186,9 +192,9 @@ QWidget* productFormVariantsPreview(const AppContext& context, QWidget* parent)
 {
     std::optional<Product> chosen;
     try {
-        auto readingCounts = context.db.getVariantCounts();
+        auto readingCounts = context.db.run([](SqliteConnection& db) { return catalogue::variantCounts(db); });
         const QHash<qint64, qint64> counts = QCoro::waitFor(readingCounts);
-        auto readingProducts = context.db.getAllProducts();
+        auto readingProducts = context.db.run([](SqliteConnection& db) { return catalogue::allProducts(db); });
         const QList<Product> products = QCoro::waitFor(readingProducts);
         qint64 most = 0;
         for (const Product& product : products) {
@@ -212,7 +218,7 @@ std::optional<std::pair<Product, QList<ProductVariant>>> productWithVariants(con
     for (const Product& product : products) {
         if (!product.id)
             continue;
-        auto reading = context.db.getProductVariants(*product.id);
+        auto reading = context.catalogue.getProductVariants(*product.id);
         const QList<ProductVariant> variants = QCoro::waitFor(reading);
         if (variants.size() >= 2)
             return std::make_pair(product, variants);
@@ -227,11 +233,11 @@ QWidget* purchasePreview(const AppContext& context, QWidget* parent)
     std::optional<Supplier> supplier;
     QList<Product> products;
     try {
-        auto readingSuppliers = context.db.getAllSuppliers();
+        auto readingSuppliers = context.catalogue.getAllSuppliers();
         const QList<Supplier> suppliers = QCoro::waitFor(readingSuppliers);
         if (!suppliers.isEmpty())
             supplier = suppliers.first();
-        auto readingProducts = context.db.getProductPage(ProductFilter{}, std::nullopt, 12);
+        auto readingProducts = context.catalogue.getProductPage(ProductFilter{}, std::nullopt, 12);
         products = QCoro::waitFor(readingProducts);
     } catch (const std::exception& e) {
         fail(QStringLiteral("cannot read the store for the delivery preview: ") + QString::fromUtf8(e.what()));
@@ -271,7 +277,7 @@ QWidget* purchaseVariantsPreview(const AppContext& context, QWidget* parent)
     auto* page = new PurchaseScreen(context, std::nullopt, parent);
     std::optional<std::pair<Product, QList<ProductVariant>>> sized;
     try {
-        auto readingProducts = context.db.getProductPage(ProductFilter{}, std::nullopt, 30);
+        auto readingProducts = context.catalogue.getProductPage(ProductFilter{}, std::nullopt, 30);
         sized = productWithVariants(context, QCoro::waitFor(readingProducts));
     } catch (const std::exception& e) {
         fail(QStringLiteral("cannot read a product for the size picker preview: ") + QString::fromUtf8(e.what()));
@@ -291,11 +297,11 @@ Supplier busiestSupplier(const AppContext& context)
 {
     Supplier chosen;
     try {
-        auto reading = context.db.getAllSuppliers();
+        auto reading = context.catalogue.getAllSuppliers();
         const QList<Supplier> suppliers = QCoro::waitFor(reading);
         qint64 most = -1;
         for (const Supplier& supplier : suppliers) {
-            auto counting = context.db.getSupplierPurchaseTotals(supplier.id.value_or(0));
+            auto counting = context.purchases.getSupplierPurchaseTotals(supplier.id.value_or(0));
             const qint64 count = QCoro::waitFor(counting).count;
             if (count > most) {
                 most = count;
@@ -326,7 +332,7 @@ QWidget* labelsPreview(const AppContext& context, QWidget* parent)
 {
     QList<Product> chosen;
     try {
-        auto readingProducts = context.db.getProductPage(ProductFilter{}, std::nullopt, 30);
+        auto readingProducts = context.catalogue.getProductPage(ProductFilter{}, std::nullopt, 30);
         const QList<Product> products = QCoro::waitFor(readingProducts);
         if (const auto sized = productWithVariants(context, products))
             chosen.append(sized->first);

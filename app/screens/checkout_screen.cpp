@@ -2,7 +2,8 @@
 
 #include "screens/failure_reason.h"
 #include "screens/receipt_screen.h"
-#include "services/database_service.h"
+#include "services/catalogue_service.h"
+#include "services/sales_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/buttons.h"
@@ -486,11 +487,11 @@ std::optional<qint64> CheckoutScreen::chosenCustomer() const
 QCoro::Task<void> CheckoutScreen::loadCustomers(QString search)
 {
     QPointer<CheckoutScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     const int run = ++m_customerSearchRun;
     QList<Customer> found;
     try {
-        auto loading = db.searchCustomers(search.trimmed(), kCustomerLimit);
+        auto loading = catalogue.searchCustomers(search.trimmed(), kCustomerLimit);
         found = co_await loading;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "searching customers");
@@ -536,7 +537,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
         co_return;
     }
     QPointer<CheckoutScreen> self(this);
-    DatabaseService& db = m_context.db;
+    SalesService& sales = m_context.sales;
     SettingsService& settings = m_context.settings;
 
     // One press, one sale: nothing confirms or leaves until the store ends.
@@ -552,7 +553,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
     const QList<SaleItem> lines = m_lines;
     qint64 saleId = 0;
     try {
-        auto storing = db.insertSale(sale, lines, customerId, unpaid);
+        auto storing = sales.insertSale(sale, lines, customerId, unpaid);
         saleId = co_await storing;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "storing a sale");

@@ -1,7 +1,7 @@
 #include "screens/customer_form_screen.h"
 
 #include "screens/failure_reason.h"
-#include "services/database_service.h"
+#include "services/catalogue_service.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/form.h"
 #include "widgets/kit/message_bar.h"
@@ -98,14 +98,14 @@ QCoro::Task<void> CustomerFormScreen::save()
     m_saving = true;
     m_saveButton->setBusy(true);
     const Customer customer = buildCustomer();
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     std::optional<qint64> id = customer.id;
     try {
         if (customer.id) {
-            auto updating = db.updateCustomer(customer);
+            auto updating = catalogue.updateCustomer(customer);
             co_await updating;
         } else {
-            auto inserting = db.insertCustomer(customer);
+            auto inserting = catalogue.insertCustomer(customer);
             id = co_await inserting;
         }
     } catch (const std::exception& e) {

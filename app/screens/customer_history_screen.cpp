@@ -2,7 +2,8 @@
 
 #include "screens/debt_payment_dialog.h"
 #include "screens/failure_reason.h"
-#include "services/database_service.h"
+#include "services/ledger_service.h"
+#include "services/sales_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/money.h"
@@ -354,13 +355,13 @@ QCoro::Task<void> CustomerHistoryScreen::load()
 {
     QPointer<CustomerHistoryScreen> self(this);
     const qint64 id = m_customer.id.value_or(-1);
-    DatabaseService& db = m_context.db; // the page may be gone after a suspension
+    const AppContext context = m_context; // the page may be gone after a suspension
     try {
-        auto salesTask = db.getSalesByCustomer(id);
+        auto salesTask = context.sales.getSalesByCustomer(id);
         QList<Sale> sales = co_await salesTask;
-        auto statsTask = db.getCustomerStats(id);
+        auto statsTask = context.ledger.getCustomerStats(id);
         QVariantMap stats = co_await statsTask;
-        auto debtsTask = db.getDebtsForCustomer(id);
+        auto debtsTask = context.ledger.getDebtsForCustomer(id);
         QList<DebtModel> debts = co_await debtsTask;
         if (!self)
             co_return;
@@ -387,7 +388,7 @@ QCoro::Task<void> CustomerHistoryScreen::showInvoiceDetails(Sale sale)
     QPointer<CustomerHistoryScreen> self(this);
     QList<SaleItem> items;
     try {
-        auto reading = m_context.db.getSaleItems(sale.id.value_or(-1));
+        auto reading = m_context.sales.getSaleItems(sale.id.value_or(-1));
         items = co_await reading;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "loading an invoice");

@@ -4,6 +4,7 @@
 #include "screens/customer_history_screen.h"
 #include "screens/debt_payment_dialog.h"
 #include "screens/failure_reason.h"
+#include "services/catalogue_service.h"
 #include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
@@ -161,7 +162,7 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
     , m_pager(
           this, kPageSize, kPrefetchRows, [](const CustomerSummary& row) { return PartyPageKey::of(row.customer); },
           [this](std::optional<PartyPageKey> after, int limit) {
-              return m_context.db.getCustomerPage(m_query, after, limit);
+              return m_context.catalogue.getCustomerPage(m_query, after, limit);
           },
           {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
            .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
@@ -390,7 +391,7 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(CustomerSummary shown)
     if (!self || !yes || !customer.id)
         co_return;
     try {
-        auto deleting = m_context.db.deleteCustomer(*customer.id);
+        auto deleting = m_context.catalogue.deleteCustomer(*customer.id);
         co_await deleting;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "deleting a customer");

@@ -2,8 +2,10 @@
 
 #include "models/report_period.h"
 #include "screens/failure_reason.h"
+#include "services/catalogue_service.h"
 #include "services/data_problem.h"
 #include "services/database_service.h"
+#include "services/reports_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/money.h"
@@ -337,11 +339,11 @@ QCoro::Task<void> DashboardScreen::loadData()
     m_loading = true;
     m_failed = false;
     updateView();
-    DatabaseService& db = m_context.db;
+    ReportsService& reports = m_context.reports;
     FiguresSource source = m_source;
     DashboardFigures figures;
     try {
-        auto loading = source ? source(now) : db.getDashboardFigures(now);
+        auto loading = source ? source(now) : reports.getDashboardFigures(now);
         figures = co_await loading;
     } catch (const std::exception& e) {
         screens::logFailure(e, "loading the dashboard");
@@ -474,10 +476,10 @@ QCoro::Task<void> DashboardScreen::showLowStockAlert()
     }
     QPointer<DashboardScreen> self(this);
     m_dialogPending = true;
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     QList<Product> products;
     try {
-        auto reading = db.getLowStockProducts();
+        auto reading = catalogue.getLowStockProducts();
         products = co_await reading;
     } catch (const std::exception& e) {
         // The card already tells of the low stock; the list is a courtesy.

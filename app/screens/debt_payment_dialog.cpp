@@ -2,7 +2,7 @@
 
 #include "screens/failure_reason.h"
 #include "services/data_errors.h"
-#include "services/database_service.h"
+#include "services/ledger_service.h"
 #include "utils/money.h"
 #include "utils/number_input.h"
 #include "widgets/kit/message_bar.h"
@@ -140,8 +140,8 @@ QCoro::Task<bool> DebtPaymentDialog::collect(AppContext context, QWidget* parent
 {
     QPointer<QWidget> self(parent);
     QPointer<DebtPaymentDialog> dialog = new DebtPaymentDialog(title, balance, parent);
-    DatabaseService* db = &context.db;
-    dialog->setPayer([db, customerId](double amount) { return db->payCustomerDebt(customerId, amount); });
+    LedgerService* ledger = &context.ledger;
+    dialog->setPayer([ledger, customerId](double amount) { return ledger->payCustomerDebt(customerId, amount); });
     auto running = Dialogs::run(dialog);
     const int result = co_await running;
     bool paid = false;

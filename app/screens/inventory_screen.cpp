@@ -3,8 +3,8 @@
 #include "screens/failure_reason.h"
 #include "screens/label_dialog.h"
 #include "screens/product_form_screen.h"
+#include "services/catalogue_service.h"
 #include "services/data_problem.h"
-#include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/buttons.h"
@@ -347,7 +347,7 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
               return ProductPageKey{row.product.name, row.product.id.value_or(0)};
           },
           [this](std::optional<ProductPageKey> after, int limit) {
-              return m_context.db.getInventoryPage(m_filter, after, limit);
+              return m_context.catalogue.getInventoryPage(m_filter, after, limit);
           })
 {
     setObjectName(QStringLiteral("inventory_screen"));
@@ -519,10 +519,10 @@ QCoro::Task<void> InventoryScreen::reloadInPlace()
 QCoro::Task<void> InventoryScreen::loadCounts()
 {
     QPointer<InventoryScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     const quint64 generation = ++m_countsGeneration;
     try {
-        auto counting = db.getStockCounts();
+        auto counting = catalogue.getStockCounts();
         const stock::Counts counts = co_await counting;
         if (!self || generation != m_countsGeneration)
             co_return;
@@ -580,8 +580,8 @@ QWidget* InventoryScreen::buildTile(int index)
         selected = std::any_of(m_selection.cbegin(), m_selection.cend(),
                                [&](const Product& p) { return p.id == row.product.id; });
     }
-    return new ProductTile(row, m_context.settings.get(settings::kCurrency), m_context.settings.get(settings::kLowStockThreshold), actions,
-                           selected);
+    return new ProductTile(row, m_context.settings.get(settings::kCurrency),
+                           m_context.settings.get(settings::kLowStockThreshold), actions, selected);
 }
 
 QCoro::Task<void> InventoryScreen::openForm(std::optional<Product> product)
@@ -606,10 +606,10 @@ QCoro::Task<void> InventoryScreen::deleteProduct(Product product)
     if (!product.id)
         co_return;
     QPointer<InventoryScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     QString question = QStringLiteral("هل أنت متأكد من حذف \"") + product.name + QStringLiteral("\"؟");
     try {
-        auto asking = db.productHasSales(*product.id);
+        auto asking = catalogue.productHasSales(*product.id);
         const bool sold = co_await asking;
         if (!self)
             co_return;
@@ -627,7 +627,7 @@ QCoro::Task<void> InventoryScreen::deleteProduct(Product product)
     if (!self || !yes)
         co_return;
     try {
-        auto deleting = db.deleteProduct(*product.id);
+        auto deleting = catalogue.deleteProduct(*product.id);
         co_await deleting;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "deleting a product");

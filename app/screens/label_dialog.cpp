@@ -1,7 +1,7 @@
 #include "screens/label_dialog.h"
 
 #include "screens/failure_reason.h"
-#include "services/database_service.h"
+#include "services/catalogue_service.h"
 #include "services/settings_service.h"
 #include "utils/number_input.h"
 #include "widgets/document_output.h"
@@ -315,7 +315,7 @@ void LabelDialog::setBusy(bool busy)
 QCoro::Task<void> LabelDialog::loadVariants()
 {
     QPointer<LabelDialog> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     m_loading = true;
     QList<qint64> ids;
     for (const Row& row : std::as_const(m_rows)) {
@@ -325,7 +325,7 @@ QCoro::Task<void> LabelDialog::loadVariants()
     // Every chosen product's sizes in one round trip.
     QHash<qint64, QList<ProductVariant>> found;
     try {
-        auto reading = db.getVariantsFor(ids);
+        auto reading = catalogue.getVariantsFor(ids);
         found = co_await reading;
     } catch (const std::exception& e) {
         if (!self)
@@ -366,13 +366,13 @@ QCoro::Task<void> LabelDialog::createBarcode(int index)
     if (index < 0 || index >= m_rows.size() || !m_rows.at(index).product.id || m_busy)
         co_return;
     QPointer<LabelDialog> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     KitButton* button = m_rows.at(index).create;
     if (button)
         button->setBusy(true);
     QString code;
     try {
-        auto assigning = db.assignInStoreBarcode(*m_rows.at(index).product.id);
+        auto assigning = catalogue.assignInStoreBarcode(*m_rows.at(index).product.id);
         code = co_await assigning;
     } catch (const std::exception& e) {
         if (!self)

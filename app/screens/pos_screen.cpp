@@ -3,6 +3,7 @@
 #include "screens/checkout_screen.h"
 #include "screens/failure_reason.h"
 #include "screens/variant_picker_dialog.h"
+#include "services/catalogue_service.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
@@ -363,7 +364,7 @@ PosScreen::PosScreen(const AppContext& context, QWidget* parent)
               return ProductPageKey{last.name, last.id.value_or(0)};
           },
           [this](std::optional<ProductPageKey> after, int limit) {
-              return m_context.db.getProductPage(m_filter, after, limit);
+              return m_context.catalogue.getProductPage(m_filter, after, limit);
           })
 {
     setObjectName(QStringLiteral("pos_screen"));
@@ -651,11 +652,11 @@ void PosScreen::setCategories(const QStringList& categories)
 QCoro::Task<void> PosScreen::loadProducts()
 {
     QPointer<PosScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     const quint64 generation = m_pager.restart(true);
     m_scaffold->refresh();
     try {
-        auto categoriesTask = db.getProductCategories();
+        auto categoriesTask = catalogue.getProductCategories();
         QStringList categories = co_await categoriesTask;
         if (!self || !m_pager.isCurrent(generation))
             co_return;
@@ -730,10 +731,10 @@ QCoro::Task<void> PosScreen::handleBarcode(QString text)
     if (code.isEmpty())
         co_return;
     QPointer<PosScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     std::optional<Product> found;
     try {
-        auto finding = db.findProductForScan(code);
+        auto finding = catalogue.findProductForScan(code);
         found = co_await finding;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "finding a scanned product");
@@ -758,10 +759,10 @@ QCoro::Task<void> PosScreen::onProductTap(Product product)
     if (!product.id)
         co_return;
     QPointer<PosScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     QList<ProductVariant> variants;
     try {
-        auto reading = db.getProductVariants(*product.id);
+        auto reading = catalogue.getProductVariants(*product.id);
         variants = co_await reading;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "reading a product's variants");
@@ -811,19 +812,19 @@ QCoro::Task<void> PosScreen::increment(Cart::Key key)
         co_return;
     const SaleItem line = m_cart.lines().at(index);
     QPointer<PosScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     std::optional<Product> product;
     QList<ProductVariant> variants;
     try {
         QList<qint64> ids{key.productId};
-        auto reading = db.getProductsByIds(ids);
+        auto reading = catalogue.getProductsByIds(ids);
         const QList<Product> products = co_await reading;
         if (!self)
             co_return;
         if (!products.isEmpty())
             product = products.first();
         if (product && key.variantId) {
-            auto readingVariants = db.getProductVariants(key.productId);
+            auto readingVariants = catalogue.getProductVariants(key.productId);
             variants = co_await readingVariants;
             if (!self)
                 co_return;
@@ -938,7 +939,7 @@ QCoro::Task<void> PosScreen::checkout()
     if (m_cart.isEmpty() || m_away)
         co_return;
     QPointer<PosScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     m_away = true;
     auto* page = new CheckoutScreen(m_context, m_cart.lines());
     auto pushed = PageStack::push(this, page);
@@ -956,12 +957,12 @@ QCoro::Task<void> PosScreen::checkout()
     rebuildCart();
     focusBarcode();
     try {
-        auto reading = db.getProductsByIds(sold);
+        auto reading = catalogue.getProductsByIds(sold);
         const QList<Product> fresh = co_await reading;
         if (!self)
             co_return;
         updateProducts(fresh);
-        auto readingCategories = db.getProductCategories();
+        auto readingCategories = catalogue.getProductCategories();
         QStringList categories = co_await readingCategories;
         if (!self)
             co_return;

@@ -1,8 +1,8 @@
 #include "screens/product_form_screen.h"
 
 #include "screens/failure_reason.h"
+#include "services/catalogue_service.h"
 #include "services/data_errors.h"
-#include "services/database_service.h"
 #include "services/image_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/buttons.h"
@@ -457,14 +457,14 @@ QCoro::Task<void> ProductFormScreen::loadVariants()
     if (!original || !original->id)
         co_return;
     QPointer<ProductFormScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     const qint64 id = *original->id;
     m_loadFailed = false;
     m_loadProblem->hide();
     m_retryButton->hide();
     m_retryButton->setBusy(true);
     try {
-        auto reading = db.getProductVariants(id);
+        auto reading = catalogue.getProductVariants(id);
         const QList<ProductVariant> variants = co_await reading;
         if (!self)
             co_return;
@@ -853,16 +853,17 @@ QCoro::Task<void> ProductFormScreen::save()
     m_variantsSwitch->setEnabled(false);
     setBackEnabled(false);
     const Product product = m_draft.buildProduct();
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     std::optional<qint64> id = product.id;
     try {
         if (product.id) {
             // The stock goes as the changes typed, so that what was sold,
             // returned or delivered while the form was open is kept.
-            auto updating = db.updateProductWithVariants(product, m_draft.quantityChange(), m_draft.buildChanges());
+            auto updating =
+                catalogue.updateProductWithVariants(product, m_draft.quantityChange(), m_draft.buildChanges());
             co_await updating;
         } else {
-            auto inserting = db.insertProductWithVariants(product, m_draft.buildVariants());
+            auto inserting = catalogue.insertProductWithVariants(product, m_draft.buildVariants());
             id = co_await inserting;
         }
     } catch (const DuplicateBarcodeError& e) {

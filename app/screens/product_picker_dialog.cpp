@@ -1,7 +1,7 @@
 #include "screens/product_picker_dialog.h"
 
 #include "screens/failure_reason.h"
-#include "services/database_service.h"
+#include "services/catalogue_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/card.h"
@@ -51,7 +51,7 @@ ProductPickerDialog::ProductPickerDialog(const AppContext& context, QWidget* par
               return ProductPageKey{row.name, row.id.value_or(0)};
           },
           [this](std::optional<ProductPageKey> after, int limit) {
-              return m_context.db.getProductPage(m_filter, after, limit);
+              return m_context.catalogue.getProductPage(m_filter, after, limit);
           },
           {.firstPage =
                [this](bool) {
@@ -208,10 +208,10 @@ void ProductPickerDialog::take(const Product& product)
 QCoro::Task<void> ProductPickerDialog::takeScanned(QString code)
 {
     QPointer<ProductPickerDialog> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     std::optional<Product> found;
     try {
-        auto reading = db.findProductForScan(code);
+        auto reading = catalogue.findProductForScan(code);
         found = co_await reading;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "finding a product by its barcode");

@@ -3,8 +3,9 @@
 #include "screens/failure_reason.h"
 #include "screens/product_picker_dialog.h"
 #include "screens/variant_picker_dialog.h"
+#include "services/catalogue_service.h"
 #include "services/data_problem.h"
-#include "services/database_service.h"
+#include "services/purchases_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/buttons.h"
@@ -278,13 +279,13 @@ QString PurchaseScreen::amountText(money::Cents cents) const
 QCoro::Task<void> PurchaseScreen::loadSuppliers()
 {
     QPointer<PurchaseScreen> self(this);
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     const int run = ++m_loadRun;
     m_loading = true;
     m_stack->setCurrentWidget(m_loadingView);
     QList<Supplier> suppliers;
     try {
-        auto reading = db.getAllSuppliers();
+        auto reading = catalogue.getAllSuppliers();
         suppliers = co_await reading;
     } catch (const std::exception& e) {
         screens::logFailure(e, "reading the suppliers");
@@ -349,7 +350,7 @@ QCoro::Task<void> PurchaseScreen::addProductLine()
         co_return;
     QPointer<PurchaseScreen> self(this);
     const AppContext context = m_context;
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
 
     m_adding = true;
     auto picking = ProductPickerDialog::pick(this, context);
@@ -363,7 +364,7 @@ QCoro::Task<void> PurchaseScreen::addProductLine()
 
     QList<ProductVariant> variants;
     try {
-        auto reading = db.getProductVariants(*product->id);
+        auto reading = catalogue.getProductVariants(*product->id);
         variants = co_await reading;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "reading a product's variants");
@@ -533,7 +534,7 @@ QCoro::Task<void> PurchaseScreen::confirm()
     }
 
     QPointer<PurchaseScreen> self(this);
-    DatabaseService& db = m_context.db;
+    PurchasesService& purchases = m_context.purchases;
 
     // One press, one delivery: nothing confirms or leaves until the store ends.
     m_storing = true;
@@ -547,7 +548,7 @@ QCoro::Task<void> PurchaseScreen::confirm()
     const Purchase record = m_draft.buildPurchase(chosenSupplier(), QDateTime::currentDateTime());
     const QList<PurchaseItem> items = m_draft.buildItems();
     try {
-        auto storing = db.insertPurchase(record, items);
+        auto storing = purchases.insertPurchase(record, items);
         co_await storing;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "storing a delivery");

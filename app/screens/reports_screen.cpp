@@ -6,6 +6,7 @@
 #include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/excel_service.h"
+#include "services/reports_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "utils/money.h"
@@ -42,8 +43,8 @@ ReportsScreen::ReportsScreen(const AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("reports_screen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setProperty("page", true);
-    DatabaseService& db = m_context.db;
-    m_reader = [&db](QDateTime start, QDateTime end) { return db.getPeriodFigures(start, end); };
+    ReportsService& reports = m_context.reports;
+    m_reader = [&reports](QDateTime start, QDateTime end) { return reports.getPeriodFigures(start, end); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -247,10 +248,10 @@ void ReportsScreen::buildContent()
 QCoro::Task<void> ReportsScreen::readProfit(quint64 load, QPointer<ProfitCard> card)
 {
     QPointer<ReportsScreen> self(this);
-    DatabaseService& db = m_context.db;
+    ReportsService& reports = m_context.reports;
     const ReportPeriod period = m_period;
     try {
-        auto reading = db.getProfitRange(period.start(), period.end());
+        auto reading = reports.getProfitRange(period.start(), period.end());
         const ProfitFigures profit = co_await reading;
         if (!self || !card || load != m_loads)
             co_return;
@@ -264,10 +265,11 @@ QCoro::Task<void> ReportsScreen::readProfit(quint64 load, QPointer<ProfitCard> c
 QCoro::Task<void> ReportsScreen::readTopProducts(quint64 load, QPointer<TopProductsCard> card)
 {
     QPointer<ReportsScreen> self(this);
-    DatabaseService& db = m_context.db;
+    ReportsService& reports = m_context.reports;
     const ReportPeriod period = m_period;
     try {
-        auto reading = db.rawTopProducts(records::isoTimestamp(period.start()), records::isoTimestamp(period.end()));
+        auto reading =
+            reports.rawTopProducts(records::isoTimestamp(period.start()), records::isoTimestamp(period.end()));
         const QList<ProductSales> rows = co_await reading;
         if (!self || !card || load != m_loads)
             co_return;
@@ -281,10 +283,10 @@ QCoro::Task<void> ReportsScreen::readTopProducts(quint64 load, QPointer<TopProdu
 QCoro::Task<void> ReportsScreen::readSellers(quint64 load, QPointer<SellersCard> card)
 {
     QPointer<ReportsScreen> self(this);
-    DatabaseService& db = m_context.db;
+    ReportsService& reports = m_context.reports;
     const ReportPeriod period = m_period;
     try {
-        auto reading = db.getMonthlySalesBySeller(period.start(), period.end());
+        auto reading = reports.getMonthlySalesBySeller(period.start(), period.end());
         const QList<SellerSales> rows = co_await reading;
         if (!self || !card || load != m_loads)
             co_return;
@@ -343,14 +345,14 @@ QCoro::Task<void> ReportsScreen::exportReport()
     input.commissionRate = context.settings.get(settings::kCommissionRate);
     bool written = false;
     try {
-        auto readingSales = context.db.getSalesByDateRange(input.start, input.end);
+        auto readingSales = context.reports.getSalesByDateRange(input.start, input.end);
         input.sales = co_await readingSales;
-        auto readingReturns = context.db.getReturnsBySale(input.start, input.end);
+        auto readingReturns = context.reports.getReturnsBySale(input.start, input.end);
         input.returnsBySale = co_await readingReturns;
         auto readingProducts =
-            context.db.rawTopProducts(records::isoTimestamp(input.start), records::isoTimestamp(input.end));
+            context.reports.rawTopProducts(records::isoTimestamp(input.start), records::isoTimestamp(input.end));
         input.products = co_await readingProducts;
-        auto readingSellers = context.db.getMonthlySalesBySeller(input.start, input.end);
+        auto readingSellers = context.reports.getMonthlySalesBySeller(input.start, input.end);
         input.sellers = co_await readingSellers;
         if (!self)
             co_return;

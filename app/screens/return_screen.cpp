@@ -3,7 +3,7 @@
 #include "screens/failure_reason.h"
 #include "services/data_errors.h"
 #include "services/data_problem.h"
-#include "services/database_service.h"
+#include "services/sales_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/buttons.h"
@@ -338,7 +338,7 @@ void ReturnScreen::lower(int line)
 QCoro::Task<void> ReturnScreen::loadReturned()
 {
     QPointer<ReturnScreen> self(this);
-    DatabaseService& db = m_context.db;
+    SalesService& sales = m_context.sales;
     const qint64 saleId = m_draft.sale().id.value_or(0);
     const int run = ++m_loadRun;
     const bool first = !m_draft.isLoaded();
@@ -348,9 +348,9 @@ QCoro::Task<void> ReturnScreen::loadReturned()
     QMap<qint64, qint64> returned;
     double refunded = 0;
     try {
-        auto readingPieces = db.getReturnedQuantities(saleId);
+        auto readingPieces = sales.getReturnedQuantities(saleId);
         returned = co_await readingPieces;
-        auto readingAmount = db.getReturnedAmountForSale(saleId);
+        auto readingAmount = sales.getReturnedAmountForSale(saleId);
         refunded = co_await readingAmount;
     } catch (const std::exception& e) {
         screens::logFailure(e, "reading the returned pieces");
@@ -385,7 +385,7 @@ QCoro::Task<void> ReturnScreen::confirm()
     if (m_asking || m_storing || m_done || !m_draft.hasSelection())
         co_return;
     QPointer<ReturnScreen> self(this);
-    DatabaseService& db = m_context.db;
+    SalesService& sales = m_context.sales;
 
     m_asking = true;
     auto asking =
@@ -408,7 +408,7 @@ QCoro::Task<void> ReturnScreen::confirm()
     const QList<ReturnItem> items = m_draft.buildItems();
     StoredReturn stored;
     try {
-        auto storing = db.storeReturn(record, items);
+        auto storing = sales.storeReturn(record, items);
         stored = co_await storing;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "storing a return");

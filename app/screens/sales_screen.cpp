@@ -3,7 +3,7 @@
 #include "screens/failure_reason.h"
 #include "screens/receipt_screen.h"
 #include "screens/return_screen.h"
-#include "services/database_service.h"
+#include "services/sales_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/card.h"
@@ -176,7 +176,7 @@ SalesScreen::SalesScreen(const AppContext& context, QWidget* parent)
     , m_pager(
           this, kPageSize, kPrefetchRows, [](const SaleSummary& row) { return SalePageKey::of(row.sale); },
           [this](std::optional<SalePageKey> after, int limit) {
-              return m_context.db.getSalesPage(m_query, after, limit);
+              return m_context.sales.getSalesPage(m_query, after, limit);
           })
 {
     setObjectName(QStringLiteral("sales_screen"));
@@ -275,11 +275,11 @@ QCoro::Task<std::optional<QList<SaleItem>>> SalesScreen::linesToOpen(Sale sale)
     if (m_opening || !sale.id)
         co_return std::nullopt;
     QPointer<SalesScreen> self(this);
-    DatabaseService& db = m_context.db;
+    SalesService& sales = m_context.sales;
     // Until the page it opens has ended, further taps are ignored.
     m_opening = true;
     try {
-        auto reading = db.getSaleItems(*sale.id);
+        auto reading = sales.getSaleItems(*sale.id);
         QList<SaleItem> items = co_await reading;
         if (!self)
             co_return std::nullopt;

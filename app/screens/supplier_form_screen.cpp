@@ -1,7 +1,7 @@
 #include "screens/supplier_form_screen.h"
 
 #include "screens/failure_reason.h"
-#include "services/database_service.h"
+#include "services/catalogue_service.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/form.h"
 #include "widgets/kit/message_bar.h"
@@ -95,13 +95,13 @@ QCoro::Task<void> SupplierFormScreen::save()
     m_saving = true;
     m_saveButton->setBusy(true);
     const Supplier supplier = buildSupplier();
-    DatabaseService& db = m_context.db;
+    CatalogueService& catalogue = m_context.catalogue;
     try {
         if (supplier.id) {
-            auto updating = db.updateSupplier(supplier);
+            auto updating = catalogue.updateSupplier(supplier);
             co_await updating;
         } else {
-            auto inserting = db.insertSupplier(supplier);
+            auto inserting = catalogue.insertSupplier(supplier);
             co_await inserting;
         }
     } catch (const std::exception& e) {

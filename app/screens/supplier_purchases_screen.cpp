@@ -1,7 +1,7 @@
 #include "screens/supplier_purchases_screen.h"
 
 #include "screens/failure_reason.h"
-#include "services/database_service.h"
+#include "services/purchases_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
 #include "widgets/kit/card.h"
@@ -134,7 +134,7 @@ SupplierPurchasesScreen::SupplierPurchasesScreen(const AppContext& context, Supp
           this, kPageSize, kPrefetchRows,
           [](const PurchaseWithLines& row) { return PurchasePageKey::of(row.purchase); },
           [this](std::optional<PurchasePageKey> after, int limit) {
-              return m_context.db.getSupplierPurchasesPage(m_supplier.id.value_or(0), after, limit);
+              return m_context.purchases.getSupplierPurchasesPage(m_supplier.id.value_or(0), after, limit);
           })
 {
     setObjectName(QStringLiteral("supplierPurchasesScreen"));
@@ -206,13 +206,13 @@ QString SupplierPurchasesScreen::totalText() const
 QCoro::Task<void> SupplierPurchasesScreen::load()
 {
     QPointer<SupplierPurchasesScreen> self(this);
-    DatabaseService& db = m_context.db; // the page may be gone after a suspension
+    PurchasesService& purchases = m_context.purchases; // the page may be gone after a suspension
     const qint64 supplierId = m_supplier.id.value_or(0);
     const quint64 generation = m_pager.restart(true);
     m_totals = {};
     m_scaffold->refresh();
     try {
-        auto counting = db.getSupplierPurchaseTotals(supplierId);
+        auto counting = purchases.getSupplierPurchaseTotals(supplierId);
         const SupplierPurchaseTotals totals = co_await counting;
         if (!self || !m_pager.isCurrent(generation))
             co_return;

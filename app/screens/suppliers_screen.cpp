@@ -4,8 +4,10 @@
 #include "screens/purchase_screen.h"
 #include "screens/supplier_form_screen.h"
 #include "screens/supplier_purchases_screen.h"
+#include "services/catalogue_service.h"
 #include "services/data_problem.h"
 #include "services/database_service.h"
+#include "services/purchases_service.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/card_grid.h"
@@ -201,7 +203,7 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
     , m_pager(
           this, kPageSize, kPrefetchRows, [](const Supplier& row) { return PartyPageKey::of(row); },
           [this](std::optional<PartyPageKey> after, int limit) {
-              return m_context.db.getSupplierPage(m_query, after, limit);
+              return m_context.catalogue.getSupplierPage(m_query, after, limit);
           },
           {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
            .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
@@ -461,12 +463,12 @@ QCoro::Task<void> SuppliersScreen::deleteSupplier(Supplier supplier)
     if (!supplier.id)
         co_return;
     QPointer<SuppliersScreen> self(this);
-    DatabaseService& db = m_context.db;
+    const AppContext context = m_context; // the page may be gone after a suspension
     QString question = QStringLiteral("هل أنت متأكد من حذف \"") + supplier.name + QStringLiteral("\"؟");
     try {
         // Its deliveries stay in the stock's history, but this page is the
         // only way to them: the question says how many there are.
-        auto counting = db.getSupplierPurchaseTotals(*supplier.id);
+        auto counting = context.purchases.getSupplierPurchaseTotals(*supplier.id);
         const SupplierPurchaseTotals totals = co_await counting;
         if (!self)
             co_return;
@@ -485,7 +487,7 @@ QCoro::Task<void> SuppliersScreen::deleteSupplier(Supplier supplier)
     if (!self || !yes)
         co_return;
     try {
-        auto deleting = db.deleteSupplier(*supplier.id);
+        auto deleting = context.catalogue.deleteSupplier(*supplier.id);
         co_await deleting;
     } catch (const std::exception& e) {
         const QString reason = screens::reasonInArabic(e, "deleting a supplier");

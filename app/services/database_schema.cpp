@@ -1,6 +1,6 @@
 #include "services/database_schema.h"
 
-#include "services/data/reports.h"
+#include "services/data/summaries.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 
@@ -152,6 +152,33 @@ const char* const kSettings = R"(CREATE TABLE settings (
   key TEXT PRIMARY KEY,
   value TEXT
 ))";
+
+// The running summaries of the sales figures (kept by the data layer's
+// summaries), created where missing on every open.
+const SummaryTable kSummaryTables[] = {
+    {"summary_day",
+     "CREATE TABLE IF NOT EXISTS summary_day (day TEXT PRIMARY KEY, sales_count INTEGER NOT NULL, "
+     "revenue INTEGER NOT NULL, returns INTEGER NOT NULL)"},
+    {"summary_day_product",
+     "CREATE TABLE IF NOT EXISTS summary_day_product (day TEXT NOT NULL, product_id INTEGER, product_name TEXT, "
+     "lines INTEGER NOT NULL, pieces INTEGER NOT NULL, revenue INTEGER NOT NULL, "
+     "PRIMARY KEY (day, product_id, product_name))"},
+    {"summary_month_product",
+     "CREATE TABLE IF NOT EXISTS summary_month_product (month TEXT NOT NULL, product_id INTEGER, product_name TEXT, "
+     "lines INTEGER NOT NULL, pieces INTEGER NOT NULL, revenue INTEGER NOT NULL, "
+     "PRIMARY KEY (month, product_id, product_name))"},
+    {"summary_day_seller",
+     "CREATE TABLE IF NOT EXISTS summary_day_seller (day TEXT NOT NULL, seller_name TEXT NOT NULL, "
+     "sales_count INTEGER NOT NULL, revenue INTEGER NOT NULL, returns INTEGER NOT NULL, "
+     "PRIMARY KEY (day, seller_name))"},
+    {"summary_product",
+     "CREATE TABLE IF NOT EXISTS summary_product (product_id INTEGER PRIMARY KEY, pieces INTEGER NOT NULL, "
+     "revenue INTEGER NOT NULL)"},
+    {"summary_marker",
+     "CREATE TABLE IF NOT EXISTS summary_marker (id INTEGER PRIMARY KEY CHECK (id = 1), "
+     "sales_count INTEGER NOT NULL, sales_max_id INTEGER NOT NULL, items_count INTEGER NOT NULL, "
+     "items_max_id INTEGER NOT NULL, returns_count INTEGER NOT NULL, returns_max_id INTEGER NOT NULL)"},
+};
 
 // The tables a migration adds, in the order they are created, with the
 // version that first has them.
@@ -531,4 +558,9 @@ QString configureConnection(SqliteConnection& connection, const QString& request
                                    "PRAGMA temp_store = MEMORY;"
                                    "PRAGMA cache_size = -16000;"));
     return mode;
+}
+
+std::span<const SummaryTable> summaryTables()
+{
+    return kSummaryTables;
 }

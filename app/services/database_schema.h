@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 class SqliteConnection;
 
 // The schema version kept in the file's user_version.
@@ -27,6 +29,16 @@ void createIndexes(SqliteConnection& connection);
 // values an upgrade would give them, through views of the connection's own
 // temporary schema, so that the program's statements read the file as it is.
 void showLaterColumns(SqliteConnection& connection, int version);
+// A table of the running summaries of the sales figures: its name and the
+// statement that creates it where it is missing.
+struct SummaryTable
+{
+    const char* name;
+    const char* sql;
+};
+// The summaries' tables; the last, summary_marker, records what they were
+// built from.
+std::span<const SummaryTable> summaryTables();
 // Names of the tables a file of the given version must hold.
 QStringList expectedTables(int version);
 

@@ -1,6 +1,7 @@
 // Products with their variants, customers and suppliers: search and ordering
 // as the screens see them, low stock, and the product saves that must store
 // all of a product or none of it.
+#include "services/data_areas.h"
 #include "support/db_fixture.h"
 #include "support/shop_builders.h"
 
@@ -10,6 +11,7 @@
 #include "services/database_schema.h"
 #include "services/database_service.h"
 #include "services/sqlite/sqlite_connection.h"
+#include "support/stored.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +69,7 @@ VariantChange removed(const ProductVariant& v)
 
 qint64 store(const Product& p, const QList<ProductVariant>& variants = {})
 {
-    return awaitResult(service().insertProductWithVariants(p, variants));
+    return awaitResult(DataAreas::shared().catalogue.insertProductWithVariants(p, variants));
 }
 
 QStringList names(const QList<Product>& products)
@@ -122,9 +124,9 @@ TEST(Catalogue, SearchMatchesNameCategoryOrBarcodeWithWildcardsTakenLiterally)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(names(awaitResult(service().searchProducts(QString::fromUtf8(c.query)))), c.expected);
+        EXPECT_EQ(names(awaitResult(stored::searchProducts(QString::fromUtf8(c.query)))), c.expected);
     }
-    EXPECT_EQ(awaitResult(service().getAllProducts()).size(), 5);
+    EXPECT_EQ(awaitResult(stored::allProducts()).size(), 5);
 }
 
 TEST(Catalogue, NamesAreOrderedWithoutRegardToLatinCase)
@@ -132,24 +134,24 @@ TEST(Catalogue, NamesAreOrderedWithoutRegardToLatinCase)
     TempDatabase db;
     for (const char* name : {"تفاح", "banana", "Apple", "cherry", "Banana split"})
         store(product(QString::fromUtf8(name)));
-    EXPECT_EQ(names(awaitResult(service().getAllProducts())),
+    EXPECT_EQ(names(awaitResult(stored::allProducts())),
               (QStringList{QStringLiteral("Apple"), QStringLiteral("banana"), QStringLiteral("Banana split"),
                            QStringLiteral("cherry"), QStringLiteral("تفاح")}));
 
     for (const char* name : {"zaid", "Adel", "عمر"}) {
         Customer c;
         c.name = QString::fromUtf8(name);
-        awaitResult(service().insertCustomer(c));
+        awaitResult(DataAreas::shared().catalogue.insertCustomer(c));
         Supplier s;
         s.name = QString::fromUtf8(name);
-        awaitResult(service().insertSupplier(s));
+        awaitResult(DataAreas::shared().catalogue.insertSupplier(s));
     }
     const QStringList expected{QStringLiteral("Adel"), QStringLiteral("zaid"), QStringLiteral("عمر")};
     QStringList customers;
-    for (const Customer& c : awaitResult(service().getAllCustomers()))
+    for (const Customer& c : awaitResult(stored::allCustomers()))
         customers << c.name;
     QStringList suppliers;
-    for (const Supplier& s : awaitResult(service().getAllSuppliers()))
+    for (const Supplier& s : awaitResult(DataAreas::shared().catalogue.getAllSuppliers()))
         suppliers << s.name;
     EXPECT_EQ(customers, expected);
     EXPECT_EQ(suppliers, expected);
@@ -161,10 +163,10 @@ TEST(Catalogue, LowStockIsFiveOrLessLowestFirst)
     for (int quantity : {6, 5, 0, 40, -2, 1})
         store(product(QStringLiteral("p%1").arg(quantity), quantity));
     QList<int> quantities;
-    for (const Product& p : awaitResult(service().getLowStockProducts()))
+    for (const Product& p : awaitResult(DataAreas::shared().catalogue.getLowStockProducts()))
         quantities << p.quantity;
     EXPECT_EQ(quantities, (QList<int>{-2, 0, 1, 5}));
-    EXPECT_EQ(awaitResult(service().getLowStockCount()), 4);
+    EXPECT_EQ(awaitResult(stored::lowStockCount()), 4);
 }
 
 TEST(Catalogue, ProductRoundTripsWithItsVariants)
@@ -177,7 +179,7 @@ TEST(Catalogue, ProductRoundTripsWithItsVariants)
         store(p, {variant(QStringLiteral("L"), QStringLiteral("أحمر"), 4), variant(QStringLiteral("M"), QString(), 3)});
     store(product(QStringLiteral("بدون مقاسات")));
 
-    const Product back = awaitResult(service().getAllProducts()).value(1);
+    const Product back = awaitResult(stored::allProducts()).value(1);
     ASSERT_EQ(back.id, std::optional<qint64>(id));
     EXPECT_EQ(back.name, p.name);
     EXPECT_EQ(back.description, p.description);
@@ -189,10 +191,10 @@ TEST(Catalogue, ProductRoundTripsWithItsVariants)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(image_path) FROM products WHERE id = ?"), {id}).toString(),
               QStringLiteral("null"));
 
-    const QList<ProductVariant> variants = awaitResult(service().getProductVariants(id));
+    const QList<ProductVariant> variants = awaitResult(DataAreas::shared().catalogue.getProductVariants(id));
     EXPECT_EQ(labels(variants), (QStringList{QStringLiteral("L/أحمر/4"), QStringLiteral("M//3")}));
     EXPECT_EQ(variants.value(0).productId, std::optional<qint64>(id));
-    const QHash<qint64, qint64> counts = awaitResult(service().getVariantCounts());
+    const QHash<qint64, qint64> counts = awaitResult(stored::variantCounts());
     EXPECT_EQ(counts, (QHash<qint64, qint64>{{id, 2}}));
 }
 
@@ -206,23 +208,23 @@ TEST(Catalogue, SavingAProductKeepsItsVariantsAndCreationTime)
                             {variant(QStringLiteral("S"), QString(), 1), variant(QStringLiteral("M"), QString(), 2),
                              variant(QStringLiteral("L"), QString(), 3)});
     const qint64 other = store(product(QStringLiteral("جاكيت")), {variant(QStringLiteral("XL"), QString(), 9)});
-    const QList<ProductVariant> old = awaitResult(service().getProductVariants(id));
+    const QList<ProductVariant> old = awaitResult(DataAreas::shared().catalogue.getProductVariants(id));
     ASSERT_EQ(old.size(), 3);
 
     // Price and name changed, S restocked, M renamed, L removed, XL added.
-    Product edited = awaitResult(service().getAllProducts()).value(1);
+    Product edited = awaitResult(stored::allProducts()).value(1);
     ASSERT_EQ(edited.id, std::optional<qint64>(id));
     edited.name = QStringLiteral("قميص كتان");
     edited.price = 30;
     edited.quantity = 999; // not read: the variants decide
     edited.imagePath = QStringLiteral("/pics/product_1.png");
     edited.createdAt = QDateTime::currentDateTime();
-    awaitResult(
-        service().updateProductWithVariants(edited, 50, // not read either
-                                            {changed(old[0], 3), changed(old[1], 0, QStringLiteral("M2")),
-                                             removed(old[2]), added(QStringLiteral("XL"), QStringLiteral("أزرق"), 3)}));
+    awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(
+        edited, 50, // not read either
+        {changed(old[0], 3), changed(old[1], 0, QStringLiteral("M2")), removed(old[2]),
+         added(QStringLiteral("XL"), QStringLiteral("أزرق"), 3)}));
 
-    const QList<ProductVariant> now = awaitResult(service().getProductVariants(id));
+    const QList<ProductVariant> now = awaitResult(DataAreas::shared().catalogue.getProductVariants(id));
     EXPECT_EQ(labels(now), (QStringList{QStringLiteral("S//4"), QStringLiteral("M2//2"), QStringLiteral("XL/أزرق/3")}));
     ASSERT_EQ(now.size(), 3);
     EXPECT_EQ(now[0].id, old[0].id);
@@ -230,23 +232,24 @@ TEST(Catalogue, SavingAProductKeepsItsVariantsAndCreationTime)
     EXPECT_GT(*now[2].id, *old[2].id) << "a removed variant's id is never reused";
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM product_variants WHERE id = ?"), {*old[2].id}).toInt(), 0);
 
-    const Product stored = awaitResult(service().getAllProducts()).value(1);
+    const Product stored = awaitResult(stored::allProducts()).value(1);
     EXPECT_EQ(stored.name, QStringLiteral("قميص كتان"));
     EXPECT_EQ(stored.price, 30.0);
     EXPECT_EQ(stored.quantity, 9);
     EXPECT_EQ(stored.imagePath, edited.imagePath);
     EXPECT_EQ(stored.createdAt, created);
-    EXPECT_EQ(labels(awaitResult(service().getProductVariants(other))), QStringList{QStringLiteral("XL//9")});
+    EXPECT_EQ(labels(awaitResult(DataAreas::shared().catalogue.getProductVariants(other))),
+              QStringList{QStringLiteral("XL//9")});
 
     // Without variants: the old ones go and the product's stock moves by the
     // change typed on its own quantity.
     QList<VariantChange> gone;
     for (const ProductVariant& v : now)
         gone << removed(v);
-    awaitResult(service().updateProductWithVariants(stored, -4, gone));
-    EXPECT_TRUE(awaitResult(service().getProductVariants(id)).isEmpty());
-    EXPECT_EQ(awaitResult(service().getAllProducts()).value(1).quantity, 5);
-    EXPECT_EQ(awaitResult(service().getVariantCounts()).size(), 1);
+    awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(stored, -4, gone));
+    EXPECT_TRUE(awaitResult(DataAreas::shared().catalogue.getProductVariants(id)).isEmpty());
+    EXPECT_EQ(awaitResult(stored::allProducts()).value(1).quantity, 5);
+    EXPECT_EQ(awaitResult(stored::variantCounts()).size(), 1);
 
     // A new product's quantity is the sum of its variants too.
     const qint64 added =
@@ -262,9 +265,9 @@ TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
                                {variant(QStringLiteral("M"), QStringLiteral("red"), 2)});
     const qint64 cap = store(product(QStringLiteral("قبعة"), 0), {variant(QStringLiteral("S"), QString(), 1)});
     store(product(QStringLiteral("جورب"), 4)); // empty barcode
-    const ProductVariant shirtM = awaitResult(service().getProductVariants(shirt)).value(0);
-    const ProductVariant capS = awaitResult(service().getProductVariants(cap)).value(0);
-    Product capRecord = awaitResult(service().getProductsByIds({cap})).value(0);
+    const ProductVariant shirtM = awaitResult(DataAreas::shared().catalogue.getProductVariants(shirt)).value(0);
+    const ProductVariant capS = awaitResult(DataAreas::shared().catalogue.getProductVariants(cap)).value(0);
+    Product capRecord = awaitResult(DataAreas::shared().catalogue.getProductsByIds({cap})).value(0);
 
     const auto snapshot = [&db] {
         return std::make_pair(db.rows(QStringLiteral("SELECT * FROM products ORDER BY id")),
@@ -284,10 +287,10 @@ TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
         Refusal refusal;
     };
     const auto update = [](Product p, QList<VariantChange> variants) {
-        return service().updateProductWithVariants(p, 0, variants);
+        return DataAreas::shared().catalogue.updateProductWithVariants(p, 0, variants);
     };
     const auto insert = [](Product p, QList<ProductVariant> variants) -> QCoro::Task<void> {
-        co_await service().insertProductWithVariants(p, variants);
+        co_await DataAreas::shared().catalogue.insertProductWithVariants(p, variants);
     };
     Product capWithShirtBarcode = capRecord;
     capWithShirtBarcode.barcode = QStringLiteral("111");
@@ -352,10 +355,10 @@ TEST(Catalogue, ProductSavesRefuseWhatAScanOrALineCouldNotTellApart)
 
     // A product may keep its own barcode; empty barcodes never clash; the
     // same size and colour on two products is fine.
-    Product shirtRecord = awaitResult(service().getProductsByIds({shirt})).value(0);
+    Product shirtRecord = awaitResult(DataAreas::shared().catalogue.getProductsByIds({shirt})).value(0);
     shirtRecord.price = 40;
-    awaitResult(service().updateProductWithVariants(shirtRecord, 0, {changed(shirtM, 0)}));
-    awaitResult(service().updateProductWithVariants(
+    awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(shirtRecord, 0, {changed(shirtM, 0)}));
+    awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(
         capRecord, 0, {changed(capS, 0), added(QStringLiteral("M"), QStringLiteral("red"), 1)}));
     store(product(QStringLiteral("حزام"), 1));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE barcode = ''")).toInt(), 3);
@@ -368,23 +371,23 @@ TEST(Catalogue, AnOldSaleLineIsReturnedToItsVariantAfterTheProductWasEdited)
         shop::addProduct(QStringLiteral("قميص"), 50, 30, 0, {{QStringLiteral("A"), 5}, {QStringLiteral("B"), 5}});
     const qint64 a = shop::variantId(id, QStringLiteral("A"));
     const qint64 saleId = shop::sell(shop::sale(50), {shop::line(id, 1, 50, a, QStringLiteral("A"))});
-    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId));
     ASSERT_EQ(shop::variantQty(id, QStringLiteral("A")), 4);
 
     // The price changes and the unsold B is renamed, through the form's save.
-    Product edited = awaitResult(service().getProductsByIds({id})).value(0);
+    Product edited = awaitResult(DataAreas::shared().catalogue.getProductsByIds({id})).value(0);
     edited.price = 60;
-    const QList<ProductVariant> variants = awaitResult(service().getProductVariants(id));
-    awaitResult(service().updateProductWithVariants(
+    const QList<ProductVariant> variants = awaitResult(DataAreas::shared().catalogue.getProductVariants(id));
+    awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(
         edited, 0, {changed(variants[0], 0), changed(variants[1], 0, QStringLiteral("B2"))}));
     ASSERT_EQ(shop::variantId(id, QStringLiteral("A")), a);
 
-    awaitResult(service().storeReturn(shop::returnOf(saleId, 50), {shop::returnLine(sold[0], 1)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(shop::returnOf(saleId, 50), {shop::returnLine(sold[0], 1)}));
     EXPECT_EQ(shop::variantQty(id, QStringLiteral("A")), 5);
     EXPECT_EQ(shop::variantQty(id, QStringLiteral("B2")), 5);
     EXPECT_EQ(shop::productQty(id), 10);
-    EXPECT_TRUE(awaitResult(service().productHasSales(id)));
-    EXPECT_FALSE(awaitResult(service().productHasSales(id + 1)));
+    EXPECT_TRUE(awaitResult(DataAreas::shared().catalogue.productHasSales(id)));
+    EXPECT_FALSE(awaitResult(DataAreas::shared().catalogue.productHasSales(id + 1)));
 }
 
 TEST(Catalogue, FailedProductSavesStoreNothing)
@@ -398,34 +401,34 @@ TEST(Catalogue, FailedProductSavesStoreNothing)
     EXPECT_THROW(store(product(QStringLiteral("جديد")),
                        {variant(QStringLiteral("S"), QString(), 1), variant(QStringLiteral("M"), QString(), 1)}),
                  SqliteError);
-    EXPECT_EQ(names(awaitResult(service().getAllProducts())), QStringList{QStringLiteral("قميص")});
+    EXPECT_EQ(names(awaitResult(stored::allProducts())), QStringList{QStringLiteral("قميص")});
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM product_variants")).toInt(), 2);
 
     // An edit that fails half way keeps the product and its old variants.
     db.failOnInsert(QStringLiteral("product_variants"), 2);
-    Product edited = awaitResult(service().getAllProducts()).value(0);
+    Product edited = awaitResult(stored::allProducts()).value(0);
     edited.name = QStringLiteral("تغيّر");
     try {
-        awaitResult(service().updateProductWithVariants(
+        awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(
             edited, 0, {added(QStringLiteral("L"), QString(), 1), added(QStringLiteral("XL"), QString(), 1)}));
         FAIL() << "the injected failure did not reach the caller";
     } catch (const SqliteError& e) {
         EXPECT_NE(std::string(e.what()).find("injected failure"), std::string::npos);
     }
     db.clearInjectedFailures();
-    EXPECT_EQ(names(awaitResult(service().getAllProducts())), QStringList{QStringLiteral("قميص")});
-    EXPECT_EQ(labels(awaitResult(service().getProductVariants(id))),
+    EXPECT_EQ(names(awaitResult(stored::allProducts())), QStringList{QStringLiteral("قميص")});
+    EXPECT_EQ(labels(awaitResult(DataAreas::shared().catalogue.getProductVariants(id))),
               (QStringList{QStringLiteral("S//1"), QStringLiteral("M//2")}));
 
     // A delete whose second statement fails keeps the variants too.
     db.exec(QStringLiteral("CREATE TEMP TRIGGER keep_products BEFORE DELETE ON main.products "
                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
-    EXPECT_THROW(awaitResult(service().deleteProduct(id)), SqliteError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.deleteProduct(id)), SqliteError);
     db.exec(QStringLiteral("DROP TRIGGER temp.keep_products"));
-    EXPECT_EQ(awaitResult(service().getProductVariants(id)).size(), 2);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getProductVariants(id)).size(), 2);
 
-    EXPECT_EQ(awaitResult(service().deleteProduct(id)), 1);
-    EXPECT_TRUE(awaitResult(service().getAllProducts()).isEmpty());
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.deleteProduct(id)), 1);
+    EXPECT_TRUE(awaitResult(stored::allProducts()).isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM product_variants")).toInt(), 0);
 }
 
@@ -435,10 +438,10 @@ TEST(Parties, ChangesReachOnlyTheNamedRow)
     Customer ahmad;
     ahmad.name = QStringLiteral("أحمد");
     ahmad.phone = QStringLiteral("0100");
-    const qint64 ahmadId = awaitResult(service().insertCustomer(ahmad));
+    const qint64 ahmadId = awaitResult(DataAreas::shared().catalogue.insertCustomer(ahmad));
     Customer sara;
     sara.name = QStringLiteral("سارة");
-    const qint64 saraId = awaitResult(service().insertCustomer(sara));
+    const qint64 saraId = awaitResult(DataAreas::shared().catalogue.insertCustomer(sara));
     db.exec(QStringLiteral("INSERT INTO sales (customer_id, total_amount, created_at) "
                            "VALUES (%1, 50, '2025-01-01T10:00:00.000')")
                 .arg(ahmadId));
@@ -446,28 +449,28 @@ TEST(Parties, ChangesReachOnlyTheNamedRow)
     ahmad.id = ahmadId;
     ahmad.phone = QStringLiteral("0111");
     ahmad.email = QStringLiteral("a@example.com");
-    EXPECT_EQ(awaitResult(service().updateCustomer(ahmad)), 1);
-    const QList<Customer> customers = awaitResult(service().getAllCustomers());
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.updateCustomer(ahmad)), 1);
+    const QList<Customer> customers = awaitResult(stored::allCustomers());
     ASSERT_EQ(customers.size(), 2);
     EXPECT_EQ(customers.value(0).phone, QStringLiteral("0111"));
     EXPECT_EQ(customers.value(0).email, QStringLiteral("a@example.com"));
     EXPECT_EQ(customers.value(1).phone, QString());
 
-    EXPECT_EQ(awaitResult(service().deleteCustomer(ahmadId)), 1);
-    EXPECT_EQ(awaitResult(service().deleteCustomer(ahmadId)), 0);
-    EXPECT_EQ(awaitResult(service().getAllCustomers()).value(0).id, std::optional<qint64>(saraId));
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.deleteCustomer(ahmadId)), 1);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.deleteCustomer(ahmadId)), 0);
+    EXPECT_EQ(awaitResult(stored::allCustomers()).value(0).id, std::optional<qint64>(saraId));
     // The sale stays and still names the deleted customer.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT customer_id FROM sales")), QVariant(qlonglong(ahmadId)));
 
     Supplier supplier;
     supplier.name = QStringLiteral("مصنع النسيج");
-    const qint64 supplierId = awaitResult(service().insertSupplier(supplier));
+    const qint64 supplierId = awaitResult(DataAreas::shared().catalogue.insertSupplier(supplier));
     supplier.id = supplierId;
     supplier.address = QStringLiteral("القاهرة");
-    EXPECT_EQ(awaitResult(service().updateSupplier(supplier)), 1);
-    EXPECT_EQ(awaitResult(service().getAllSuppliers()).value(0).address, QStringLiteral("القاهرة"));
-    EXPECT_EQ(awaitResult(service().deleteSupplier(supplierId)), 1);
-    EXPECT_TRUE(awaitResult(service().getAllSuppliers()).isEmpty());
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.updateSupplier(supplier)), 1);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getAllSuppliers()).value(0).address, QStringLiteral("القاهرة"));
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.deleteSupplier(supplierId)), 1);
+    EXPECT_TRUE(awaitResult(DataAreas::shared().catalogue.getAllSuppliers()).isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -479,7 +482,7 @@ namespace
 
 QList<Product> wholeGrid(const ProductFilter& filter)
 {
-    return awaitResult(service().getProductPage(filter, std::nullopt, 1000));
+    return awaitResult(DataAreas::shared().catalogue.getProductPage(filter, std::nullopt, 1000));
 }
 
 // Every page of `size` in turn, until a short one.
@@ -488,7 +491,7 @@ QList<Product> pageByPage(const ProductFilter& filter, int size)
     QList<Product> all;
     std::optional<ProductPageKey> after;
     for (int guard = 0; guard < 100; ++guard) {
-        const QList<Product> page = awaitResult(service().getProductPage(filter, after, size));
+        const QList<Product> page = awaitResult(DataAreas::shared().catalogue.getProductPage(filter, after, size));
         all += page;
         if (page.size() < size)
             break;
@@ -563,9 +566,10 @@ TEST(Till, GridFilterMatchesNameInAnyCaseBarcodeExactlyAndCategory)
         EXPECT_EQ(names(pageByPage(filter, 1)), c.expected); // the keyset holds under the filter too
     }
 
-    EXPECT_THROW(awaitResult(service().getProductPage({QString(201, QLatin1Char('a')), {}}, std::nullopt, 60)),
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.getProductPage({QString(201, QLatin1Char('a')), {}},
+                                                                          std::nullopt, 60)),
                  InvalidInputError);
-    EXPECT_THROW(awaitResult(service().getProductPage({}, std::nullopt, 0)), InvalidInputError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.getProductPage({}, std::nullopt, 0)), InvalidInputError);
 }
 
 TEST(Till, GridPagesFollowEachOtherWithoutGapsOrRepeatsAcrossEqualNames)
@@ -606,11 +610,11 @@ TEST(Till, CategoriesComeOnceInTheOrderOfTheirFirstProductByName)
     db.exec(QStringLiteral("INSERT INTO products (name, price, quantity, category, created_at) "
                            "VALUES ('aaa', 1, 1, NULL, '2025-01-01T00:00:00.000')"));
 
-    EXPECT_EQ(awaitResult(service().getProductCategories()),
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getProductCategories()),
               (QStringList{QStringLiteral("C2"), QStringLiteral("C1"), QStringLiteral("C3")}));
 
     db.exec(QStringLiteral("DELETE FROM products WHERE category <> ''"));
-    EXPECT_TRUE(awaitResult(service().getProductCategories()).isEmpty());
+    EXPECT_TRUE(awaitResult(DataAreas::shared().catalogue.getProductCategories()).isEmpty());
 }
 
 TEST(Till, ScanTakesTheExactBarcodeFirstThenTheFirstSearchResult)
@@ -640,7 +644,8 @@ TEST(Till, ScanTakesTheExactBarcodeFirstThenTheFirstSearchResult)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const std::optional<Product> found = awaitResult(service().findProductForScan(QString::fromUtf8(c.code)));
+        const std::optional<Product> found =
+            awaitResult(DataAreas::shared().catalogue.findProductForScan(QString::fromUtf8(c.code)));
         if (c.expected) {
             ASSERT_TRUE(found.has_value());
             EXPECT_EQ(found->name, QString::fromUtf8(c.expected));
@@ -648,7 +653,8 @@ TEST(Till, ScanTakesTheExactBarcodeFirstThenTheFirstSearchResult)
             EXPECT_FALSE(found.has_value()) << found->name.toStdString();
         }
     }
-    EXPECT_THROW(awaitResult(service().findProductForScan(QString(201, QLatin1Char('1')))), InvalidInputError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.findProductForScan(QString(201, QLatin1Char('1')))),
+                 InvalidInputError);
 
     // The exact lookup is a search of the barcode index, not a scan of the table.
     const QList<QVariantMap> plan = db.rows(
@@ -669,11 +675,11 @@ TEST(Till, ProductsByIdsAreCurrentInTheOrderAskedAndSkipMissingOnes)
     const qint64 c = store(product(QStringLiteral("c"), 5));
     db.exec(QStringLiteral("UPDATE products SET quantity = 2 WHERE id = %1").arg(b));
 
-    const QList<Product> found = awaitResult(service().getProductsByIds({c, a, 999, b, a}));
+    const QList<Product> found = awaitResult(DataAreas::shared().catalogue.getProductsByIds({c, a, 999, b, a}));
     EXPECT_EQ(idsOf(found), (QList<qint64>{c, a, b}));
     ASSERT_EQ(found.size(), 3);
     EXPECT_EQ(found[2].quantity, 2);
-    EXPECT_TRUE(awaitResult(service().getProductsByIds({})).isEmpty());
+    EXPECT_TRUE(awaitResult(DataAreas::shared().catalogue.getProductsByIds({})).isEmpty());
 }
 
 TEST(Till, CustomerSearchMatchesNameOrPhoneInTheListOrderUpToTheLimit)
@@ -689,7 +695,7 @@ TEST(Till, CustomerSearchMatchesNameOrPhoneInTheListOrderUpToTheLimit)
         Customer c;
         c.name = QString::fromUtf8(person.name);
         c.phone = QString::fromUtf8(person.phone);
-        awaitResult(service().insertCustomer(c));
+        awaitResult(DataAreas::shared().catalogue.insertCustomer(c));
     }
 
     struct Case
@@ -717,13 +723,15 @@ TEST(Till, CustomerSearchMatchesNameOrPhoneInTheListOrderUpToTheLimit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(customerNames(awaitResult(service().searchCustomers(QString::fromUtf8(c.text), c.limit))),
+        EXPECT_EQ(customerNames(
+                      awaitResult(DataAreas::shared().catalogue.searchCustomers(QString::fromUtf8(c.text), c.limit))),
                   c.expected);
     }
     // The same order as the whole list, ties by id.
-    EXPECT_EQ(awaitResult(service().searchCustomers(QString(), 50)).first().phone, QStringLiteral("0123"));
-    EXPECT_EQ(customerNames(awaitResult(service().getAllCustomers())), cases[0].expected);
-    EXPECT_THROW(awaitResult(service().searchCustomers(QString(), 0)), InvalidInputError);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.searchCustomers(QString(), 50)).first().phone,
+              QStringLiteral("0123"));
+    EXPECT_EQ(customerNames(awaitResult(stored::allCustomers())), cases[0].expected);
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.searchCustomers(QString(), 0)), InvalidInputError);
 }
 
 namespace
@@ -739,7 +747,7 @@ QList<Product> productsOf(const QList<InventoryRow>& rows)
 
 QList<Product> inventoryPage(const InventoryFilter& filter, std::optional<ProductPageKey> after, int size)
 {
-    return productsOf(awaitResult(service().getInventoryPage(filter, after, size)));
+    return productsOf(awaitResult(DataAreas::shared().catalogue.getInventoryPage(filter, after, size)));
 }
 
 QList<Product> inventoryPages(const InventoryFilter& filter, int size)
@@ -799,15 +807,16 @@ TEST(Stock, ListMatchesSearchAndTabAsTheFormerInMemoryFilterDid)
         EXPECT_EQ(names(inventoryPage(filter, std::nullopt, 100)), c.expected);
         EXPECT_EQ(names(inventoryPages(filter, 1)), c.expected) << "page by page";
     }
-    EXPECT_THROW(awaitResult(service().getInventoryPage({QString(201, QLatin1Char('a')), Tab::All}, std::nullopt, 60)),
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.getInventoryPage({QString(201, QLatin1Char('a')), Tab::All},
+                                                                            std::nullopt, 60)),
                  InvalidInputError);
-    EXPECT_THROW(awaitResult(service().getInventoryPage({}, std::nullopt, 0)), InvalidInputError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.getInventoryPage({}, std::nullopt, 0)), InvalidInputError);
 }
 
 TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCatalogue)
 {
     TempDatabase db;
-    EXPECT_EQ(awaitResult(service().getStockCounts()), stock::Counts{});
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getStockCounts()), stock::Counts{});
     QList<qint64> ids;
     for (const auto& [name, quantity] : QList<std::pair<const char*, int>>{
              {"same", 5}, {"Beta", 0}, {"SAME", -3}, {"alpha", 6}, {"Same", 1}, {"same", 0}, {"gamma", 40}})
@@ -823,7 +832,7 @@ TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCat
     }
 
     // Low: 1 … 5 pieces (5 and 1); sold out: 0 or fewer (0, −3, 0), never low.
-    EXPECT_EQ(awaitResult(service().getStockCounts()), (stock::Counts{2, 3}));
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getStockCounts()), (stock::Counts{2, 3}));
 
     const qint64 withSizes =
         store(product(QStringLiteral("x")),
@@ -838,18 +847,20 @@ TEST(Stock, PagesFollowEachOtherAcrossEqualNamesByIdAndCountsComeFromTheWholeCat
             counts.insert(row.product.id.value_or(0), row.variantCount);
         return counts;
     };
-    const QHash<qint64, qint64> counts = countsOf(awaitResult(service().getInventoryPage({}, std::nullopt, 100)));
+    const QHash<qint64, qint64> counts =
+        countsOf(awaitResult(DataAreas::shared().catalogue.getInventoryPage({}, std::nullopt, 100)));
     EXPECT_EQ(counts.value(withSizes), 3);
     EXPECT_EQ(counts.value(other), 1);
     EXPECT_EQ(counts.value(ids[0], -1), 0);
-    EXPECT_EQ(
-        countsOf(awaitResult(service().getInventoryPage({QStringLiteral("x"), stock::Tab::All}, std::nullopt, 60))),
-        (QHash<qint64, qint64>{{withSizes, 3}}));
-    EXPECT_EQ(countsOf(awaitResult(service().getInventoryPage({}, ProductPageKey{QStringLiteral("x"), withSizes}, 60))),
+    EXPECT_EQ(countsOf(awaitResult(DataAreas::shared().catalogue.getInventoryPage(
+                  {QStringLiteral("x"), stock::Tab::All}, std::nullopt, 60))),
+              (QHash<qint64, qint64>{{withSizes, 3}}));
+    EXPECT_EQ(countsOf(awaitResult(DataAreas::shared().catalogue.getInventoryPage(
+                  {}, ProductPageKey{QStringLiteral("x"), withSizes}, 60))),
               (QHash<qint64, qint64>{{other, 1}}));
 
     const QHash<qint64, QList<ProductVariant>> variants =
-        awaitResult(service().getVariantsFor({withSizes, ids[0], withSizes, other, 9999}));
+        awaitResult(DataAreas::shared().catalogue.getVariantsFor({withSizes, ids[0], withSizes, other, 9999}));
     EXPECT_EQ(variants.keys().size(), 2) << "only the ids asked, products without variants absent";
     QStringList sizes;
     for (const ProductVariant& v : variants.value(withSizes))

@@ -2,6 +2,7 @@
 // never swaps in a file the program cannot read, and bad inputs and bad files
 // are refused with errors that say what is wrong. Where two copies matter the
 // test starts this same program as a child that holds the file.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "services/data_errors.h"
@@ -9,6 +10,7 @@
 #include "services/database_schema.h"
 #include "services/restore_error.h"
 #include "services/sqlite/sqlite_connection.h"
+#include "support/stored.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,7 +82,7 @@ void writeShopFile(const QString& path, const std::function<void(SqliteConnectio
 QStringList customerNames()
 {
     QStringList names;
-    for (const Customer& customer : awaitResult(service().getAllCustomers()))
+    for (const Customer& customer : awaitResult(stored::allCustomers()))
         names << customer.name;
     return names;
 }
@@ -94,7 +96,7 @@ TEST(FileHolder, Child)
     if (path.isEmpty())
         GTEST_SKIP() << "started by the tests of two copies";
     service().setDatabasePath(path);
-    awaitResult(service().getProductCount());
+    awaitResult(stored::productCount());
     std::printf("holding\n");
     std::fflush(stdout);
     QThread::sleep(600);
@@ -111,7 +113,7 @@ TEST(OneCopyPerFile, SecondCopyIsRefusedUntilTheFirstIsGone)
     Holder holder(db.path());
     ASSERT_TRUE(holder.ready());
     try {
-        awaitResult(service().getAllCustomers());
+        awaitResult(stored::allCustomers());
         FAIL() << "opened a file another process holds";
     } catch (const DatabaseInUseError& e) {
         EXPECT_EQ(classifyDataProblem(e), DataProblem::InUse);
@@ -238,7 +240,7 @@ TEST(OpenFile, ForeignDatabaseIsRefusedAndLeftAsItWas)
         other.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"));
     }
     try {
-        awaitResult(service().getAllCustomers());
+        awaitResult(stored::allCustomers());
         FAIL() << "opened another program's file";
     } catch (const ForeignDatabaseError& e) {
         EXPECT_EQ(classifyDataProblem(e), DataProblem::ForeignFile);
@@ -291,7 +293,7 @@ TEST(OpenFile, ReadOnlyFileIsReadAndRefusesWrites)
     try {
         Customer omar;
         omar.name = QStringLiteral("Omar");
-        awaitResult(service().insertCustomer(omar));
+        awaitResult(DataAreas::shared().catalogue.insertCustomer(omar));
         FAIL() << "wrote to a read-only file";
     } catch (const SqliteError& e) {
         EXPECT_EQ(classifyDataProblem(e), DataProblem::ReadOnly) << e.what();
@@ -310,12 +312,12 @@ TEST(Quantities, SixtyFourBitFiguresReadBackExactly)
     exec(QStringLiteral("UPDATE products SET quantity = %1; UPDATE product_variants SET quantity = %2")
              .arg(kBig)
              .arg(kBig - 1));
-    EXPECT_EQ(awaitResult(service().getAllProducts()).value(0).quantity, kBig);
-    EXPECT_EQ(awaitResult(service().searchProducts(QStringLiteral("shi"))).value(0).quantity, kBig);
-    EXPECT_EQ(awaitResult(service().getProductVariants(id)).value(0).quantity, kBig - 1);
+    EXPECT_EQ(awaitResult(stored::allProducts()).value(0).quantity, kBig);
+    EXPECT_EQ(awaitResult(stored::searchProducts(QStringLiteral("shi"))).value(0).quantity, kBig);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getProductVariants(id)).value(0).quantity, kBig - 1);
 
     exec(QStringLiteral("UPDATE sale_items SET quantity = %1").arg(-kBig));
-    EXPECT_EQ(awaitResult(service().getSaleItems(saleId)).value(0).quantity, -kBig);
+    EXPECT_EQ(awaitResult(DataAreas::shared().sales.getSaleItems(saleId)).value(0).quantity, -kBig);
 }
 
 TEST(RefusedInputs, NothingIsStored)
@@ -324,7 +326,7 @@ TEST(RefusedInputs, NothingIsStored)
     const qint64 customer = addCustomer("Sara");
     const qint64 productId = addProduct("shirt", 10, 4, 3);
     const qint64 cart = addProduct("cart", 100, 40, 1);
-    awaitResult(service().insertSale(sale(100, customer), {line(cart, 1, 100)}, customer, 100));
+    awaitResult(DataAreas::shared().sales.insertSale(sale(100, customer), {line(cart, 1, 100)}, customer, 100));
 
     struct Case
     {
@@ -332,7 +334,7 @@ TEST(RefusedInputs, NothingIsStored)
         std::function<void()> attempt;
     };
     const Case cases[] = {
-        {"negative payment", [customer] { awaitResult(service().payCustomerDebt(customer, -50)); }},
+        {"negative payment", [customer] { awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, -50)); }},
         {"update of a product that does not exist",
          [] {
              Product missing;
@@ -340,17 +342,17 @@ TEST(RefusedInputs, NothingIsStored)
              missing.name = QStringLiteral("ghost");
              VariantChange variant;
              variant.size = QStringLiteral("M");
-             awaitResult(service().updateProductWithVariants(missing, 0, {variant}));
+             awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(missing, 0, {variant}));
          }},
         {"invalid date-time",
          [] {
              Customer bad;
              bad.name = QStringLiteral("Omar");
              bad.createdAt = QDateTime();
-             awaitResult(service().insertCustomer(bad));
+             awaitResult(DataAreas::shared().catalogue.insertCustomer(bad));
          }},
-        {"overlong search", [] { awaitResult(service().searchProducts(QString(50000, QLatin1Char('a')))); }},
-        {"overpayment", [customer] { awaitResult(service().payCustomerDebt(customer, 100.01)); }},
+        {"overlong search", [] { awaitResult(stored::searchProducts(QString(50000, QLatin1Char('a')))); }},
+        {"overpayment", [customer] { awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, 100.01)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +363,7 @@ TEST(RefusedInputs, NothingIsStored)
     EXPECT_EQ(count("customers"), 1);
     EXPECT_EQ(count("debt_payments"), 0);
     EXPECT_EQ(productQty(productId), 3);
-    EXPECT_EQ(awaitResult(service().searchProducts(QString(200, QLatin1Char('a')))).size(), 0);
+    EXPECT_EQ(awaitResult(stored::searchProducts(QString(200, QLatin1Char('a')))).size(), 0);
 }
 
 TEST(DataProblems, EachFailureHasItsKind)
@@ -406,7 +408,7 @@ TEST(DataProblems, RealBrokenFilesAreClassified)
         file.write(QByteArray(8192, 'x'));
     }
     try {
-        awaitResult(service().getAllCustomers());
+        awaitResult(stored::allCustomers());
         FAIL() << "opened a file that is no database";
     } catch (const std::exception& e) {
         EXPECT_EQ(classifyDataProblem(e), DataProblem::NotADatabase) << e.what();

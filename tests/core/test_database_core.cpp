@@ -1,12 +1,14 @@
 // The database file: creation, migration of older files, the connection's
 // life (failed opens, shared opens), the SQLite wrapper's storage classes and
 // transactions, and backup/restore that never endanger the shop's data.
+#include "services/data_areas.h"
 #include "support/db_fixture.h"
 
 #include "models/record_support.h"
 #include "services/database_schema.h"
 #include "services/database_service.h"
 #include "services/restore_error.h"
+#include "support/stored.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,7 +85,7 @@ Customer customerNamed(const QString& name)
 QStringList customerNames()
 {
     QStringList names;
-    for (const Customer& c : awaitResult(service().getAllCustomers()))
+    for (const Customer& c : awaitResult(stored::allCustomers()))
         names << c.name;
     return names;
 }
@@ -147,7 +149,7 @@ TEST(DatabaseFile, FirstRequestCreatesTheSchemaDurably)
 {
     TempDatabase db;
     ASSERT_FALSE(QFileInfo::exists(db.path()));
-    EXPECT_TRUE(awaitResult(service().getAllCustomers()).isEmpty());
+    EXPECT_TRUE(awaitResult(stored::allCustomers()).isEmpty());
     ASSERT_TRUE(QFileInfo::exists(db.path()));
 
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
@@ -177,7 +179,7 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     TempDatabase db;
     writeVersionOneFile(db.path(), version);
 
-    EXPECT_EQ(awaitResult(service().getAllCustomers()).size(), 1);
+    EXPECT_EQ(awaitResult(stored::allCustomers()).size(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
     const auto [tables, saleColumns] = awaitResult(service().run(
         [](SqliteConnection& c) { return std::make_pair(tablesOf(c), columnsOf(c, QStringLiteral("sales"))); }));
@@ -237,13 +239,13 @@ TEST_P(OlderReadOnlyFile, ListsItsSalesUnchanged)
         ~Reset() { service().setForceReadOnly(false); }
     } reset;
 
-    const QList<SaleSummary> page = awaitResult(service().getSalesPage(QString(), std::nullopt, 10));
+    const QList<SaleSummary> page = awaitResult(DataAreas::shared().sales.getSalesPage(QString(), std::nullopt, 10));
     ASSERT_EQ(page.size(), 1);
     EXPECT_EQ(page[0].sale.totalAmount, 100.0);
     EXPECT_EQ(page[0].sale.sellerName, QString());
     EXPECT_FALSE(page[0].sale.amountPaid.has_value());
     EXPECT_EQ(page[0].customerName, QStringLiteral("أحمد"));
-    EXPECT_EQ(awaitResult(service().getRecentSales(5)).size(), 1);
+    EXPECT_EQ(awaitResult(stored::recentSales(5)).size(), 1);
     EXPECT_TRUE(service().isReadOnly());
     awaitResult(service().closeDb());
     EXPECT_EQ(readFile(db.path()), before);
@@ -267,7 +269,7 @@ TEST(DatabaseFile, NewerVersionKeepsItsTablesAndItsVersion)
             QStringLiteral(
                 "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"));
     }
-    EXPECT_TRUE(awaitResult(service().getAllProducts()).isEmpty());
+    EXPECT_TRUE(awaitResult(stored::allProducts()).isEmpty());
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion + 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master "
                                        "WHERE type = 'table' ORDER BY name)"))
@@ -283,7 +285,7 @@ TEST(DatabaseConnection, FailedOpenReachesTheCallerAndTheNextRequestRetries)
     const int opensBefore = service().openCount();
 
     try {
-        awaitResult(service().getAllCustomers());
+        awaitResult(stored::allCustomers());
         FAIL() << "opening a file that is no database succeeded";
     } catch (const SqliteError& e) {
         EXPECT_EQ(e.code(), SQLITE_NOTADB) << e.what();
@@ -292,7 +294,7 @@ TEST(DatabaseConnection, FailedOpenReachesTheCallerAndTheNextRequestRetries)
     EXPECT_EQ(readFile(db.path()), notADatabase); // the failed open changed nothing
 
     ASSERT_TRUE(QFile::remove(db.path()));
-    EXPECT_EQ(awaitResult(service().insertCustomer(customerNamed(QStringLiteral("سارة")))), 1);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.insertCustomer(customerNamed(QStringLiteral("سارة")))), 1);
     EXPECT_EQ(service().openCount(), opensBefore + 1);
 }
 
@@ -300,13 +302,13 @@ TEST(DatabaseConnection, RequestsStartedTogetherShareOneOpen)
 {
     TempDatabase db;
     const int opensBefore = service().openCount();
-    auto customers = service().getAllCustomers();
-    auto products = service().getAllProducts();
-    auto lowStock = service().getLowStockCount();
+    auto customers = stored::allCustomers();
+    auto products = stored::allProducts();
+    auto lowStock = stored::lowStockCount();
     Supplier nile;
     nile.name = QStringLiteral("Nile");
-    auto inserted = service().insertSupplier(nile);
-    auto suppliers = service().getAllSuppliers();
+    auto inserted = DataAreas::shared().catalogue.insertSupplier(nile);
+    auto suppliers = DataAreas::shared().catalogue.getAllSuppliers();
 
     EXPECT_TRUE(awaitResult(std::move(customers)).isEmpty());
     EXPECT_TRUE(awaitResult(std::move(products)).isEmpty());
@@ -407,7 +409,7 @@ TEST(Backup, CopiesTheOpenDatabaseIncludingUncheckpointedWrites)
 {
     TempDatabase db;
     for (const char* name : {"أحمد", "Bob", "سارة"})
-        awaitResult(service().insertCustomer(customerNamed(QString::fromUtf8(name))));
+        awaitResult(DataAreas::shared().catalogue.insertCustomer(customerNamed(QString::fromUtf8(name))));
     // The writes are still in the -wal file; a plain file copy would miss them.
     ASSERT_GT(QFileInfo(db.path() + QStringLiteral("-wal")).size(), 0);
 
@@ -424,16 +426,16 @@ TEST(Backup, CopiesTheOpenDatabaseIncludingUncheckpointedWrites)
                                     "ORDER BY id)")),
               QStringLiteral("أحمد,Bob,سارة"));
     // The program keeps working on its own file.
-    EXPECT_EQ(awaitResult(service().insertCustomer(customerNamed(QStringLiteral("Dana")))), 4);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.insertCustomer(customerNamed(QStringLiteral("Dana")))), 4);
 }
 
 TEST(Backup, FailureReachesTheCaller)
 {
     TempDatabase db;
-    awaitResult(service().getAllCustomers());
+    awaitResult(stored::allCustomers());
     EXPECT_ANY_THROW(awaitResult(service().backupTo(db.env().path(QStringLiteral("no/such/folder/backup.db")))));
     EXPECT_ANY_THROW(awaitResult(service().backupTo(db.path())));
-    EXPECT_EQ(awaitResult(service().getAllCustomers()).size(), 0);
+    EXPECT_EQ(awaitResult(stored::allCustomers()).size(), 0);
 }
 
 namespace
@@ -455,11 +457,11 @@ struct RestoreCounter
 TEST(Restore, ReplacesTheDataWithABackup)
 {
     TempDatabase db;
-    awaitResult(service().insertCustomer(customerNamed(QStringLiteral("أحمد"))));
+    awaitResult(DataAreas::shared().catalogue.insertCustomer(customerNamed(QStringLiteral("أحمد"))));
     const QString backup = db.env().path(QStringLiteral("backup.db"));
     awaitResult(service().backupTo(backup));
     // Later work, still in the current -wal, must not leak into the restored file.
-    awaitResult(service().insertCustomer(customerNamed(QStringLiteral("Later"))));
+    awaitResult(DataAreas::shared().catalogue.insertCustomer(customerNamed(QStringLiteral("Later"))));
 
     RestoreCounter restored;
     awaitResult(service().restoreFrom(backup));
@@ -474,7 +476,7 @@ TEST(Restore, AcceptsAnOlderReleasesFileAndMigratesIt)
     for (const int version : {1, kSchemaVersion - 1}) {
         SCOPED_TRACE(version);
         TempDatabase db;
-        awaitResult(service().insertCustomer(customerNamed(QStringLiteral("Current"))));
+        awaitResult(DataAreas::shared().catalogue.insertCustomer(customerNamed(QStringLiteral("Current"))));
         const QString old = db.env().path(QStringLiteral("old.db"));
         writeVersionOneFile(old, version);
 
@@ -484,7 +486,7 @@ TEST(Restore, AcceptsAnOlderReleasesFileAndMigratesIt)
         EXPECT_EQ(
             db.rows(QStringLiteral("SELECT seller_name FROM sales")).value(0).value(QStringLiteral("seller_name")),
             QVariant(QString()));
-        const QList<Sale> sales = awaitResult(service().getSales());
+        const QList<Sale> sales = awaitResult(stored::allSales());
         ASSERT_EQ(sales.size(), 1);
         EXPECT_FALSE(sales[0].amountPaid.has_value());
     }
@@ -506,7 +508,7 @@ TEST_P(BadRestoreSource, LeavesTheShopsDataUntouched)
     for (int i = 0; i < 300; ++i) {
         Customer c = customerNamed(QStringLiteral("زبون %1").arg(i));
         c.notes = QString(200, QLatin1Char('x'));
-        awaitResult(service().insertCustomer(c));
+        awaitResult(DataAreas::shared().catalogue.insertCustomer(c));
     }
     const QString source = db.env().path(QStringLiteral("chosen.db"));
     if (kind == QLatin1String("text file")) {
@@ -543,7 +545,7 @@ TEST_P(BadRestoreSource, LeavesTheShopsDataUntouched)
     EXPECT_FALSE(QFileInfo::exists(db.path() + QStringLiteral(".restore")));
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     // The program goes on storing after the refused restore.
-    EXPECT_GT(awaitResult(service().insertCustomer(customerNamed(QStringLiteral("بعد")))), 300);
+    EXPECT_GT(awaitResult(DataAreas::shared().catalogue.insertCustomer(customerNamed(QStringLiteral("بعد")))), 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, BadRestoreSource,

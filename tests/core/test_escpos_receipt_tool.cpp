@@ -1,12 +1,14 @@
 // escpos-receipt, the developer tool that writes a stored sale's receipt job:
 // its bytes are exactly those the program sends, to a file or to a network
 // printer, and a wrong call says why on stderr and exits non-zero.
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "services/pdf_service.h"
 #include "services/printing/escpos.h"
 #include "services/printing/thermal_receipt.h"
 #include "support/db_fixture.h"
 #include "support/shop_builders.h"
+#include "support/stored.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -76,10 +78,10 @@ protected:
         sale.sellerName = QStringLiteral("سارة");
         QList<SaleItem> items{shop::line(shirt, 2, 150, shop::variantId(shirt, QStringLiteral("L")),
                                          QStringLiteral("L"), QStringLiteral("قميص قطن"))};
-        m_saleId = awaitResult(DatabaseService::instance().insertSale(sale, items));
+        m_saleId = awaitResult(DataAreas::shared().sales.insertSale(sale, items));
         // What the program reads back is what it prints.
-        m_sale = awaitResult(DatabaseService::instance().getRecentSales(1)).value(0);
-        m_items = awaitResult(DatabaseService::instance().getSaleItems(m_saleId));
+        m_sale = awaitResult(stored::recentSales(1)).value(0);
+        m_items = awaitResult(DataAreas::shared().sales.getSaleItems(m_saleId));
         awaitResult(DatabaseService::instance().closeDb());
     }
 

@@ -1,6 +1,7 @@
 // Garment labels: bars at whole printer dots that zbarimg reads back from the
 // label as printed, text kept inside the label, a PDF of one page per label,
 // and in-store codes given to products without a barcode.
+#include "services/data_areas.h"
 #include "services/printing/label_sheet.h"
 
 #include "support/db_fixture.h"
@@ -258,7 +259,7 @@ qint64 storeProduct(const QString& name, const QString& barcode = QString())
     product.price = 100;
     product.quantity = 3;
     product.barcode = barcode;
-    return awaitResult(service().insertProductWithVariants(product, {}));
+    return awaitResult(DataAreas::shared().catalogue.insertProductWithVariants(product, {}));
 }
 
 QString storedBarcode(TempDatabase& db, qint64 id)
@@ -285,7 +286,7 @@ TEST_P(InStoreBarcode, FollowsTheHighestInStoreCodeOfTheShop)
         storeProduct(QStringLiteral("قديم %1").arg(++n), code);
     const qint64 id = storeProduct(QStringLiteral("جديد"));
 
-    const QString code = awaitResult(service().assignInStoreBarcode(id));
+    const QString code = awaitResult(DataAreas::shared().catalogue.assignInStoreBarcode(id));
     EXPECT_EQ(code, c.expected);
     EXPECT_TRUE(ean13::isValid(code));
     EXPECT_EQ(code.first(1), QStringLiteral("2"));
@@ -314,14 +315,14 @@ TEST(InStoreBarcodes, AreUniqueAndNeverReplaceABarcode)
     const qint64 second = storeProduct(QStringLiteral("بنطلون"));
     const qint64 marked = storeProduct(QStringLiteral("حزام"), QStringLiteral("TS-XL-07"));
 
-    const QString a = awaitResult(service().assignInStoreBarcode(first));
-    const QString b = awaitResult(service().assignInStoreBarcode(second));
+    const QString a = awaitResult(DataAreas::shared().catalogue.assignInStoreBarcode(first));
+    const QString b = awaitResult(DataAreas::shared().catalogue.assignInStoreBarcode(second));
     EXPECT_NE(a, b);
     // A second call gives the product's own code again.
-    EXPECT_EQ(awaitResult(service().assignInStoreBarcode(first)), a);
-    EXPECT_EQ(awaitResult(service().assignInStoreBarcode(marked)), QStringLiteral("TS-XL-07"));
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.assignInStoreBarcode(first)), a);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.assignInStoreBarcode(marked)), QStringLiteral("TS-XL-07"));
     EXPECT_EQ(storedBarcode(db, marked), QStringLiteral("TS-XL-07"));
-    EXPECT_THROW(awaitResult(service().assignInStoreBarcode(9999)), InvalidInputError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.assignInStoreBarcode(9999)), InvalidInputError);
 }
 
 } // namespace

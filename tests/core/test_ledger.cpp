@@ -1,12 +1,14 @@
 // The customer credit ledger: payments spread over the oldest open debts,
 // returns lowering a sale's debt without going below zero, balances and a
 // customer's figures, all exact to the cent.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "models/record_support.h"
 #include "services/data/ledger.h"
 #include "services/data_errors.h"
 #include "services/database_schema.h"
+#include "support/stored.h"
 #include "utils/money.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ qint64 debtOn(qint64 customer, qint64 saleId, double amount, const QString& crea
 {
     rows(QStringLiteral("INSERT OR IGNORE INTO sales (id, customer_id, total_amount, created_at) VALUES (?, ?, ?, ?)"),
          {saleId, customer, amount, createdAt});
-    const qint64 id = awaitResult(service().insertDebt(customer, saleId, amount));
+    const qint64 id = awaitResult(stored::insertDebt(customer, saleId, amount));
     rows(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"), {createdAt, id});
     return id;
 }
@@ -49,7 +51,7 @@ TEST(Ledger, NewDebtStartsFullyOpen)
     const qint64 customer = addCustomer("Sara");
     const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
     const qint64 id = debtOn(customer, 7, 158.5, records::isoTimestamp(before));
-    const QList<DebtModel> debts = awaitResult(service().getDebtsForCustomer(customer));
+    const QList<DebtModel> debts = awaitResult(DataAreas::shared().ledger.getDebtsForCustomer(customer));
     ASSERT_EQ(debts.size(), 1);
     EXPECT_EQ(debts[0].id, id);
     EXPECT_EQ(debts[0].saleId, 7);
@@ -88,18 +90,20 @@ TEST(Ledger, PaymentsGoToTheOldestOpenDebtsFirst)
         const qint64 othersDebt = debtOn(other, 3, 70, "2024-01-01T10:00:00.000");
 
         if (c.payment > 150)
-            EXPECT_THROW(awaitResult(service().payCustomerDebt(customer, c.payment)), OverpaymentError);
+            EXPECT_THROW(awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, c.payment)),
+                         OverpaymentError);
         else if (c.payment < 0 || money::round(c.payment) != c.payment)
-            EXPECT_THROW(awaitResult(service().payCustomerDebt(customer, c.payment)), InvalidInputError);
+            EXPECT_THROW(awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, c.payment)),
+                         InvalidInputError);
         else
-            awaitResult(service().payCustomerDebt(customer, c.payment));
+            awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, c.payment));
 
         EXPECT_EQ(remaining(older), c.oldRemaining);
         EXPECT_EQ(remaining(newer), c.newRemaining);
         EXPECT_EQ(paymentsOf(older), c.oldPayments);
         EXPECT_EQ(paymentsOf(newer), c.newPayments);
         EXPECT_EQ(remaining(othersDebt), 70);
-        EXPECT_EQ(awaitResult(service().getAllDebtBalances()).value(customer), c.oldRemaining + c.newRemaining);
+        EXPECT_EQ(awaitResult(stored::debtBalances()).value(customer), c.oldRemaining + c.newRemaining);
     }
 }
 
@@ -109,8 +113,8 @@ TEST(Ledger, SettledDebtsAreSkippedByLaterPayments)
     const qint64 customer = addCustomer("Sara");
     const qint64 first = debtOn(customer, 1, 100, "2025-01-01T10:00:00.000");
     const qint64 second = debtOn(customer, 2, 50, "2025-02-01T10:00:00.000");
-    awaitResult(service().payCustomerDebt(customer, 100));
-    awaitResult(service().payCustomerDebt(customer, 10));
+    awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, 100));
+    awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, 10));
     EXPECT_EQ(paymentsOf(first), (QList<double>{100}));
     EXPECT_EQ(paymentsOf(second), (QList<double>{10}));
     EXPECT_EQ(remaining(second), 40);
@@ -123,7 +127,7 @@ TEST(Ledger, FailedPaymentLeavesNoPaymentAndNoChange)
     const qint64 first = debtOn(customer, 1, 100, "2025-01-01T10:00:00.000");
     const qint64 second = debtOn(customer, 2, 50, "2025-02-01T10:00:00.000");
     failOnInsert("debt_payments", 2);
-    EXPECT_THROW(awaitResult(service().payCustomerDebt(customer, 120)), std::exception);
+    EXPECT_THROW(awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, 120)), std::exception);
     EXPECT_EQ(remaining(first), 100);
     EXPECT_EQ(remaining(second), 50);
     EXPECT_EQ(count("debt_payments"), 0);
@@ -135,24 +139,29 @@ TEST(Ledger, ReturnsLowerTheSaleDebtButNeverBelowZero)
     const qint64 customer = addCustomer("Sara");
     const qint64 product = addProduct("p", 50, 20, 20);
     // 5 pieces at 50, 50 paid: 200 owed.
-    const qint64 saleId = awaitResult(service().insertSale(sale(250, customer), {line(product, 5, 50)}, customer, 200));
-    const qint64 paidSale = awaitResult(service().insertSale(sale(50, customer), {line(product, 1, 50)}, customer, 0));
+    const qint64 saleId =
+        awaitResult(DataAreas::shared().sales.insertSale(sale(250, customer), {line(product, 5, 50)}, customer, 200));
+    const qint64 paidSale =
+        awaitResult(DataAreas::shared().sales.insertSale(sale(50, customer), {line(product, 1, 50)}, customer, 0));
     const qint64 untouchedSale =
-        awaitResult(service().insertSale(sale(80, customer), {line(product, 1, 80)}, customer, 80));
-    const SaleItem sold = awaitResult(service().getSaleItems(saleId)).first();
+        awaitResult(DataAreas::shared().sales.insertSale(sale(80, customer), {line(product, 1, 80)}, customer, 80));
+    const SaleItem sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId)).first();
     const qint64 debt = scalar(QStringLiteral("SELECT id FROM debts WHERE sale_id = ?"), {saleId}).toLongLong();
     const qint64 untouched =
         scalar(QStringLiteral("SELECT id FROM debts WHERE sale_id = ?"), {untouchedSale}).toLongLong();
 
-    EXPECT_EQ(awaitResult(service().storeReturn(returnOf(saleId, 50, customer), {returnLine(sold, 1)})).debtLowered,
+    EXPECT_EQ(awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 50, customer), {returnLine(sold, 1)}))
+                  .debtLowered,
               50);
     EXPECT_EQ(remaining(debt), 150);
-    EXPECT_EQ(awaitResult(service().storeReturn(returnOf(saleId, 200, customer), {returnLine(sold, 4)})).debtLowered,
+    EXPECT_EQ(awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 200, customer), {returnLine(sold, 4)}))
+                  .debtLowered,
               150);
     EXPECT_EQ(remaining(debt), 0);
-    const SaleItem paidLine = awaitResult(service().getSaleItems(paidSale)).first();
+    const SaleItem paidLine = awaitResult(DataAreas::shared().sales.getSaleItems(paidSale)).first();
     EXPECT_EQ(
-        awaitResult(service().storeReturn(returnOf(paidSale, 50, customer), {returnLine(paidLine, 1)})).debtLowered,
+        awaitResult(DataAreas::shared().sales.storeReturn(returnOf(paidSale, 50, customer), {returnLine(paidLine, 1)}))
+            .debtLowered,
         0); // a sale without debt
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debts WHERE id = ?"), {debt}).toDouble(), 200);
@@ -169,9 +178,9 @@ TEST(Ledger, BalancesHaveZeroForPaidUpCustomersAndNothingForOthers)
     debtOn(paidUp, 1, 30, "2025-01-01T10:00:00.000");
     debtOn(owing, 2, 40, "2025-01-01T10:00:00.000");
     debtOn(owing, 3, 2.5, "2025-01-02T10:00:00.000");
-    awaitResult(service().payCustomerDebt(paidUp, 30));
+    awaitResult(DataAreas::shared().ledger.payCustomerDebt(paidUp, 30));
 
-    const QMap<qint64, double> balances = awaitResult(service().getAllDebtBalances());
+    const QMap<qint64, double> balances = awaitResult(stored::debtBalances());
     EXPECT_EQ(balances, (QMap<qint64, double>{{paidUp, 0.0}, {owing, 42.5}}));
     EXPECT_FALSE(balances.contains(never));
 }
@@ -183,7 +192,7 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
     const qint64 other = addCustomer("Omar");
     const qint64 product = addProduct("p", 10, 5, 100);
 
-    const QVariantMap none = awaitResult(service().getCustomerStats(customer));
+    const QVariantMap none = awaitResult(DataAreas::shared().ledger.getCustomerStats(customer));
     EXPECT_EQ(none.value("total_invoices").toLongLong(), 0);
     EXPECT_EQ(none.value("total_spent").toDouble(), 0);
     EXPECT_TRUE(none.contains("total_spent"));
@@ -199,21 +208,21 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
     back.productName = QStringLiteral("item");
     back.quantity = 1;
     back.unitPrice = 10;
-    awaitResult(service().storeReturn(returnOf(older, 10, customer), {back}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(older, 10, customer), {back}));
 
-    const QVariantMap stats = awaitResult(service().getCustomerStats(customer));
+    const QVariantMap stats = awaitResult(DataAreas::shared().ledger.getCustomerStats(customer));
     EXPECT_EQ(stats.value("total_invoices").toLongLong(), 2);
     EXPECT_EQ(stats.value("total_spent").toDouble(), 50.5); // returns are not subtracted
 
-    const QList<Sale> sales = awaitResult(service().getSalesByCustomer(customer));
+    const QList<Sale> sales = awaitResult(DataAreas::shared().sales.getSalesByCustomer(customer));
     ASSERT_EQ(sales.size(), 2);
     EXPECT_EQ(sales[0].id, newer);
     EXPECT_EQ(sales[1].id, older);
 
     debtOn(customer, older, 30, "2025-01-01T12:00:00.000");
     debtOn(customer, newer, 20.5, "2025-03-01T12:00:00.000");
-    awaitResult(service().payCustomerDebt(customer, 30));
-    const QList<DebtModel> debts = awaitResult(service().getDebtsForCustomer(customer));
+    awaitResult(DataAreas::shared().ledger.payCustomerDebt(customer, 30));
+    const QList<DebtModel> debts = awaitResult(DataAreas::shared().ledger.getDebtsForCustomer(customer));
     ASSERT_EQ(debts.size(), 2); // the settled one stays listed
     EXPECT_EQ(debts[0].saleId, newer);
     EXPECT_EQ(debts[1].remaining, 0);
@@ -319,16 +328,16 @@ TEST(LedgerCents, LeftoverOfAnOlderFileCountsAsSettled)
              .arg(leftoverOnly)
              .arg(alsoOwing));
 
-    const QMap<qint64, double> balances = awaitResult(service().getAllDebtBalances());
+    const QMap<qint64, double> balances = awaitResult(stored::debtBalances());
     EXPECT_EQ(balances.value(leftoverOnly, -1), 0.0);
     EXPECT_EQ(balances.value(alsoOwing), 5.5);
-    for (const DebtModel& debt : awaitResult(service().getDebtsForCustomer(leftoverOnly)))
+    for (const DebtModel& debt : awaitResult(DataAreas::shared().ledger.getDebtsForCustomer(leftoverOnly)))
         EXPECT_EQ(debt.remaining, 0.0);
 
-    awaitResult(service().payCustomerDebt(alsoOwing, 5.5));
+    awaitResult(DataAreas::shared().ledger.payCustomerDebt(alsoOwing, 5.5));
     EXPECT_EQ(count("debt_payments"), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debt_payments")).toDouble(), 5.5);
-    EXPECT_EQ(awaitResult(service().getAllDebtBalances()).value(alsoOwing, -1), 0.0);
-    EXPECT_THROW(awaitResult(service().payCustomerDebt(leftoverOnly, 1)), OverpaymentError);
+    EXPECT_EQ(awaitResult(stored::debtBalances()).value(alsoOwing, -1), 0.0);
+    EXPECT_THROW(awaitResult(DataAreas::shared().ledger.payCustomerDebt(leftoverOnly, 1)), OverpaymentError);
     EXPECT_EQ(count("debt_payments"), 1);
 }

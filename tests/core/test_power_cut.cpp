@@ -12,10 +12,11 @@
 // unless SORVAN_POWER_CUT_SEED gives another ("random" for a new one each
 // run, to search further); a failure names the seed and the cut, and that
 // seed repeats the run.
+#include "services/data_areas.h"
 #include "support/power_cut_vfs.h"
 #include "support/shop_builders.h"
 
-#include "services/data/reports.h"
+#include "services/data/summaries.h"
 #include "services/sqlite/sqlite_connection.h"
 #include "services/sqlite/sqlite_transaction.h"
 #include "utils/money.h"
@@ -176,14 +177,17 @@ public:
     {
         switch (operation.kind) {
         case Operation::Kind::Sale:
-            return awaitResult(service().insertSale(operation.sale, operation.saleItems, operation.debtCustomer,
-                                                    money::fromCents(operation.unpaid)));
+            return awaitResult(DataAreas::shared().sales.insertSale(
+                operation.sale, operation.saleItems, operation.debtCustomer, money::fromCents(operation.unpaid)));
         case Operation::Kind::Return:
-            return awaitResult(service().storeReturn(operation.returned, operation.returnItems)).returnId;
+            return awaitResult(DataAreas::shared().sales.storeReturn(operation.returned, operation.returnItems))
+                .returnId;
         case Operation::Kind::Delivery:
-            return awaitResult(service().insertPurchase(operation.delivery, operation.deliveryItems));
+            return awaitResult(
+                DataAreas::shared().purchases.insertPurchase(operation.delivery, operation.deliveryItems));
         case Operation::Kind::Payment:
-            awaitResult(service().payCustomerDebt(operation.customer, money::fromCents(operation.amount)));
+            awaitResult(
+                DataAreas::shared().ledger.payCustomerDebt(operation.customer, money::fromCents(operation.amount)));
             return 0;
         }
         return 0;

@@ -1,10 +1,12 @@
 // Deliveries: stock raised on products and variants in one transaction, the
 // product cost left alone, amounts kept to the cent, and a supplier's
 // deliveries read back.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "services/data/purchases.h"
 #include "services/data_errors.h"
+#include "support/stored.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +66,10 @@ TEST(Purchases, StockRisesByTheLines)
         SCOPED_TRACE(c.name);
         Shop shop;
         const QList<PurchaseItem> lines = c.lines(shop);
-        const qint64 id = awaitResult(service().insertPurchase(delivery(std::nullopt, 123), lines));
+        const qint64 id = awaitResult(DataAreas::shared().purchases.insertPurchase(delivery(std::nullopt, 123), lines));
         EXPECT_EQ(shop.stock(), c.expected);
         EXPECT_EQ(count("purchases"), 1);
-        EXPECT_EQ(awaitResult(service().getPurchaseItems(id)).size(), lines.size());
+        EXPECT_EQ(awaitResult(stored::purchaseItems(id)).size(), lines.size());
         // The cost of a piece in the catalogue does not follow the delivery.
         EXPECT_EQ(scalar(QStringLiteral("SELECT cost FROM products WHERE id = ?"), {shop.shirt}).toDouble(), 30);
         EXPECT_EQ(scalar(QStringLiteral("SELECT cost FROM products WHERE id = ?"), {shop.plain}).toDouble(), 4);
@@ -82,13 +84,15 @@ TEST(Purchases, DeliveriesOfASupplierNewestFirstWithTheirLines)
             .toLongLong();
     Purchase first = delivery(supplierId, 300, at(2025, 1, 5));
     first.notes = QStringLiteral("فاتورة 12");
-    const qint64 older = awaitResult(service().insertPurchase(first, {delivered(shop.plain, 10, 3)}));
-    const qint64 newer = awaitResult(
-        service().insertPurchase(delivery(supplierId, 80, at(2025, 2, 5)),
-                                 {delivered(shop.shirt, 4, 20, shop.m, "M"), delivered(shop.plain, 1, 3.5)}));
-    awaitResult(service().insertPurchase(delivery(std::nullopt, 50, at(2025, 3, 5)), {delivered(shop.plain, 1, 3)}));
+    const qint64 older =
+        awaitResult(DataAreas::shared().purchases.insertPurchase(first, {delivered(shop.plain, 10, 3)}));
+    const qint64 newer = awaitResult(DataAreas::shared().purchases.insertPurchase(
+        delivery(supplierId, 80, at(2025, 2, 5)),
+        {delivered(shop.shirt, 4, 20, shop.m, "M"), delivered(shop.plain, 1, 3.5)}));
+    awaitResult(DataAreas::shared().purchases.insertPurchase(delivery(std::nullopt, 50, at(2025, 3, 5)),
+                                                             {delivered(shop.plain, 1, 3)}));
 
-    const QList<Purchase> purchases = awaitResult(service().getPurchasesBySupplier(supplierId));
+    const QList<Purchase> purchases = awaitResult(stored::purchasesBySupplier(supplierId));
     ASSERT_EQ(purchases.size(), 2);
     EXPECT_EQ(purchases[0].id, newer);
     EXPECT_EQ(purchases[1].id, older);
@@ -96,7 +100,7 @@ TEST(Purchases, DeliveriesOfASupplierNewestFirstWithTheirLines)
     EXPECT_EQ(purchases[1].totalAmount, 300);
     EXPECT_EQ(purchases[1].createdAt, at(2025, 1, 5));
 
-    const QList<PurchaseItem> items = awaitResult(service().getPurchaseItems(newer));
+    const QList<PurchaseItem> items = awaitResult(stored::purchaseItems(newer));
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].variantId, shop.m);
     EXPECT_EQ(items[0].size, "M");
@@ -118,7 +122,7 @@ TEST(Purchases, FailureLeavesNoDeliveryAndNoStockChange)
         else
             failOnUpdate(point[0]);
         EXPECT_THROW(
-            awaitResult(service().insertPurchase(
+            awaitResult(DataAreas::shared().purchases.insertPurchase(
                 delivery(std::nullopt, 10), {delivered(shop.plain, 5, 1), delivered(shop.shirt, 2, 1, shop.m, "M")})),
             std::exception);
         EXPECT_EQ(count("purchases"), 0);
@@ -157,7 +161,7 @@ TEST(Purchases, BadLinesAreRefusedAndNothingIsStored)
         const QList<int> before = shop.stock();
         const QList<PurchaseItem> lines = {delivered(shop.shirt, 1, 20, shop.l, "L"), c.line(shop, otherVariant)};
         try {
-            awaitResult(service().insertPurchase(delivery(std::nullopt, 100), lines));
+            awaitResult(DataAreas::shared().purchases.insertPurchase(delivery(std::nullopt, 100), lines));
             ADD_FAILURE() << "stored";
         } catch (const InvalidInputError& e) {
             EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
@@ -174,7 +178,8 @@ TEST(Purchases, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
     Shop shop;
     resaveVariants(shop.shirt);
     ASSERT_NE(variantId(shop.shirt, "M"), shop.m);
-    awaitResult(service().insertPurchase(delivery(std::nullopt, 10), {delivered(shop.shirt, 3, 1, shop.m, "M")}));
+    awaitResult(DataAreas::shared().purchases.insertPurchase(delivery(std::nullopt, 10),
+                                                             {delivered(shop.shirt, 3, 1, shop.m, "M")}));
     EXPECT_EQ(shop.stock(), (QList<int>{10, 13, 8, 5}));
 }
 
@@ -195,8 +200,8 @@ TEST(Purchases, TotalAndUnitCostAreStoredToTheCent)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Shop shop;
-        const qint64 id = awaitResult(
-            service().insertPurchase(delivery(std::nullopt, c.total), {delivered(shop.plain, 2, c.unitCost)}));
+        const qint64 id = awaitResult(DataAreas::shared().purchases.insertPurchase(
+            delivery(std::nullopt, c.total), {delivered(shop.plain, 2, c.unitCost)}));
         EXPECT_EQ(scalar(QStringLiteral("SELECT total_amount FROM purchases WHERE id = ?"), {id}),
                   QVariant(c.storedTotal));
         EXPECT_EQ(scalar(QStringLiteral("SELECT unit_cost FROM purchase_items WHERE purchase_id = ?"), {id}),
@@ -238,7 +243,7 @@ TEST(Purchases, SupplierHistoryPagedNewestFirstWithItsLines)
     const qint64 nile = addSupplier("Nile");
     const qint64 delta = addSupplier("Delta");
     auto store = [&](std::optional<qint64> supplier, const QDateTime& when, const QList<PurchaseItem>& lines) {
-        return awaitResult(service().insertPurchase(delivery(supplier, 10, when), lines));
+        return awaitResult(DataAreas::shared().purchases.insertPurchase(delivery(supplier, 10, when), lines));
     };
     // Three of the same instant (ordered among themselves by id, the latest
     // stored first), one older and one newer; others' and unassigned
@@ -256,7 +261,8 @@ TEST(Purchases, SupplierHistoryPagedNewestFirstWithItsLines)
     QList<QList<qint64>> quantities;
     std::optional<PurchasePageKey> after;
     for (int page = 0; page < 5; ++page) {
-        const QList<PurchaseWithLines> rows = awaitResult(service().getSupplierPurchasesPage(nile, after, 2));
+        const QList<PurchaseWithLines> rows =
+            awaitResult(DataAreas::shared().purchases.getSupplierPurchasesPage(nile, after, 2));
         if (rows.isEmpty())
             break;
         EXPECT_LE(rows.size(), 2);
@@ -272,14 +278,18 @@ TEST(Purchases, SupplierHistoryPagedNewestFirstWithItsLines)
     EXPECT_EQ(order, (QList<qint64>{newest, tieC, tieB, tieA, oldest}));
     EXPECT_EQ(quantities, (QList<QList<qint64>>{{5}, {6}, {4}, {2, 3}, {1}}));
 
-    const QList<PurchaseWithLines> one = awaitResult(service().getSupplierPurchasesPage(nile, std::nullopt, 10));
+    const QList<PurchaseWithLines> one =
+        awaitResult(DataAreas::shared().purchases.getSupplierPurchasesPage(nile, std::nullopt, 10));
     ASSERT_EQ(one.size(), 5);
     ASSERT_EQ(one[2].lines.size(), 1);
     EXPECT_EQ(one[2].lines[0].variantId, shop.m);
     EXPECT_EQ(one[2].purchase.createdAt, at(2025, 2, 1));
 
-    EXPECT_TRUE(awaitResult(service().getSupplierPurchasesPage(addSupplier("Empty"), std::nullopt, 10)).isEmpty());
-    EXPECT_THROW(awaitResult(service().getSupplierPurchasesPage(nile, std::nullopt, 0)), InvalidInputError);
+    EXPECT_TRUE(
+        awaitResult(DataAreas::shared().purchases.getSupplierPurchasesPage(addSupplier("Empty"), std::nullopt, 10))
+            .isEmpty());
+    EXPECT_THROW(awaitResult(DataAreas::shared().purchases.getSupplierPurchasesPage(nile, std::nullopt, 0)),
+                 InvalidInputError);
 }
 
 TEST(Purchases, SupplierTotalsCountAndSumTheStoredTotals)
@@ -291,14 +301,15 @@ TEST(Purchases, SupplierTotalsCountAndSumTheStoredTotals)
     const qint64 none =
         scalar(QStringLiteral("INSERT INTO suppliers (name, created_at) VALUES ('None', '2025-01-01') RETURNING id"))
             .toLongLong();
-    awaitResult(service().insertPurchase(delivery(nile, 90), {delivered(shop.plain, 3, 20)}));
-    awaitResult(service().insertPurchase(delivery(nile, 35.5), {delivered(shop.plain, 1, 35.5)}));
-    awaitResult(service().insertPurchase(delivery(std::nullopt, 1000), {delivered(shop.plain, 1, 1000)}));
+    awaitResult(DataAreas::shared().purchases.insertPurchase(delivery(nile, 90), {delivered(shop.plain, 3, 20)}));
+    awaitResult(DataAreas::shared().purchases.insertPurchase(delivery(nile, 35.5), {delivered(shop.plain, 1, 35.5)}));
+    awaitResult(
+        DataAreas::shared().purchases.insertPurchase(delivery(std::nullopt, 1000), {delivered(shop.plain, 1, 1000)}));
 
-    const SupplierPurchaseTotals totals = awaitResult(service().getSupplierPurchaseTotals(nile));
+    const SupplierPurchaseTotals totals = awaitResult(DataAreas::shared().purchases.getSupplierPurchaseTotals(nile));
     EXPECT_EQ(totals.count, 2);
     EXPECT_EQ(totals.spent, 125.5);
-    const SupplierPurchaseTotals nothing = awaitResult(service().getSupplierPurchaseTotals(none));
+    const SupplierPurchaseTotals nothing = awaitResult(DataAreas::shared().purchases.getSupplierPurchaseTotals(none));
     EXPECT_EQ(nothing.count, 0);
     EXPECT_EQ(nothing.spent, 0);
 }

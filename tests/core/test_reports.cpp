@@ -18,6 +18,7 @@
 //   R2      S2    2024-05-02    50
 //   R3      S3    2024-06-15    100
 //   R4      S5    2024-06-02    10
+#include "services/data_areas.h"
 #include "support/clock_changes.h"
 #include "support/shop_builders.h"
 
@@ -25,6 +26,7 @@
 #include "models/report_period.h"
 #include "services/data/reports.h"
 #include "services/sqlite/sqlite_connection.h"
+#include "support/stored.h"
 
 #include <gtest/gtest.h>
 
@@ -79,16 +81,16 @@ protected:
 
 TEST_F(Reports, AllTimeTotals)
 {
-    EXPECT_EQ(awaitResult(service().getSalesSummary()), (SalesTotals{6, 106500}));
+    EXPECT_EQ(awaitResult(stored::salesSummary()), (SalesTotals{6, 106500}));
     // 200 + 60 + 80 + 20 + 40; the line of the vanished product counts nowhere.
-    EXPECT_EQ(awaitResult(service().getTotalProfit()), 400.0);
-    EXPECT_EQ(awaitResult(service().getProductCount()), 2);
-    EXPECT_EQ(awaitResult(service().getCustomerCount()), 0);
+    EXPECT_EQ(awaitResult(stored::totalProfit()), 400.0);
+    EXPECT_EQ(awaitResult(stored::productCount()), 2);
+    EXPECT_EQ(awaitResult(stored::customerCount()), 0);
 }
 
 TEST_F(Reports, ProfitOfThePeriod)
 {
-    const ProfitFigures profit = awaitResult(service().getProfitRange(kStart, kEnd));
+    const ProfitFigures profit = awaitResult(DataAreas::shared().reports.getProfitRange(kStart, kEnd));
     // S2 60 + S3 80 + S4 75 (no cost known) + S5 20; returns R1 and R2 are dated in May.
     EXPECT_EQ(profit.grossProfit, 23500);
     EXPECT_EQ(profit.returns, 10000);
@@ -98,14 +100,14 @@ TEST_F(Reports, ProfitOfThePeriod)
 TEST_F(Reports, SalesOfThePeriodNewestFirstWithBothEndsIncluded)
 {
     QList<qint64> ids;
-    for (const Sale& s : awaitResult(service().getSalesByDateRange(kStart, kEnd)))
+    for (const Sale& s : awaitResult(DataAreas::shared().reports.getSalesByDateRange(kStart, kEnd)))
         ids << *s.id;
     EXPECT_EQ(ids, (QList<qint64>{s5, s4, s3, s2}));
 }
 
 TEST_F(Reports, DailySalesSeedEveryDayAndFillTheSoldOnes)
 {
-    const QList<QPair<QString, double>> days = awaitResult(service().getDailySalesRange(kStart, kEnd));
+    const QList<QPair<QString, double>> days = awaitResult(stored::dailySales(kStart, kEnd));
     ASSERT_EQ(days.size(), 32); // May 1 to June 1
     EXPECT_EQ(days.first().first, "2024-05-01T00:00:00.000");
     EXPECT_EQ(days.last().first, "2024-06-01T00:00:00.000");
@@ -121,8 +123,8 @@ TEST_F(Reports, DailySalesSeedEveryDayAndFillTheSoldOnes)
 
 TEST_F(Reports, TopProductsByPiecesSold)
 {
-    const QList<ProductSales> top =
-        awaitResult(service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
+    const QList<ProductSales> top = awaitResult(
+        DataAreas::shared().reports.rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
     ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0], (ProductSales{QStringLiteral("قميص"), 4, 20000}));
     EXPECT_EQ(top[1].productName, QStringLiteral("بنطال"));
@@ -135,29 +137,29 @@ TEST_F(Reports, SellersOfThePeriodWithTheReturnsOfTheirSales)
 {
     // S4 has no seller. Ali: S2 and S5; R2 and R4 belong to them, whatever
     // their dates. R1 is of an April sale.
-    EXPECT_EQ(awaitResult(service().getMonthlySalesBySeller(kStart, kEnd)),
+    EXPECT_EQ(awaitResult(DataAreas::shared().reports.getMonthlySalesBySeller(kStart, kEnd)),
               (QList<SellerSales>{{QStringLiteral("Ali"), 2, 20000, 6000}, {QStringLiteral("Mona"), 1, 19000, 10000}}));
 }
 
 TEST_F(Reports, ReturnsOfThePeriodPerSale)
 {
-    EXPECT_EQ(awaitResult(service().getReturnsBySale(kStart, kEnd)),
+    EXPECT_EQ(awaitResult(DataAreas::shared().reports.getReturnsBySale(kStart, kEnd)),
               (QMap<qint64, money::Cents>{{s1, 5000}, {s2, 5000}}));
-    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()),
+    EXPECT_EQ(awaitResult(stored::returnedAmountsBySale()),
               (QMap<qint64, double>{{s1, 50.0}, {s2, 50.0}, {s3, 100.0}, {s5, 10.0}}));
 }
 
 TEST(ReportsEdges, EmptyShopStillCountsReturnsOfThePeriod)
 {
     TempDatabase db;
-    EXPECT_EQ(awaitResult(service().getSalesSummary()), SalesTotals{});
-    EXPECT_EQ(awaitResult(service().getTotalProfit()), 0.0);
-    EXPECT_TRUE(awaitResult(service().getMonthlySalesBySeller(kStart, kEnd)).isEmpty());
+    EXPECT_EQ(awaitResult(stored::salesSummary()), SalesTotals{});
+    EXPECT_EQ(awaitResult(stored::totalProfit()), 0.0);
+    EXPECT_TRUE(awaitResult(DataAreas::shared().reports.getMonthlySalesBySeller(kStart, kEnd)).isEmpty());
 
     // A sale before the period, returned within it.
     const qint64 product = addProduct(QStringLiteral("p"), 30, 10, 1);
     shop::giveBack(sell(sale(30, std::nullopt, stamp(4, 3)), {line(product, 1, 30)}), 30, stamp(5, 3));
-    const ProfitFigures profit = awaitResult(service().getProfitRange(kStart, kEnd));
+    const ProfitFigures profit = awaitResult(DataAreas::shared().reports.getProfitRange(kStart, kEnd));
     EXPECT_EQ(profit, (ProfitFigures{0, 3000}));
     EXPECT_EQ(profit.netProfit(), -3000);
 }
@@ -171,7 +173,7 @@ TEST(ReportsEdges, LastSevenDaysEndWithToday)
     sell(sale(9, std::nullopt, today.addDays(-6).startOfDay().addSecs(-3600)), {line(product, 1, 9)});
 
     const QList<QPair<QString, double>> days =
-        awaitResult(service().getDailySalesRange(today.addDays(-6).startOfDay(), QDateTime::currentDateTime()));
+        awaitResult(stored::dailySales(today.addDays(-6).startOfDay(), QDateTime::currentDateTime()));
     ASSERT_EQ(days.size(), 7);
     EXPECT_EQ(days.first().first, records::isoTimestamp(today.addDays(-6).startOfDay()));
     EXPECT_EQ(days.last().first, records::isoTimestamp(today.startOfDay()));
@@ -191,8 +193,8 @@ TEST(ReportsEdges, TopProductsStopAtTen)
         lines << line(product, i, 1, {}, {}, QStringLiteral("item %1").arg(i));
     lines << line(product, 20, 1, {}, {}, QString());
     sell(sale(1, std::nullopt, stamp(5, 15)), lines);
-    const QList<ProductSales> top =
-        awaitResult(service().rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
+    const QList<ProductSales> top = awaitResult(
+        DataAreas::shared().reports.rawTopProducts(records::isoTimestamp(kStart), records::isoTimestamp(kEnd)));
     ASSERT_EQ(top.size(), 10);
     EXPECT_EQ(top[0].productName, QString()); // a line stored without a name
     EXPECT_EQ(top[0].pieces, 20);
@@ -221,8 +223,7 @@ TEST_P(AcrossClockChanges, SalesCountOnTheirOwnDays)
         giveBack(early, 5, after);
 
         const ReportPeriod period = ReportPeriod::range(change.day.addDays(-1), change.day.addDays(1));
-        const QList<QPair<QString, double>> days =
-            awaitResult(service().getDailySalesRange(period.start(), period.end()));
+        const QList<QPair<QString, double>> days = awaitResult(stored::dailySales(period.start(), period.end()));
         QList<QPair<QString, double>> expected;
         for (int i = -1; i <= 2; ++i) {
             const QDate day = change.day.addDays(i);
@@ -245,19 +246,20 @@ TEST_P(AcrossClockChanges, SalesCountOnTheirOwnDays)
                           reports::scan::getProfitRange(connection, period.start(), end));
             }
         }));
-        const PeriodFigures figures = awaitResult(service().getPeriodFigures(period.start(), period.end()));
+        const PeriodFigures figures =
+            awaitResult(DataAreas::shared().reports.getPeriodFigures(period.start(), period.end()));
         EXPECT_EQ(figures.salesCount, 2);
         EXPECT_EQ(figures.revenue, 33.0);
 
         QList<qint64> ids;
-        for (const Sale& s : awaitResult(service().getSalesByDateRange(period.start(), period.end())))
+        for (const Sale& s : awaitResult(DataAreas::shared().reports.getSalesByDateRange(period.start(), period.end())))
             ids << *s.id;
         EXPECT_EQ(QSet<qint64>(ids.cbegin(), ids.cend()), (QSet<qint64>{early, late}));
 
         for (int daysAfter = 0; daysAfter <= 7; ++daysAfter) {
             SCOPED_TRACE(daysAfter);
             const QDateTime now(change.day.addDays(daysAfter), QTime(12, 0));
-            const DashboardFigures dashboard = awaitResult(service().getDashboardFigures(now));
+            const DashboardFigures dashboard = awaitResult(DataAreas::shared().reports.getDashboardFigures(now));
             ASSERT_EQ(dashboard.week.size(), 7);
             EXPECT_EQ(dashboard.week.last().first, records::isoTimestamp(now.date().startOfDay()));
             double sum = 0;

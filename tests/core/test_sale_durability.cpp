@@ -4,6 +4,7 @@
 // and product edits between them, and prints each stored id; it kills the
 // child with SIGKILL mid-stream, checks the file, and starts it again, a few
 // times over.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "models/product_draft.h"
@@ -52,21 +53,21 @@ TEST(SaleStream, Child)
     for (int round = 0;; ++round) {
         // The shirt's form is opened before the sale and saved after it with
         // a new price: the sale's pieces must stay sold.
-        ProductDraft form(awaitResult(service().getProductsByIds({shirt})).value(0));
-        form.setStoredVariants(awaitResult(service().getProductVariants(shirt)));
+        ProductDraft form(awaitResult(DataAreas::shared().catalogue.getProductsByIds({shirt})).value(0));
+        form.setStoredVariants(awaitResult(DataAreas::shared().catalogue.getProductVariants(shirt)));
 
         const QList<SaleItem> lines = {line(plain, 1, 10), line(shirt, 2, 50, m, "M"), line(shirt, 1, 50, l, "L")};
-        const qint64 id = awaitResult(service().insertSale(sale(160, customer), lines, customer, 60));
+        const qint64 id = awaitResult(DataAreas::shared().sales.insertSale(sale(160, customer), lines, customer, 60));
         std::printf("sale %lld\n", static_cast<long long>(id));
         std::fflush(stdout);
 
         form.texts.price = QString::number(50 + round % 7);
-        awaitResult(
-            service().updateProductWithVariants(form.buildProduct(), form.quantityChange(), form.buildChanges()));
+        awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(form.buildProduct(), form.quantityChange(),
+                                                                            form.buildChanges()));
 
         if (round % 3 == 0) {
-            const QList<SaleItem> sold = awaitResult(service().getSaleItems(id));
-            awaitResult(service().storeReturn(returnOf(id, 50, customer), {returnLine(sold[1], 1)}));
+            const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(id));
+            awaitResult(DataAreas::shared().sales.storeReturn(returnOf(id, 50, customer), {returnLine(sold[1], 1)}));
         }
         if (round % 5 == 0) {
             PurchaseItem item;
@@ -80,7 +81,7 @@ TEST(SaleStream, Child)
             Purchase delivery;
             delivery.totalAmount = 60;
             delivery.createdAt = QDateTime::currentDateTime();
-            awaitResult(service().insertPurchase(delivery, {item}));
+            awaitResult(DataAreas::shared().purchases.insertPurchase(delivery, {item}));
         }
     }
 }

@@ -2,9 +2,11 @@
 // returned-in-full badge) and the checked return that keeps a sale within its
 // pieces and its total.
 #include "models/record_support.h"
+#include "services/data_areas.h"
 #include "services/data_errors.h"
 #include "support/clock_changes.h"
 #include "support/shop_builders.h"
+#include "support/stored.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ namespace
 
 QList<SaleSummary> page(const QString& search, const std::optional<SalePageKey>& after, int limit)
 {
-    return awaitResult(service().getSalesPage(search, after, limit));
+    return awaitResult(DataAreas::shared().sales.getSalesPage(search, after, limit));
 }
 
 // Every page of a search, read `size` at a time, as sale ids in list order.
@@ -157,8 +159,8 @@ TEST(SalesHistory, RefundsAndTheFullBadgeGoByPieces)
     const qint64 discountedId = sell(discounted, {line(shirt, 2, 100)});
     const qint64 twoLinesId = sell(sale(110), {line(shirt, 1, 100), line(sock, 1, 10)});
     const qint64 untouchedId = sell(sale(10), {line(sock, 1, 10)});
-    const QList<SaleItem> discountedLines = awaitResult(service().getSaleItems(discountedId));
-    const QList<SaleItem> twoLines = awaitResult(service().getSaleItems(twoLinesId));
+    const QList<SaleItem> discountedLines = awaitResult(DataAreas::shared().sales.getSaleItems(discountedId));
+    const QList<SaleItem> twoLines = awaitResult(DataAreas::shared().sales.getSaleItems(twoLinesId));
 
     auto summaryOf = [](qint64 id) {
         for (const SaleSummary& row : page(QString(), std::nullopt, 10)) {
@@ -185,7 +187,7 @@ TEST(SalesHistory, RefundsAndTheFullBadgeGoByPieces)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        awaitResult(service().storeReturn(returnOf(s.saleId, s.refund), {returnLine(s.soldLine, 1)}));
+        awaitResult(DataAreas::shared().sales.storeReturn(returnOf(s.saleId, s.refund), {returnLine(s.soldLine, 1)}));
         const SaleSummary summary = summaryOf(s.saleId);
         EXPECT_DOUBLE_EQ(summary.returnedAmount, s.returned);
         EXPECT_EQ(summary.fullyReturned, s.full);
@@ -211,9 +213,9 @@ TEST(SalesHistory, TheAmountPaidIsReadBackAsStored)
     const std::optional<double> expected[] = {std::nullopt, 50.0};
     for (const SaleSummary& row : page(QString(), std::nullopt, 10))
         EXPECT_EQ(row.sale.amountPaid, expected[row.sale.id == typedId]) << *row.sale.id;
-    for (const Sale& stored : awaitResult(service().getSalesByCustomer(customer)))
+    for (const Sale& stored : awaitResult(DataAreas::shared().sales.getSalesByCustomer(customer)))
         EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
-    for (const Sale& stored : awaitResult(service().getRecentSales(5)))
+    for (const Sale& stored : awaitResult(stored::recentSales(5)))
         EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
 }
 
@@ -242,7 +244,7 @@ TEST(SalesHistory, SalesKeepTheirOrderAcrossClockChangesInEveryZone)
             const QDateTime from = change.at.addSecs(-2 * 3600).toLocalTime();
             const QDateTime to = change.at.addSecs(2 * 3600).toLocalTime();
             QList<qint64> inPeriod;
-            for (const Sale& stored : awaitResult(service().getSalesByDateRange(from, to)))
+            for (const Sale& stored : awaitResult(DataAreas::shared().reports.getSalesByDateRange(from, to)))
                 inPeriod.append(stored.id.value_or(0));
             EXPECT_EQ(inPeriod, expected);
 
@@ -253,9 +255,9 @@ TEST(SalesHistory, SalesKeepTheirOrderAcrossClockChangesInEveryZone)
                 EXPECT_EQ(allPages(QStringLiteral("mona"), size).mid(0, 4), expected) << size;
             }
             QList<qint64> ofCustomer, recent;
-            for (const Sale& stored : awaitResult(service().getSalesByCustomer(mona)))
+            for (const Sale& stored : awaitResult(DataAreas::shared().sales.getSalesByCustomer(mona)))
                 ofCustomer.append(stored.id.value_or(0));
-            for (const Sale& stored : awaitResult(service().getRecentSales(4)))
+            for (const Sale& stored : awaitResult(stored::recentSales(4)))
                 recent.append(stored.id.value_or(0));
             EXPECT_EQ(ofCustomer.mid(0, 4), expected);
             EXPECT_EQ(recent, expected);
@@ -290,15 +292,16 @@ TEST(StoreReturn, RefusesWhatWouldPassThePiecesSoldOrTheTotal)
     const qint64 m = variantId(shirt, "M");
     const qint64 saleId = sell(sale(100), {line(shirt, 2, 50, m, "M")});
     const qint64 otherId = sell(sale(50), {line(shirt, 1, 50, m, "M")});
-    const SaleItem sold = awaitResult(service().getSaleItems(saleId)).first();
-    const SaleItem otherLine = awaitResult(service().getSaleItems(otherId)).first();
+    const SaleItem sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId)).first();
+    const SaleItem otherLine = awaitResult(DataAreas::shared().sales.getSaleItems(otherId)).first();
     // A piece of 50 sold for 40: its value passes the sale's total.
     const qint64 sock = addProduct(QStringLiteral("جورب"), 50, 20, 5);
     const qint64 discountedId = sell(sale(40), {line(sock, 1, 50)});
-    const SaleItem discountedLine = awaitResult(service().getSaleItems(discountedId)).first();
+    const SaleItem discountedLine = awaitResult(DataAreas::shared().sales.getSaleItems(discountedId)).first();
 
     // Two return pages opened on the same sale both offer its 2 pieces.
-    const StoredReturn first = awaitResult(service().storeReturn(returnOf(saleId, 100), {returnLine(sold, 2)}));
+    const StoredReturn first =
+        awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 100), {returnLine(sold, 2)}));
     EXPECT_GT(first.returnId, 0);
     EXPECT_DOUBLE_EQ(first.refund, 100);
     EXPECT_EQ(productQty(shirt), 2 + 2);
@@ -319,18 +322,21 @@ TEST(StoreReturn, RefusesWhatWouldPassThePiecesSoldOrTheTotal)
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(awaitResult(service().storeReturn(returnOf(c.saleId, c.refund), c.items)), ReturnLimitError);
+        EXPECT_THROW(awaitResult(DataAreas::shared().sales.storeReturn(returnOf(c.saleId, c.refund), c.items)),
+                     ReturnLimitError);
         EXPECT_EQ(count("returns"), 1);
         EXPECT_EQ(count("return_items"), 1);
         EXPECT_EQ(productQty(shirt), 4) << "the stock was raised once";
         EXPECT_EQ(variantQty(shirt, "M"), 4);
     }
-    EXPECT_THROW(awaitResult(service().storeReturn(returnOf(999, 0), {returnLine(sold, 1)})), InvalidInputError);
-    EXPECT_THROW(awaitResult(service().storeReturn(returnOf(saleId, 0), {returnLine(otherLine, 1)})),
+    EXPECT_THROW(awaitResult(DataAreas::shared().sales.storeReturn(returnOf(999, 0), {returnLine(sold, 1)})),
+                 InvalidInputError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 0), {returnLine(otherLine, 1)})),
                  InvalidInputError); // a line of another sale
 
     // Exactly the rest of the total is allowed.
-    EXPECT_NO_THROW(awaitResult(service().storeReturn(returnOf(otherId, 50), {returnLine(otherLine, 1)})));
+    EXPECT_NO_THROW(
+        awaitResult(DataAreas::shared().sales.storeReturn(returnOf(otherId, 50), {returnLine(otherLine, 1)})));
     EXPECT_EQ(productQty(shirt), 5);
 }
 
@@ -356,12 +362,12 @@ TEST(StoreReturn, LowersTheSaleDebtNeverBelowZeroAndSaysByHowMuch)
         const qint64 plain = addProduct(QStringLiteral("جورب"), 50, 20, 10);
         const std::optional<qint64> customer =
             c.customer ? std::optional<qint64>(addCustomer(QStringLiteral("Ahmed"))) : std::nullopt;
-        const qint64 saleId =
-            awaitResult(service().insertSale(sale(200, customer), {line(plain, 4, 50)}, customer, c.unpaid));
-        const SaleItem sold = awaitResult(service().getSaleItems(saleId)).first();
+        const qint64 saleId = awaitResult(
+            DataAreas::shared().sales.insertSale(sale(200, customer), {line(plain, 4, 50)}, customer, c.unpaid));
+        const SaleItem sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId)).first();
 
-        const StoredReturn stored = awaitResult(
-            service().storeReturn(returnOf(saleId, 50.0 * c.pieces, customer), {returnLine(sold, c.pieces)}));
+        const StoredReturn stored = awaitResult(DataAreas::shared().sales.storeReturn(
+            returnOf(saleId, 50.0 * c.pieces, customer), {returnLine(sold, c.pieces)}));
         EXPECT_DOUBLE_EQ(stored.refund, 50.0 * c.pieces);
         EXPECT_DOUBLE_EQ(stored.debtLowered, c.debtLowered);
         EXPECT_EQ(productQty(plain), 6 + c.pieces);
@@ -379,8 +385,9 @@ TEST(StoreReturn, AFreeLineIsReturnedForNothing)
     TempDatabase db;
     const qint64 gift = addProduct(QStringLiteral("هدية"), 0, 0, 3);
     const qint64 saleId = sell(sale(0), {line(gift, 1, 0)});
-    const SaleItem sold = awaitResult(service().getSaleItems(saleId)).first();
-    const StoredReturn stored = awaitResult(service().storeReturn(returnOf(saleId, 0), {returnLine(sold, 1)}));
+    const SaleItem sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId)).first();
+    const StoredReturn stored =
+        awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 0), {returnLine(sold, 1)}));
     EXPECT_GT(stored.returnId, 0);
     EXPECT_DOUBLE_EQ(stored.refund, 0);
     EXPECT_EQ(productQty(gift), 3);

@@ -1,9 +1,11 @@
 // Sales and returns: stored rows, stock movements of products and variants,
 // the debt stored with a sale or lowered with a return, and all-or-nothing
 // transactions when a statement fails part-way.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "services/data_errors.h"
+#include "support/stored.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +78,7 @@ TEST(Sales, SaleAndLinesAreStoredAsGiven)
     s.paymentMethod = QStringLiteral("بطاقة");
     const qint64 id = sell(s, {line(shop.shirt, 2, 50, shop.m, "M", "قميص"), line(shop.plain, 1, 10)});
 
-    const QList<Sale> sales = awaitResult(service().getSales());
+    const QList<Sale> sales = awaitResult(stored::allSales());
     ASSERT_EQ(sales.size(), 1);
     EXPECT_EQ(sales[0].id, id);
     EXPECT_EQ(sales[0].totalAmount, 208.5);
@@ -86,7 +88,7 @@ TEST(Sales, SaleAndLinesAreStoredAsGiven)
     EXPECT_EQ(sales[0].createdAt, s.createdAt);
     EXPECT_FALSE(sales[0].customerId.has_value());
 
-    const QList<SaleItem> items = awaitResult(service().getSaleItems(id));
+    const QList<SaleItem> items = awaitResult(DataAreas::shared().sales.getSaleItems(id));
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].productName, QStringLiteral("قميص"));
     EXPECT_EQ(items[0].variantId, shop.m);
@@ -106,17 +108,17 @@ TEST(Sales, NewestFirstAndRecentIsTheHeadOfTheList)
     for (const QDateTime& t : times)
         sell(sale(1, std::nullopt, t), {line(product, 1, 1)});
 
-    const QList<Sale> all = awaitResult(service().getSales());
+    const QList<Sale> all = awaitResult(stored::allSales());
     ASSERT_EQ(all.size(), 7);
     for (int i = 1; i < all.size(); ++i)
         EXPECT_GE(all[i - 1].createdAt, all[i].createdAt);
     EXPECT_EQ(all[0].createdAt, at(2025, 1, 6));
 
-    const QList<Sale> recent = awaitResult(service().getRecentSales(5));
+    const QList<Sale> recent = awaitResult(stored::recentSales(5));
     ASSERT_EQ(recent.size(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(recent[i].id, all[i].id);
-    EXPECT_EQ(awaitResult(service().getRecentSales(50)).size(), 7);
+    EXPECT_EQ(awaitResult(stored::recentSales(50)).size(), 7);
 }
 
 TEST(Sales, DebtForTheUnpaidRestIsStoredWithTheSale)
@@ -147,7 +149,8 @@ TEST(Sales, DebtForTheUnpaidRestIsStoredWithTheSale)
         Shop shop;
         const qint64 customer = addCustomer("Sara");
         const std::optional<qint64> customerId = c.withCustomer ? std::optional<qint64>(customer) : std::nullopt;
-        auto storing = service().insertSale(sale(208, customerId), {line(shop.plain, 1, 208)}, customerId, c.unpaid);
+        auto storing = DataAreas::shared().sales.insertSale(sale(208, customerId), {line(shop.plain, 1, 208)},
+                                                            customerId, c.unpaid);
         if (c.expected == Outcome::Refused) {
             EXPECT_THROW(awaitResult(std::move(storing)), InvalidInputError);
             EXPECT_EQ(count("sales"), 0);
@@ -195,7 +198,8 @@ TEST_P(SaleRollback, LeavesNoRowAndNoStockChange)
 
     const QList<SaleItem> lines = {line(shop.plain, 1, 10), line(shop.shirt, 2, 50, shop.m, "M"),
                                    line(shop.shirt, 1, 50, shop.l, "L")};
-    EXPECT_THROW(awaitResult(service().insertSale(sale(160, customer), lines, customer, 60)), std::exception);
+    EXPECT_THROW(awaitResult(DataAreas::shared().sales.insertSale(sale(160, customer), lines, customer, 60)),
+                 std::exception);
 
     EXPECT_EQ(count("sales"), 0);
     EXPECT_EQ(count("sale_items"), 0);
@@ -204,7 +208,7 @@ TEST_P(SaleRollback, LeavesNoRowAndNoStockChange)
 
     // The same sale goes through once the fault is gone.
     clearFailures(p.table);
-    awaitResult(service().insertSale(sale(160, customer), lines, customer, 60));
+    awaitResult(DataAreas::shared().sales.insertSale(sale(160, customer), lines, customer, 60));
     EXPECT_EQ(count("sale_items"), 3);
     EXPECT_EQ(count("debts"), 1);
     EXPECT_EQ(shop.stock(), (Shop::Stock{9, 7, 3, 4}));
@@ -221,19 +225,19 @@ TEST(Returns, PutPiecesBackOnVariantAndProduct)
 {
     Shop shop;
     const qint64 saleId = sell(sale(170), {line(shop.shirt, 3, 50, shop.m, "M"), line(shop.plain, 2, 10)});
-    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId));
     ASSERT_EQ(shop.stock(), (Shop::Stock{8, 7, 2, 5}));
 
-    awaitResult(service().storeReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
     EXPECT_EQ(shop.stock(), (Shop::Stock{8, 8, 3, 5}));
-    awaitResult(service().storeReturn(returnOf(saleId, 20), {returnLine(sold[1], 2)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 20), {returnLine(sold[1], 2)}));
     EXPECT_EQ(shop.stock(), (Shop::Stock{10, 8, 3, 5}));
 
     // The sale's own rows are untouched.
-    const QList<SaleItem> after = awaitResult(service().getSaleItems(saleId));
+    const QList<SaleItem> after = awaitResult(DataAreas::shared().sales.getSaleItems(saleId));
     EXPECT_EQ(after[0].quantity, 3);
     EXPECT_EQ(after[1].quantity, 2);
-    EXPECT_EQ(awaitResult(service().getSales()).value(0).totalAmount, 170);
+    EXPECT_EQ(awaitResult(stored::allSales()).value(0).totalAmount, 170);
 
     const QList<QVariantMap> stored = rows(QStringLiteral("SELECT * FROM return_items ORDER BY id"));
     ASSERT_EQ(stored.size(), 2);
@@ -248,39 +252,40 @@ TEST(Returns, ReturnedQuantitiesAndAmounts)
     Shop shop;
     const qint64 first = sell(sale(170), {line(shop.shirt, 3, 50, shop.m, "M"), line(shop.plain, 2, 10)});
     const qint64 untouched = sell(sale(10), {line(shop.plain, 1, 10)});
-    const QList<SaleItem> sold = awaitResult(service().getSaleItems(first));
+    const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(first));
 
-    awaitResult(service().storeReturn(returnOf(first, 100), {returnLine(sold[0], 2)}));
-    awaitResult(service().storeReturn(returnOf(first, 49.75), {returnLine(sold[0], 1)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(first, 100), {returnLine(sold[0], 2)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(first, 49.75), {returnLine(sold[0], 1)}));
 
-    const QMap<qint64, qint64> returned = awaitResult(service().getReturnedQuantities(first));
+    const QMap<qint64, qint64> returned = awaitResult(DataAreas::shared().sales.getReturnedQuantities(first));
     EXPECT_EQ(returned, (QMap<qint64, qint64>{{*sold[0].id, 3}}));
-    EXPECT_TRUE(awaitResult(service().getReturnedQuantities(untouched)).isEmpty());
+    EXPECT_TRUE(awaitResult(DataAreas::shared().sales.getReturnedQuantities(untouched)).isEmpty());
 
-    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(first)), 149.75);
-    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(untouched)), 0.0);
-    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()), (QMap<qint64, double>{{first, 149.75}}));
+    EXPECT_EQ(awaitResult(DataAreas::shared().sales.getReturnedAmountForSale(first)), 149.75);
+    EXPECT_EQ(awaitResult(DataAreas::shared().sales.getReturnedAmountForSale(untouched)), 0.0);
+    EXPECT_EQ(awaitResult(stored::returnedAmountsBySale()), (QMap<qint64, double>{{first, 149.75}}));
 }
 
 TEST(Returns, RefundLowersTheSaleDebtNeverBelowZero)
 {
     Shop shop;
     const qint64 customer = addCustomer("Sara");
-    const qint64 onAccount =
-        awaitResult(service().insertSale(sale(250, customer), {line(shop.shirt, 5, 50, shop.m, "M")}, customer, 200));
-    const qint64 paid = awaitResult(service().insertSale(sale(20, customer), {line(shop.plain, 2, 10)}, customer, 0));
-    const QList<SaleItem> sold = awaitResult(service().getSaleItems(onAccount));
-    const QList<SaleItem> paidLines = awaitResult(service().getSaleItems(paid));
+    const qint64 onAccount = awaitResult(DataAreas::shared().sales.insertSale(
+        sale(250, customer), {line(shop.shirt, 5, 50, shop.m, "M")}, customer, 200));
+    const qint64 paid =
+        awaitResult(DataAreas::shared().sales.insertSale(sale(20, customer), {line(shop.plain, 2, 10)}, customer, 0));
+    const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(onAccount));
+    const QList<SaleItem> paidLines = awaitResult(DataAreas::shared().sales.getSaleItems(paid));
     auto debt = [&] { return rows(QStringLiteral("SELECT amount, remaining FROM debts")).value(0); };
 
-    awaitResult(service().storeReturn(returnOf(onAccount, 50, customer), {returnLine(sold[0], 1)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(onAccount, 50, customer), {returnLine(sold[0], 1)}));
     EXPECT_EQ(debt()["remaining"].toDouble(), 150);
     EXPECT_EQ(debt()["amount"].toDouble(), 200);
 
-    awaitResult(service().storeReturn(returnOf(paid, 10, customer), {returnLine(paidLines[0], 1)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(paid, 10, customer), {returnLine(paidLines[0], 1)}));
     EXPECT_EQ(debt()["remaining"].toDouble(), 150);
 
-    awaitResult(service().storeReturn(returnOf(onAccount, 200, customer), {returnLine(sold[0], 4)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(onAccount, 200, customer), {returnLine(sold[0], 4)}));
     EXPECT_EQ(debt()["remaining"].toDouble(), 0);
     EXPECT_EQ(count("debt_payments"), 0);
     EXPECT_EQ(count("returns"), 3);
@@ -293,9 +298,9 @@ TEST_P(ReturnRollback, LeavesNoRowNoStockAndTheDebtAsItWas)
 {
     Shop shop;
     const qint64 customer = addCustomer("Sara");
-    const qint64 saleId = awaitResult(service().insertSale(
+    const qint64 saleId = awaitResult(DataAreas::shared().sales.insertSale(
         sale(110, customer), {line(shop.shirt, 2, 50, shop.m, "M"), line(shop.plain, 1, 10)}, customer, 110));
-    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId));
     const Shop::Stock before = shop.stock();
 
     const FailurePoint& p = GetParam();
@@ -304,13 +309,14 @@ TEST_P(ReturnRollback, LeavesNoRowNoStockAndTheDebtAsItWas)
     else
         failOnUpdate(p.table);
     const QList<ReturnItem> lines = {returnLine(sold[0], 2), returnLine(sold[1], 1)};
-    EXPECT_THROW(awaitResult(service().storeReturn(returnOf(saleId, 110, customer), lines)), std::exception);
+    EXPECT_THROW(awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 110, customer), lines)),
+                 std::exception);
 
     EXPECT_EQ(count("returns"), 0);
     EXPECT_EQ(count("return_items"), 0);
     EXPECT_EQ(shop.stock(), before);
     EXPECT_EQ(scalar(QStringLiteral("SELECT remaining FROM debts")).toDouble(), 110);
-    EXPECT_TRUE(awaitResult(service().getReturnedQuantities(saleId)).isEmpty());
+    EXPECT_TRUE(awaitResult(DataAreas::shared().sales.getReturnedQuantities(saleId)).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ReturnRollback,
@@ -325,13 +331,13 @@ TEST(Returns, LineOfAReplacedVariantFindsTheVariantOfTheSameSizeAndColour)
 {
     Shop shop;
     const qint64 saleId = sell(sale(100), {line(shop.shirt, 2, 50, shop.m, "M")});
-    const QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId));
 
     // The product is saved again: its variant rows are replaced with new ids.
     resaveVariants(shop.shirt);
     ASSERT_NE(variantId(shop.shirt, "M"), shop.m);
 
-    awaitResult(service().storeReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
+    awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 50), {returnLine(sold[0], 1)}));
     EXPECT_EQ(variantQty(shop.shirt, "M"), 4);
     EXPECT_EQ(variantQty(shop.shirt, "L"), 5);
     EXPECT_EQ(productQty(shop.shirt), 9);
@@ -349,7 +355,8 @@ TEST(Money, SalesAndReturnsStoreWholeCents)
     Sale s = sale(0.1 + 0.2 + 10, customer); // 10.300000000000001
     s.discount = 0.7 + 0.1; // 0.7999999999999999
     s.tax = 0.1 * 3; // 0.30000000000000004
-    const qint64 id = awaitResult(service().insertSale(s, {line(shop.plain, 3, 1.1 * 3)}, customer, 0.1 + 0.2));
+    const qint64 id =
+        awaitResult(DataAreas::shared().sales.insertSale(s, {line(shop.plain, 3, 1.1 * 3)}, customer, 0.1 + 0.2));
     const QVariantMap stored = rows(QStringLiteral("SELECT total_amount, discount, tax FROM sales")).value(0);
     EXPECT_EQ(stored["total_amount"].toDouble(), 10.3);
     EXPECT_EQ(stored["discount"].toDouble(), 0.8);
@@ -357,13 +364,13 @@ TEST(Money, SalesAndReturnsStoreWholeCents)
     EXPECT_EQ(scalar(QStringLiteral("SELECT unit_price FROM sale_items")).toDouble(), 3.3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT amount FROM debts")).toDouble(), 0.3);
 
-    const SaleItem sold = awaitResult(service().getSaleItems(id)).value(0);
+    const SaleItem sold = awaitResult(DataAreas::shared().sales.getSaleItems(id)).value(0);
     for (double refund : {0.1, 0.1, 0.1}) {
         ReturnModel back = returnOf(id, refund * 1.0000000001, customer);
-        awaitResult(service().storeReturn(back, {returnLine(sold, 1)}));
+        awaitResult(DataAreas::shared().sales.storeReturn(back, {returnLine(sold, 1)}));
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT remaining FROM debts")).toDouble(), 0.0);
-    EXPECT_EQ(awaitResult(service().getReturnedAmountForSale(id)), 0.3);
-    EXPECT_EQ(awaitResult(service().getReturnedAmountsBySale()).value(id), 0.3);
-    EXPECT_EQ(awaitResult(service().getCustomerStats(customer)).value("total_spent").toDouble(), 10.3);
+    EXPECT_EQ(awaitResult(DataAreas::shared().sales.getReturnedAmountForSale(id)), 0.3);
+    EXPECT_EQ(awaitResult(stored::returnedAmountsBySale()).value(id), 0.3);
+    EXPECT_EQ(awaitResult(DataAreas::shared().ledger.getCustomerStats(customer)).value("total_spent").toDouble(), 10.3);
 }

@@ -3,6 +3,7 @@
 // received while the form was open stays; and a product with sizes holds the
 // sum of its sizes after every kind of operation, also one on a size removed
 // meanwhile.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "models/product_draft.h"
@@ -20,8 +21,8 @@ namespace
 // The product form opened on a product: its record and sizes as read now.
 ProductDraft openForm(qint64 productId)
 {
-    ProductDraft draft(awaitResult(service().getProductsByIds({productId})).value(0));
-    draft.setStoredVariants(awaitResult(service().getProductVariants(productId)));
+    ProductDraft draft(awaitResult(DataAreas::shared().catalogue.getProductsByIds({productId})).value(0));
+    draft.setStoredVariants(awaitResult(DataAreas::shared().catalogue.getProductVariants(productId)));
     return draft;
 }
 
@@ -29,8 +30,8 @@ ProductDraft openForm(qint64 productId)
 void saveForm(const ProductDraft& draft)
 {
     EXPECT_TRUE(draft.problems().isEmpty());
-    awaitResult(
-        service().updateProductWithVariants(draft.buildProduct(), draft.quantityChange(), draft.buildChanges()));
+    awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(draft.buildProduct(), draft.quantityChange(),
+                                                                        draft.buildChanges()));
 }
 
 int rowOf(const ProductDraft& draft, const QString& size)
@@ -69,11 +70,11 @@ struct Shop
     qint64 s = variantId(shirt, "S");
     qint64 m = variantId(shirt, "M");
     qint64 saleId = sell(sale(160), {line(shirt, 2, 50, s, "S"), line(shirt, 1, 50, m, "M"), line(sock, 2, 5)});
-    QList<SaleItem> sold = awaitResult(service().getSaleItems(saleId));
+    QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId));
 
     void returnPieces(int soldLine, int pieces)
     {
-        awaitResult(service().storeReturn(returnOf(saleId, 1), {returnLine(sold[soldLine], pieces)}));
+        awaitResult(DataAreas::shared().sales.storeReturn(returnOf(saleId, 1), {returnLine(sold[soldLine], pieces)}));
     }
     void sellOne(std::optional<qint64> variant, const char* size)
     {
@@ -92,7 +93,7 @@ struct Shop
         Purchase purchase;
         purchase.totalAmount = 30 * pieces;
         purchase.createdAt = QDateTime::currentDateTime();
-        awaitResult(service().insertPurchase(purchase, {item}));
+        awaitResult(DataAreas::shared().purchases.insertPurchase(purchase, {item}));
     }
     void removeSize(const char* size)
     {
@@ -115,7 +116,7 @@ TEST(StockChanges, ASaleMadeWhileTheFormIsOpenStaysSold)
     saveForm(form);
 
     EXPECT_EQ(stockOf(shirt), QStringLiteral("S:4 M:2 =6"));
-    EXPECT_EQ(awaitResult(service().getProductsByIds({shirt})).value(0).price, 55.0);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getProductsByIds({shirt})).value(0).price, 55.0);
 }
 
 TEST(StockChanges, EveryOperationKeepsAProductEqualToTheSumOfItsSizes)
@@ -199,7 +200,8 @@ TEST(StockChanges, EveryOperationKeepsAProductEqualToTheSumOfItsSizes)
              form.addCombinations({QStringLiteral("39")}, {QStringLiteral("Black")});
              form.setRowQuantity(0, QStringLiteral("4"));
              saveForm(form);
-             awaitResult(service().storeReturn(returnOf(shop.saleId, 1), {returnLine(shop.sold[2], 1)}));
+             awaitResult(
+                 DataAreas::shared().sales.storeReturn(returnOf(shop.saleId, 1), {returnLine(shop.sold[2], 1)}));
              EXPECT_EQ(stockOf(shop.sock), QStringLiteral("39:4 :1 =5"));
          },
          "S:3 M:2 =5", 5},

@@ -5,10 +5,12 @@
 // them. Each scenario changes the shop below and compares every figure over a
 // set of periods, including ends in the middle of a day and a sale stamped
 // exactly at a period's end.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "models/record_support.h"
 #include "services/data/reports.h"
+#include "services/data/summaries.h"
 #include "services/sqlite/sqlite_connection.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +174,7 @@ const Scenario kScenarios[] = {
          sell(sale(10, std::nullopt, stamp(5, 11), QStringLiteral("Ali")), {shop::line(shirt, 1, 10)});
          giveBack(id, 75.02, stamp(7, 1, 9));
      }},
-    {"ProductDeleted", [](qint64 shirt, qint64) { awaitResult(service().deleteProduct(shirt)); }},
+    {"ProductDeleted", [](qint64 shirt, qint64) { awaitResult(DataAreas::shared().catalogue.deleteProduct(shirt)); }},
     {"CostAndPriceChanged",
      [](qint64, qint64 trousers) {
          exec(QStringLiteral("UPDATE products SET cost = 71.15, price = 120 WHERE id = %1").arg(trousers));

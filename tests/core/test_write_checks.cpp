@@ -4,10 +4,12 @@
 // The edges that are sane (the bound itself, exactly the total, nothing of a
 // discount) are stored. A file that already holds such values from an older
 // version still lists every row.
+#include "services/data_areas.h"
 #include "support/shop_builders.h"
 
 #include "services/data/write_checks.h"
 #include "services/data_errors.h"
+#include "support/stored.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +46,11 @@ struct Shop
     qint64 nile = scalar(QStringLiteral("INSERT INTO suppliers (name, created_at) VALUES ('Nile', '2025-01-01') "
                                         "RETURNING id"))
                       .toLongLong();
-    qint64 onAccount = awaitResult(service().insertSale(sale(100, sara), {line(shirt, 2, 50, m, "M")}, sara, 60));
+    qint64 onAccount =
+        awaitResult(DataAreas::shared().sales.insertSale(sale(100, sara), {line(shirt, 2, 50, m, "M")}, sara, 60));
     qint64 walkIn = sell(sale(10), {line(socks, 1, 10)});
-    SaleItem shirtLine = awaitResult(service().getSaleItems(onAccount)).value(0);
-    SaleItem socksLine = awaitResult(service().getSaleItems(walkIn)).value(0);
+    SaleItem shirtLine = awaitResult(DataAreas::shared().sales.getSaleItems(onAccount)).value(0);
+    SaleItem socksLine = awaitResult(DataAreas::shared().sales.getSaleItems(walkIn)).value(0);
 
     // Every row of every table, summaries included, as text.
     QString dump() const
@@ -139,140 +142,184 @@ TEST(WriteChecks, InsaneWritesAreRefusedNamingTheFieldAndStoreNothing)
 {
     const Refusal cases[] = {
         // Sales
-        {"an empty sale", [](const Shop&) { run(service().insertSale(saleOf(10), {}, std::nullopt, 0)); }, "items"},
+        {"an empty sale",
+         [](const Shop&) { run(DataAreas::shared().sales.insertSale(saleOf(10), {}, std::nullopt, 0)); }, "items"},
         {"a total that is not a number",
-         [](const Shop& s) { run(service().insertSale(saleOf(kNaN), {line(s.socks, 1, 10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(kNaN), {line(s.socks, 1, 10)}, std::nullopt, 0));
+         },
          "total_amount"},
         {"an infinite total",
-         [](const Shop& s) { run(service().insertSale(saleOf(kInf), {line(s.socks, 1, 10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(kInf), {line(s.socks, 1, 10)}, std::nullopt, 0));
+         },
          "total_amount"},
         {"a total of 1e300",
-         [](const Shop& s) { run(service().insertSale(saleOf(1e300), {line(s.socks, 1, 10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(1e300), {line(s.socks, 1, 10)}, std::nullopt, 0));
+         },
          "total_amount"},
         {"a negative total",
-         [](const Shop& s) { run(service().insertSale(saleOf(-10), {line(s.socks, 1, 10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(-10), {line(s.socks, 1, 10)}, std::nullopt, 0));
+         },
          "total_amount"},
         {"a total in fractions of a cent",
-         [](const Shop& s) { run(service().insertSale(saleOf(10.005), {line(s.socks, 1, 10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10.005), {line(s.socks, 1, 10)}, std::nullopt, 0));
+         },
          "total_amount"},
         {"a negative discount",
          [](const Shop& s) {
              Sale bad = saleOf(10);
              bad.discount = -5;
-             run(service().insertSale(bad, {line(s.socks, 1, 10)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(bad, {line(s.socks, 1, 10)}, std::nullopt, 0));
          },
          "discount"},
         {"a tax that is not a number",
          [](const Shop& s) {
              Sale bad = saleOf(10);
              bad.tax = kNaN;
-             run(service().insertSale(bad, {line(s.socks, 1, 10)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(bad, {line(s.socks, 1, 10)}, std::nullopt, 0));
          },
          "tax"},
         {"an unpaid rest of 1,000,000 on a sale of 10",
-         [](const Shop& s) { run(service().insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, 1e6)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, 1e6));
+         },
          "unpaid"},
         {"a negative unpaid rest",
-         [](const Shop& s) { run(service().insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, -5)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, -5));
+         },
          "unpaid"},
         {"an unpaid rest that is not a number",
-         [](const Shop& s) { run(service().insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, kNaN)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, kNaN));
+         },
          "unpaid"},
         {"an unpaid rest with no customer to owe it",
-         [](const Shop& s) { run(service().insertSale(saleOf(10), {line(s.socks, 1, 10)}, std::nullopt, 5)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {line(s.socks, 1, 10)}, std::nullopt, 5));
+         },
          "unpaid"},
         {"an amount paid below the total with nothing owed",
          [](const Shop& s) {
              Sale bad = saleOf(784);
              bad.amountPaid = 100;
-             run(service().insertSale(bad, {line(s.socks, 1, 784)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(bad, {line(s.socks, 1, 784)}, std::nullopt, 0));
          },
          "amount_paid"},
         {"an amount paid that leaves more unpaid than is owed",
          [](const Shop& s) {
              Sale bad = saleOf(784, s.sara);
              bad.amountPaid = 100;
-             run(service().insertSale(bad, {line(s.socks, 1, 784)}, s.sara, 84));
+             run(DataAreas::shared().sales.insertSale(bad, {line(s.socks, 1, 784)}, s.sara, 84));
          },
          "amount_paid"},
         {"a negative amount paid",
          [](const Shop& s) {
              Sale bad = saleOf(10);
              bad.amountPaid = -1;
-             run(service().insertSale(bad, {line(s.socks, 1, 10)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(bad, {line(s.socks, 1, 10)}, std::nullopt, 0));
          },
          "amount_paid"},
         {"a debt for another customer than the sale's",
-         [](const Shop& s) { run(service().insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.omar, 5)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.omar, 5));
+         },
          "debt_customer_id"},
         {"a debt for a customer that does not exist",
-         [](const Shop& s) { run(service().insertSale(saleOf(10, 999), {line(s.socks, 1, 10)}, 999, 5)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10, 999), {line(s.socks, 1, 10)}, 999, 5));
+         },
          "customer_id"},
         {"a negative line quantity",
-         [](const Shop& s) { run(service().insertSale(saleOf(10), {linePieces(s.socks, -3, 10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {linePieces(s.socks, -3, 10)}, std::nullopt, 0));
+         },
          "quantity", 1},
         {"a line of no pieces",
-         [](const Shop& s) { run(service().insertSale(saleOf(10), {linePieces(s.socks, 0, 10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {linePieces(s.socks, 0, 10)}, std::nullopt, 0));
+         },
          "quantity", 1},
         {"a line of 2^63-1 pieces",
          [](const Shop& s) {
-             run(service().insertSale(saleOf(10), {linePieces(s.socks, kHugePieces, 10)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {linePieces(s.socks, kHugePieces, 10)}, std::nullopt,
+                                                      0));
          },
          "quantity", 1},
         {"a line one piece past the bound",
          [](const Shop& s) {
-             run(service().insertSale(saleOf(10), {linePieces(s.socks, checks::kMaxLinePieces + 1, 10)}, std::nullopt,
-                                      0));
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {linePieces(s.socks, checks::kMaxLinePieces + 1, 10)},
+                                                      std::nullopt, 0));
          },
          "quantity", 1},
         {"an infinite price on the second line",
          [](const Shop& s) {
-             run(service().insertSale(saleOf(10), {line(s.socks, 1, 10), line(s.socks, 1, kInf)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {line(s.socks, 1, 10), line(s.socks, 1, kInf)},
+                                                      std::nullopt, 0));
          },
          "unit_price", 2},
         {"a price of 1e300",
-         [](const Shop& s) { run(service().insertSale(saleOf(10), {line(s.socks, 1, 1e300)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {line(s.socks, 1, 1e300)}, std::nullopt, 0));
+         },
          "unit_price", 1},
         {"a negative price",
-         [](const Shop& s) { run(service().insertSale(saleOf(10), {line(s.socks, 1, -10)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {line(s.socks, 1, -10)}, std::nullopt, 0));
+         },
          "unit_price", 1},
         {"a product that does not exist",
-         [](const Shop&) { run(service().insertSale(saleOf(10), {line(999, 1, 10)}, std::nullopt, 0)); }, "product_id",
-         1},
+         [](const Shop&) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {line(999, 1, 10)}, std::nullopt, 0));
+         },
+         "product_id", 1},
         {"a variant of another product",
          [](const Shop& s) {
-             run(service().insertSale(saleOf(50), {line(s.shirt, 1, 50, s.trousersM, "M")}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(saleOf(50), {line(s.shirt, 1, 50, s.trousersM, "M")},
+                                                      std::nullopt, 0));
          },
          "variant_id", 1},
         {"no variant for a product that has variants",
-         [](const Shop& s) { run(service().insertSale(saleOf(50), {line(s.shirt, 1, 50)}, std::nullopt, 0)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(50), {line(s.shirt, 1, 50)}, std::nullopt, 0));
+         },
          "variant_id", 1},
         {"stock driven below its bound by two lines",
          [](const Shop& s) {
-             run(service().insertSale(saleOf(2), {line(s.low, 1, 1), line(s.low, 1, 1)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(saleOf(2), {line(s.low, 1, 1), line(s.low, 1, 1)}, std::nullopt,
+                                                      0));
          },
          "products.quantity"},
 
         // Returns
         {"a negative refund",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, -50), {backOf(s.shirtLine, 1)})); }, "total_amount"},
+         [](const Shop& s) { run(DataAreas::shared().sales.storeReturn(refundOf(s, -50), {backOf(s.shirtLine, 1)})); },
+         "total_amount"},
         {"a refund that is not a number",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, kNaN), {backOf(s.shirtLine, 1)})); },
+         [](const Shop& s) { run(DataAreas::shared().sales.storeReturn(refundOf(s, kNaN), {backOf(s.shirtLine, 1)})); },
          "total_amount"},
         {"a refund of 1e300",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, 1e300), {backOf(s.shirtLine, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.storeReturn(refundOf(s, 1e300), {backOf(s.shirtLine, 1)}));
+         },
          "total_amount"},
-        {"a return with no lines refunding 5", [](const Shop& s) { run(service().storeReturn(refundOf(s, 5), {})); },
-         "items"},
+        {"a return with no lines refunding 5",
+         [](const Shop& s) { run(DataAreas::shared().sales.storeReturn(refundOf(s, 5), {})); }, "items"},
         {"a refund above the value of the pieces returned",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, 50.01), {backOf(s.shirtLine, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.storeReturn(refundOf(s, 50.01), {backOf(s.shirtLine, 1)}));
+         },
          "total_amount"},
         {"a return line restocking another product",
          [](const Shop& s) {
              ReturnItem other = backOf(s.shirtLine, 1);
              other.productId = s.socks;
              other.variantId.reset();
-             run(service().storeReturn(refundOf(s, 50), {other}));
+             run(DataAreas::shared().sales.storeReturn(refundOf(s, 50), {other}));
          },
          "product_id", 1},
         {"a return line restocking another variant",
@@ -280,141 +327,180 @@ TEST(WriteChecks, InsaneWritesAreRefusedNamingTheFieldAndStoreNothing)
              ReturnItem other = backOf(s.shirtLine, 1);
              other.variantId = s.l;
              other.size = QStringLiteral("L");
-             run(service().storeReturn(refundOf(s, 50), {other}));
+             run(DataAreas::shared().sales.storeReturn(refundOf(s, 50), {other}));
          },
          "variant_id", 1},
         {"a return line at another price",
          [](const Shop& s) {
              ReturnItem other = backOf(s.shirtLine, 1);
              other.unitPrice = 60;
-             run(service().storeReturn(refundOf(s, 50), {other}));
+             run(DataAreas::shared().sales.storeReturn(refundOf(s, 50), {other}));
          },
          "unit_price", 1},
         {"a line of another sale",
          [](const Shop& s) {
-             run(service().storeReturn(refundOf(s, 60), {backOf(s.shirtLine, 1), backOf(s.socksLine, 1)}));
+             run(DataAreas::shared().sales.storeReturn(refundOf(s, 60),
+                                                       {backOf(s.shirtLine, 1), backOf(s.socksLine, 1)}));
          },
          "sale_item_id", 2},
         {"a return line of no pieces",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, 0), {backOf(s.shirtLine, 0)})); }, "quantity", 1},
+         [](const Shop& s) { run(DataAreas::shared().sales.storeReturn(refundOf(s, 0), {backOf(s.shirtLine, 0)})); },
+         "quantity", 1},
         {"a return line of 2^63-1 pieces",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, 50), {backOf(s.shirtLine, kHugePieces)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.storeReturn(refundOf(s, 50), {backOf(s.shirtLine, kHugePieces)}));
+         },
          "quantity", 1},
         {"more pieces back than were sold",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, 100), {backOf(s.shirtLine, 3)})); }, nullptr},
+         [](const Shop& s) { run(DataAreas::shared().sales.storeReturn(refundOf(s, 100), {backOf(s.shirtLine, 3)})); },
+         nullptr},
         {"a return naming another customer than the sale's",
-         [](const Shop& s) { run(service().storeReturn(returnOf(s.onAccount, 50, s.omar), {backOf(s.shirtLine, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.storeReturn(returnOf(s.onAccount, 50, s.omar), {backOf(s.shirtLine, 1)}));
+         },
          "customer_id"},
         {"a return of a sale that does not exist",
-         [](const Shop& s) { run(service().storeReturn(returnOf(999, 50), {backOf(s.shirtLine, 1)})); }, "sale_id"},
+         [](const Shop& s) { run(DataAreas::shared().sales.storeReturn(returnOf(999, 50), {backOf(s.shirtLine, 1)})); },
+         "sale_id"},
 
         // Debts and payments
         {"a debt for a customer that does not exist",
-         [](const Shop& s) { run(service().insertDebt(999, s.onAccount, 10)); }, "customer_id"},
-        {"a debt on another customer's sale", [](const Shop& s) { run(service().insertDebt(s.omar, s.onAccount, 10)); },
+         [](const Shop& s) { run(stored::insertDebt(999, s.onAccount, 10)); }, "customer_id"},
+        {"a debt on another customer's sale", [](const Shop& s) { run(stored::insertDebt(s.omar, s.onAccount, 10)); },
          "customer_id"},
-        {"a debt on a sale that does not exist", [](const Shop& s) { run(service().insertDebt(s.sara, 999, 10)); },
+        {"a debt on a sale that does not exist", [](const Shop& s) { run(stored::insertDebt(s.sara, 999, 10)); },
          "sale_id"},
-        {"a debt past the sale's total", [](const Shop& s) { run(service().insertDebt(s.sara, s.onAccount, 40.01)); },
+        {"a debt past the sale's total", [](const Shop& s) { run(stored::insertDebt(s.sara, s.onAccount, 40.01)); },
          "amount"},
-        {"a debt of nothing", [](const Shop& s) { run(service().insertDebt(s.sara, s.onAccount, 0)); }, "amount"},
-        {"a debt that is not a number", [](const Shop& s) { run(service().insertDebt(s.sara, s.onAccount, kNaN)); },
+        {"a debt of nothing", [](const Shop& s) { run(stored::insertDebt(s.sara, s.onAccount, 0)); }, "amount"},
+        {"a debt that is not a number", [](const Shop& s) { run(stored::insertDebt(s.sara, s.onAccount, kNaN)); },
          "amount"},
-        {"a negative payment", [](const Shop& s) { run(service().payCustomerDebt(s.sara, -10)); }, "amount"},
-        {"a payment that is not a number", [](const Shop& s) { run(service().payCustomerDebt(s.sara, kNaN)); },
+        {"a negative payment", [](const Shop& s) { run(DataAreas::shared().ledger.payCustomerDebt(s.sara, -10)); },
          "amount"},
-        {"an infinite payment", [](const Shop& s) { run(service().payCustomerDebt(s.sara, kInf)); }, "amount"},
-        {"a payment in fractions of a cent", [](const Shop& s) { run(service().payCustomerDebt(s.sara, 10.005)); },
+        {"a payment that is not a number",
+         [](const Shop& s) { run(DataAreas::shared().ledger.payCustomerDebt(s.sara, kNaN)); }, "amount"},
+        {"an infinite payment", [](const Shop& s) { run(DataAreas::shared().ledger.payCustomerDebt(s.sara, kInf)); },
          "amount"},
-        {"a payment of a customer that does not exist", [](const Shop&) { run(service().payCustomerDebt(999, 10)); },
-         "customer_id"},
+        {"a payment in fractions of a cent",
+         [](const Shop& s) { run(DataAreas::shared().ledger.payCustomerDebt(s.sara, 10.005)); }, "amount"},
+        {"a payment of a customer that does not exist",
+         [](const Shop&) { run(DataAreas::shared().ledger.payCustomerDebt(999, 10)); }, "customer_id"},
 
         // Deliveries
-        {"an empty delivery", [](const Shop&) { run(service().insertPurchase(deliveryOf(10), {})); }, "items"},
+        {"an empty delivery",
+         [](const Shop&) { run(DataAreas::shared().purchases.insertPurchase(deliveryOf(10), {})); }, "items"},
         {"a delivery of 2^63-1 pieces",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(10), {delivered(s.socks, kHugePieces, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(10), {delivered(s.socks, kHugePieces, 1)}));
+         },
          "quantity", 1},
         {"a delivery that would drive stock past its bound",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(2), {delivered(s.high, 2, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(2), {delivered(s.high, 2, 1)}));
+         },
          "products.quantity"},
         {"an infinite cost",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(10), {delivered(s.socks, 1, kInf)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(10), {delivered(s.socks, 1, kInf)}));
+         },
          "unit_cost", 1},
         {"a cost of 1e300",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(10), {delivered(s.socks, 1, 1e300)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(10), {delivered(s.socks, 1, 1e300)}));
+         },
          "unit_cost", 1},
         {"a delivery total that is not a number",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(kNaN), {delivered(s.socks, 1, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(kNaN), {delivered(s.socks, 1, 1)}));
+         },
          "total_amount"},
         {"a supplier that does not exist",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(1, 999), {delivered(s.socks, 1, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(1, 999), {delivered(s.socks, 1, 1)}));
+         },
          "supplier_id"},
         {"a delivery without the variant of a product that has variants",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(1), {delivered(s.shirt, 1, 1)})); }, "variant_id",
-         1},
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(1), {delivered(s.shirt, 1, 1)}));
+         },
+         "variant_id", 1},
 
         // Products, customers, suppliers
         {"a product priced at infinity",
-         [](const Shop&) { run(service().insertProductWithVariants(productOf("p", kInf, 1, 1), {})); }, "price"},
+         [](const Shop&) {
+             run(DataAreas::shared().catalogue.insertProductWithVariants(productOf("p", kInf, 1, 1), {}));
+         },
+         "price"},
         {"a product priced at 1e300",
-         [](const Shop&) { run(service().insertProductWithVariants(productOf("p", 1e300, 1, 1), {})); }, "price"},
+         [](const Shop&) {
+             run(DataAreas::shared().catalogue.insertProductWithVariants(productOf("p", 1e300, 1, 1), {}));
+         },
+         "price"},
         {"a product whose cost is not a number",
-         [](const Shop&) { run(service().insertProductWithVariants(productOf("p", 1, kNaN, 1), {})); }, "cost"},
+         [](const Shop&) {
+             run(DataAreas::shared().catalogue.insertProductWithVariants(productOf("p", 1, kNaN, 1), {}));
+         },
+         "cost"},
         {"a product without a name",
-         [](const Shop&) { run(service().insertProductWithVariants(productOf("  ", 1, 1, 1), {})); }, "name"},
+         [](const Shop&) {
+             run(DataAreas::shared().catalogue.insertProductWithVariants(productOf("  ", 1, 1, 1), {}));
+         },
+         "name"},
         {"a product of stock below its bound",
          [](const Shop&) {
-             run(service().insertProductWithVariants(productOf("p", 1, 1, -checks::kMaxStock - 1), {}));
+             run(DataAreas::shared().catalogue.insertProductWithVariants(productOf("p", 1, 1, -checks::kMaxStock - 1),
+                                                                         {}));
          },
          "quantity"},
         {"a variant of 2^63-1 pieces",
          [](const Shop&) {
-             run(service().insertProductWithVariants(productOf("p", 1, 1, 0),
-                                                     {sized("S", 1), sized("M", kHugePieces)}));
+             run(DataAreas::shared().catalogue.insertProductWithVariants(productOf("p", 1, 1, 0),
+                                                                         {sized("S", 1), sized("M", kHugePieces)}));
          },
          "quantity", 2},
         {"variants whose sum passes the bound",
          [](const Shop&) {
-             run(service().insertProductWithVariants(productOf("p", 1, 1, 0),
-                                                     {sized("S", checks::kMaxStock), sized("M", 1)}));
+             run(DataAreas::shared().catalogue.insertProductWithVariants(
+                 productOf("p", 1, 1, 0), {sized("S", checks::kMaxStock), sized("M", 1)}));
          },
          "quantity"},
         {"an edit pricing a product at NaN",
          [](const Shop& s) {
              Product edited = productOf(QStringLiteral("جورب"), kNaN, 4, 10);
              edited.id = s.socks;
-             run(service().updateProductWithVariants(edited, 0, {}));
+             run(DataAreas::shared().catalogue.updateProductWithVariants(edited, 0, {}));
          },
          "price"},
         {"an edit adding 2^63-1 pieces to the product",
          [](const Shop& s) {
              Product edited = productOf(QStringLiteral("جورب"), 10, 4, 10);
              edited.id = s.socks;
-             run(service().updateProductWithVariants(edited, kHugePieces, {}));
+             run(DataAreas::shared().catalogue.updateProductWithVariants(edited, kHugePieces, {}));
          },
          "quantity"},
         {"an edit that takes the product's stock past the bound",
          [](const Shop& s) {
              Product edited = productOf(QStringLiteral("جورب"), 10, 4, 10);
              edited.id = s.socks;
-             run(service().updateProductWithVariants(edited, checks::kMaxStock, {}));
+             run(DataAreas::shared().catalogue.updateProductWithVariants(edited, checks::kMaxStock, {}));
          },
          "quantity"},
         {"a customer without a name",
          [](const Shop&) {
              Customer c;
              c.name = QStringLiteral(" ");
-             run(service().insertCustomer(c));
+             run(DataAreas::shared().catalogue.insertCustomer(c));
          },
          "name"},
         {"a customer's name emptied",
          [](const Shop& s) {
              Customer c;
              c.id = s.sara;
-             run(service().updateCustomer(c));
+             run(DataAreas::shared().catalogue.updateCustomer(c));
          },
          "name"},
-        {"a supplier without a name", [](const Shop&) { run(service().insertSupplier(Supplier{})); }, "name"},
+        {"a supplier without a name",
+         [](const Shop&) { run(DataAreas::shared().catalogue.insertSupplier(Supplier{})); }, "name"},
     };
 
     Shop shop;
@@ -445,46 +531,57 @@ TEST(WriteChecks, SaneEdgesAreStored)
     };
     const Case cases[] = {
         {"a sale with nothing of a discount or tax, all of it owed",
-         [](const Shop& s) { run(service().insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, 10)); },
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(10, s.sara), {line(s.socks, 1, 10)}, s.sara, 10));
+         },
          "debts"},
         {"100 paid on 784, the rest owed by the sale's customer",
          [](const Shop& s) {
              Sale partly = saleOf(784, s.sara);
              partly.amountPaid = 100;
-             run(service().insertSale(partly, {line(s.socks, 1, 784)}, s.sara, 684));
+             run(DataAreas::shared().sales.insertSale(partly, {line(s.socks, 1, 784)}, s.sara, 684));
          },
          "debts"},
         {"more paid than the total, the change handed back",
          [](const Shop& s) {
              Sale change = saleOf(784);
              change.amountPaid = 1000;
-             run(service().insertSale(change, {line(s.socks, 1, 784)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(change, {line(s.socks, 1, 784)}, std::nullopt, 0));
          },
          "sales"},
         {"a free line",
-         [](const Shop& s) { run(service().insertSale(saleOf(0), {line(s.socks, 1, 0)}, std::nullopt, 0)); }, "sales"},
+         [](const Shop& s) {
+             run(DataAreas::shared().sales.insertSale(saleOf(0), {line(s.socks, 1, 0)}, std::nullopt, 0));
+         },
+         "sales"},
         {"a line of exactly the most pieces",
          [](const Shop& s) {
-             run(service().insertSale(saleOf(10), {linePieces(s.socks, checks::kMaxLinePieces, 0.01)}, std::nullopt,
-                                      0));
+             run(DataAreas::shared().sales.insertSale(saleOf(10), {linePieces(s.socks, checks::kMaxLinePieces, 0.01)},
+                                                      std::nullopt, 0));
          },
          "sale_items"},
         {"a sum of doubles with its binary noise",
          [](const Shop& s) {
-             run(service().insertSale(saleOf(0.1 + 0.2), {line(s.socks, 1, 0.1 + 0.2)}, std::nullopt, 0));
+             run(DataAreas::shared().sales.insertSale(saleOf(0.1 + 0.2), {line(s.socks, 1, 0.1 + 0.2)}, std::nullopt,
+                                                      0));
          },
          "sales"},
         {"a refund of exactly what is left of the sale",
-         [](const Shop& s) { run(service().storeReturn(refundOf(s, 100), {backOf(s.shirtLine, 2)})); }, "returns"},
+         [](const Shop& s) { run(DataAreas::shared().sales.storeReturn(refundOf(s, 100), {backOf(s.shirtLine, 2)})); },
+         "returns"},
         {"the rest of a sale's total owed as a debt",
-         [](const Shop& s) { run(service().insertDebt(s.sara, s.onAccount, 40)); }, "debts"},
-        {"exactly the balance paid", [](const Shop& s) { run(service().payCustomerDebt(s.sara, 60)); },
+         [](const Shop& s) { run(stored::insertDebt(s.sara, s.onAccount, 40)); }, "debts"},
+        {"exactly the balance paid", [](const Shop& s) { run(DataAreas::shared().ledger.payCustomerDebt(s.sara, 60)); },
          "debt_payments"},
         {"a delivery that brings stock to exactly its bound",
-         [](const Shop& s) { run(service().insertPurchase(deliveryOf(1, s.nile), {delivered(s.high, 1, 1)})); },
+         [](const Shop& s) {
+             run(DataAreas::shared().purchases.insertPurchase(deliveryOf(1, s.nile), {delivered(s.high, 1, 1)}));
+         },
          "purchases"},
         {"a product priced at exactly the bound",
-         [](const Shop&) { run(service().insertProductWithVariants(productOf("p", checks::kMaxAmount, 0, 0), {})); },
+         [](const Shop&) {
+             run(DataAreas::shared().catalogue.insertProductWithVariants(productOf("p", checks::kMaxAmount, 0, 0), {}));
+         },
          "products"},
     };
     for (const Case& c : cases) {
@@ -513,7 +610,8 @@ TEST(WriteChecks, BadRowsOfAnOlderFileNeverHideAList)
              .arg(texts));
     const qint64 customer = addCustomer(QStringLiteral("Sara"));
     exec(QStringLiteral("UPDATE customers SET phone = 100 WHERE id = %1").arg(customer));
-    const qint64 saleId = awaitResult(service().insertSale(sale(20, customer), {line(good, 2, 10)}, customer, 20));
+    const qint64 saleId =
+        awaitResult(DataAreas::shared().sales.insertSale(sale(20, customer), {line(good, 2, 10)}, customer, 20));
     // An infinite amount is stored as itself; text ends up where a number
     // column has no say.
     exec(QStringLiteral("UPDATE sales SET total_amount = 'x', discount = 1e999 WHERE id = %1;"
@@ -521,7 +619,7 @@ TEST(WriteChecks, BadRowsOfAnOlderFileNeverHideAList)
                         "UPDATE debts SET remaining = 'x' WHERE sale_id = %1")
              .arg(saleId));
 
-    const QList<Product> products = awaitResult(service().getAllProducts());
+    const QList<Product> products = awaitResult(stored::allProducts());
     ASSERT_EQ(products.size(), 3);
     for (const Product& p : products) {
         SCOPED_TRACE(p.id.value_or(0));
@@ -536,21 +634,23 @@ TEST(WriteChecks, BadRowsOfAnOlderFileNeverHideAList)
             EXPECT_EQ(p.cost, 0);
         }
     }
-    EXPECT_EQ(awaitResult(service().getInventoryPage({}, std::nullopt, 10)).size(), 3);
-    EXPECT_EQ(awaitResult(service().getProductVariants(texts)).value(0).quantity, 0);
-    EXPECT_EQ(awaitResult(service().getAllCustomers()).value(0).phone, QStringLiteral("100"));
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getInventoryPage({}, std::nullopt, 10)).size(), 3);
+    EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getProductVariants(texts)).value(0).quantity, 0);
+    EXPECT_EQ(awaitResult(stored::allCustomers()).value(0).phone, QStringLiteral("100"));
 
-    const QList<SaleSummary> history = awaitResult(service().getSalesPage(QString(), std::nullopt, 10));
+    const QList<SaleSummary> history = awaitResult(DataAreas::shared().sales.getSalesPage(QString(), std::nullopt, 10));
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].sale.totalAmount, 0);
     EXPECT_EQ(history[0].sale.discount, 0);
-    EXPECT_EQ(awaitResult(service().getSaleItems(saleId)).value(0).quantity, 0);
-    EXPECT_EQ(awaitResult(service().getDebtsForCustomer(customer)).value(0).remaining, 0);
+    EXPECT_EQ(awaitResult(DataAreas::shared().sales.getSaleItems(saleId)).value(0).quantity, 0);
+    EXPECT_EQ(awaitResult(DataAreas::shared().ledger.getDebtsForCustomer(customer)).value(0).remaining, 0);
 
     // A sale or a delivery of the product whose stock is beyond the bound is
     // refused rather than turning the figure into a real.
-    EXPECT_THROW(awaitResult(service().insertSale(sale(10), {line(huge, 1, 10)}, std::nullopt, 0)), InvalidInputError);
-    EXPECT_THROW(awaitResult(service().insertPurchase(deliveryOf(1), {delivered(huge, 1, 1)})), InvalidInputError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().sales.insertSale(sale(10), {line(huge, 1, 10)}, std::nullopt, 0)),
+                 InvalidInputError);
+    EXPECT_THROW(awaitResult(DataAreas::shared().purchases.insertPurchase(deliveryOf(1), {delivered(huge, 1, 1)})),
+                 InvalidInputError);
     EXPECT_EQ(count("sales"), 1);
     EXPECT_EQ(count("purchases"), 0);
 }

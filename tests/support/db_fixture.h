@@ -2,7 +2,7 @@
 // Helpers for tests that use the real database service on a temporary file.
 //
 //   TempDatabase db;                       // fresh folder, service pointed at db.path()
-//   QCoro::waitFor(DatabaseService::instance().insertCustomer(...));
+//   QCoro::waitFor(DataAreas::shared().catalogue.insertCustomer(...));
 //   db.scalar("SELECT COUNT(*) FROM customers")      -> QVariant (storage class kept)
 //   db.rows("SELECT * FROM sales ORDER BY id")        -> QList<QVariantMap>
 //   db.exec("UPDATE ...")                             -> runs on the service's own connection
@@ -19,6 +19,7 @@
 // connection and worker, so the checks see exactly what the program sees.
 // The destructor closes the service's connection so the next test starts
 // clean.
+#include "services/data_areas.h"
 #include "test_env.h"
 
 #include "services/database_service.h"

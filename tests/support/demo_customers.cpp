@@ -1,10 +1,12 @@
 #include "support/demo_customers.h"
 
+#include "services/data_areas.h"
 #include "support/db_fixture.h"
 
 #include "models/customer.h"
 #include "models/sale.h"
 #include "services/database_service.h"
+#include "stored.h"
 
 namespace demo
 {
@@ -15,7 +17,7 @@ qint64 addCustomer(const QString& name, const QString& phone, const QString& add
     customer.name = name;
     customer.phone = phone;
     customer.address = address;
-    return awaitResult(DatabaseService::instance().insertCustomer(customer));
+    return awaitResult(DataAreas::shared().catalogue.insertCustomer(customer));
 }
 
 SaleItem item(const QString& name, int quantity, double unitPrice, const QString& size, const QString& color)
@@ -41,9 +43,9 @@ qint64 addSale(std::optional<qint64> customerId, double total, const QDateTime& 
     sale.createdAt = time;
     if (items.isEmpty())
         items << item(QStringLiteral("قميص"), 1, total);
-    const qint64 saleId = awaitResult(DatabaseService::instance().insertSale(sale, items));
+    const qint64 saleId = awaitResult(DataAreas::shared().sales.insertSale(sale, items));
     if (customerId && unpaid > 0) {
-        const qint64 debtId = awaitResult(DatabaseService::instance().insertDebt(*customerId, saleId, unpaid));
+        const qint64 debtId = awaitResult(stored::insertDebt(*customerId, saleId, unpaid));
         // The debt carries the sale's time, so "oldest" follows the sales.
         awaitResult(DatabaseService::instance().run([debtId, time](SqliteConnection& db) {
             db.prepare(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"))
@@ -73,7 +75,7 @@ Customers fillDemoCustomers()
 
     ids.settled = addCustomer(QStringLiteral("سارة محمود"), QStringLiteral("0122 777 0000"));
     addSale(ids.settled, 80, base.addDays(1), QStringLiteral("آجل"), 80);
-    awaitResult(DatabaseService::instance().payCustomerDebt(ids.settled, 80));
+    awaitResult(DataAreas::shared().ledger.payCustomerDebt(ids.settled, 80));
 
     ids.plain = addCustomer(QStringLiteral("منى علي"), QString(), QStringLiteral("الإسكندرية"));
     // The program stores no customer without a name; a file of an older

@@ -65,8 +65,19 @@ AppContext ScreenHarness::context(SettingsService* settings, PrinterService* pri
         new PrinterService(nullptr, [](const PrinterConfig&) -> std::unique_ptr<PrinterTransport> {
             throw PrinterError(std::string("no printer in tests"));
         });
-    return {shared.db,    settings ? *settings : shared.settings, shared.images,  shared.pdf,
-            shared.excel, printer ? *printer : *noPrinter,        shared.backups, dialogs ? *dialogs : shared.dialogs};
+    return {.db = shared.db,
+            .catalogue = shared.catalogue,
+            .sales = shared.sales,
+            .ledger = shared.ledger,
+            .purchases = shared.purchases,
+            .reports = shared.reports,
+            .settings = settings ? *settings : shared.settings,
+            .images = shared.images,
+            .pdf = shared.pdf,
+            .excel = shared.excel,
+            .printer = printer ? *printer : *noPrinter,
+            .backups = shared.backups,
+            .dialogs = dialogs ? *dialogs : shared.dialogs};
 }
 
 void ScreenHarness::applyLook(bool dark)

@@ -2,6 +2,7 @@
 // Small builders for the records a shop test needs, and shortcuts to store
 // them through the service. Use with TempDatabase (db_fixture.h).
 #include "db_fixture.h"
+#include "services/data_areas.h"
 
 #include "services/database_service.h"
 
@@ -188,7 +189,7 @@ inline Sale sale(double total, std::optional<qint64> customerId = {},
 
 inline qint64 sell(const Sale& s, const QList<SaleItem>& items)
 {
-    return awaitResult(service().insertSale(s, items));
+    return awaitResult(DataAreas::shared().sales.insertSale(s, items));
 }
 
 // A delivery line of `pieces` at `cost` each.
@@ -238,12 +239,12 @@ inline ReturnItem returnLine(const SaleItem& soldLine, int quantity)
 // sale's own customer, the line as it was sold.
 inline StoredReturn giveBack(qint64 saleId, double refund, const QDateTime& when = QDateTime::currentDateTime())
 {
-    const SaleItem first = awaitResult(service().getSaleItems(saleId)).value(0);
+    const SaleItem first = awaitResult(DataAreas::shared().sales.getSaleItems(saleId)).value(0);
     const QVariant customer = scalar(QStringLiteral("SELECT customer_id FROM sales WHERE id = ?"), {saleId});
     const qint64 price = qRound64(first.unitPrice * 100);
     const qint64 wanted = qRound64(refund * 100);
     const int pieces = price > 0 ? int(std::max<qint64>(1, (wanted + price - 1) / price)) : 1;
-    auto storing = service().storeReturn(
+    auto storing = DataAreas::shared().sales.storeReturn(
         returnOf(saleId, refund, customer.isNull() ? std::nullopt : std::optional<qint64>(customer.toLongLong()), when),
         {returnLine(first, pieces)});
     return awaitResult(std::move(storing));

@@ -1,6 +1,7 @@
 // The customer form driven from the keyboard: where it opens, the Tab order,
 // Enter submitting a valid form and Escape guarding unsaved changes.
 #include "screens/customer_form_screen.h"
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "support/screen_harness.h"
 #include "widgets/kit/confirm_dialog.h"
@@ -47,7 +48,7 @@ private:
         std::optional<Customer> customer;
         if (editing) {
             customer = storedCustomer();
-            customer->id = awaitResult(DatabaseService::instance().insertCustomer(*customer));
+            customer->id = awaitResult(DataAreas::shared().catalogue.insertCustomer(*customer));
         }
         m_form = new CustomerFormScreen(ScreenHarness::context(), customer);
         m_harness->show(m_form);

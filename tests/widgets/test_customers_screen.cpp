@@ -4,6 +4,7 @@
 #include "screens/customer_history_screen.h"
 #include "screens/customers_screen.h"
 #include "screens/debt_payment_dialog.h"
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "support/demo_customers.h"
@@ -259,7 +260,7 @@ private Q_SLOTS:
     void staleBalanceCannotBeOverpaid()
     {
         // 100 is paid elsewhere after the cards were read: the card still offers 149.50.
-        auto paying = DatabaseService::instance().payCustomerDebt(m_ids.owing, 100);
+        auto paying = DataAreas::shared().ledger.payCustomerDebt(m_ids.owing, 100);
         awaitResult(std::move(paying));
         QString refusal;
         QString remaining;

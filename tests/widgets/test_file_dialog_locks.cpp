@@ -13,6 +13,7 @@
 // kills it with SIGKILL and looks for the sale on disk.
 #include "support/proc_locks.h"
 #include "support/shop_builders.h"
+#include "support/stored.h"
 
 #include "services/data_errors.h"
 #include "services/image_service.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
         for (const QString& other :
              {folder + QStringLiteral("/link.db"), folder + QStringLiteral("/../Documents/sorvan.db")}) {
             service().setDatabasePath(other);
-            QVERIFY_THROWS_EXCEPTION(DatabaseInUseError, awaitResult(service().getProductCount()));
+            QVERIFY_THROWS_EXCEPTION(DatabaseInUseError, awaitResult(stored::productCount()));
         }
         service().setDatabasePath(db.path());
 

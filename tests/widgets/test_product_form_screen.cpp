@@ -9,6 +9,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
+#include "support/stored.h"
 #include "widgets/kit/buttons.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm_dialog.h"
@@ -35,7 +36,7 @@ namespace
 
 Product readProduct(qint64 id)
 {
-    const QList<Product> all = awaitResult(shop::service().getAllProducts());
+    const QList<Product> all = awaitResult(stored::allProducts());
     for (const Product& product : all) {
         if (product.id == id)
             return product;

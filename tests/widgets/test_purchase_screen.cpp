@@ -7,6 +7,7 @@
 #include "screens/purchase_screen.h"
 #include "screens/variant_picker_dialog.h"
 #include "services/data/catalogue_rows.h"
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "support/screen_harness.h"
@@ -249,9 +250,9 @@ private Q_SLOTS:
         QCOMPARE(shop::variantQty(id, QStringLiteral("M")), 2);
 
         Product dress = productOf(id);
-        const QList<ProductVariant> variants = awaitResult(shop::service().getProductVariants(id));
+        const QList<ProductVariant> variants = awaitResult(DataAreas::shared().catalogue.getProductVariants(id));
         shop::exec(QStringLiteral("UPDATE product_variants SET quantity = 0"));
-        VariantPickerDialog till(dress, awaitResult(shop::service().getProductVariants(id)));
+        VariantPickerDialog till(dress, awaitResult(DataAreas::shared().catalogue.getProductVariants(id)));
         QCOMPARE(till.title(), QStringLiteral("Dress"));
         QVERIFY(!till.rows().first()->isEnabled());
         QVERIFY(till.findChild<TextLabel*>(QStringLiteral("noVariantInStock")));

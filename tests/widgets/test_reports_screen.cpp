@@ -3,6 +3,7 @@
 // pickers, only the latest load shown, a failed load, and the export.
 #include "screens/report_cards.h"
 #include "screens/reports_screen.h"
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "services/excel_service.h"
 #include "services/settings_service.h"
@@ -324,13 +325,13 @@ private Q_SLOTS:
         sell({QDate(2024, 6, 3), 40, QString()});
         open();
         auto slowAnswered = std::make_shared<bool>(false);
-        DatabaseService& db = DatabaseService::instance();
-        m_screen->setFiguresReader([&db, slowAnswered](QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
+        ReportsService& reports = DataAreas::shared().reports;
+        m_screen->setFiguresReader([&reports, slowAnswered](QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
             if (start.date().month() == 5) {
                 co_await QCoro::sleepFor(std::chrono::milliseconds(300));
                 *slowAnswered = true;
             }
-            auto reading = db.getPeriodFigures(start, end);
+            auto reading = reports.getPeriodFigures(start, end);
             co_return co_await reading;
         });
         auto slow = m_screen->showPeriod(kMay);
@@ -348,11 +349,11 @@ private Q_SLOTS:
         sell({QDate(2024, 5, 3), 100, QString()});
         open();
         auto failures = std::make_shared<int>(1);
-        DatabaseService& db = DatabaseService::instance();
-        m_screen->setFiguresReader([&db, failures](QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
+        ReportsService& reports = DataAreas::shared().reports;
+        m_screen->setFiguresReader([&reports, failures](QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
             if ((*failures)-- > 0)
                 throw std::runtime_error("disk I/O error");
-            auto reading = db.getPeriodFigures(start, end);
+            auto reading = reports.getPeriodFigures(start, end);
             co_return co_await reading;
         });
         QCoro::waitFor(m_screen->showPeriod(kMay));

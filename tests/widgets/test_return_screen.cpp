@@ -3,6 +3,7 @@
 // sale's total, the ways out that store nothing, one return per press, two
 // pages on one sale, a failing store that keeps the choices, and the keys.
 #include "screens/return_screen.h"
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "support/screen_harness.h"
@@ -68,17 +69,17 @@ private:
         Sale sale = shop::sale(price * quantity * lineCount - discount, customer);
         sale.discount = discount;
         const QList<SaleItem> lines(lineCount, line);
-        const qint64 id = awaitResult(shop::service().insertSale(sale, lines, customer, std::max(debt, 0.0)));
+        const qint64 id = awaitResult(DataAreas::shared().sales.insertSale(sale, lines, customer, std::max(debt, 0.0)));
         m_sale = sale.copyWithSaleId(id);
-        m_lines = awaitResult(shop::service().getSaleItems(id));
+        m_lines = awaitResult(DataAreas::shared().sales.getSaleItems(id));
     }
 
     // Stores an earlier return of `pieces` of the first line at its unit price.
     void returnBefore(int pieces)
     {
         const SaleItem& line = m_lines.first();
-        awaitResult(shop::service().storeReturn(shop::returnOf(*m_sale.id, line.unitPrice * pieces, m_sale.customerId),
-                                                {shop::returnLine(line, pieces)}));
+        awaitResult(DataAreas::shared().sales.storeReturn(
+            shop::returnOf(*m_sale.id, line.unitPrice * pieces, m_sale.customerId), {shop::returnLine(line, pieces)}));
     }
 
     ReturnScreen* open()

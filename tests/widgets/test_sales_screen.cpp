@@ -4,6 +4,7 @@
 #include "screens/receipt_screen.h"
 #include "screens/return_screen.h"
 #include "screens/sales_screen.h"
+#include "services/data_areas.h"
 #include "services/database_service.h"
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
@@ -56,12 +57,12 @@ qint64 storeSale(const Pairs& lines, double total, double discount = 0, std::opt
 // Returns `pieces` of the sale's line `line` with the refund given.
 void storeReturn(qint64 saleId, int line, int pieces, double refund)
 {
-    const QList<SaleItem> sold = awaitResult(shop::service().getSaleItems(saleId));
+    const QList<SaleItem> sold = awaitResult(DataAreas::shared().sales.getSaleItems(saleId));
     QList<ReturnItem> items{shop::returnLine(sold.at(line), pieces)};
     const QVariant customer = shop::scalar(QStringLiteral("SELECT customer_id FROM sales WHERE id = ?"), {saleId});
     const std::optional<qint64> customerId =
         customer.isNull() ? std::nullopt : std::optional<qint64>(customer.toLongLong());
-    awaitResult(shop::service().storeReturn(shop::returnOf(saleId, refund, customerId), items));
+    awaitResult(DataAreas::shared().sales.storeReturn(shop::returnOf(saleId, refund, customerId), items));
 }
 
 // `count` sales straight into the table, one minute apart from 2025-01-01,
@@ -224,7 +225,7 @@ private Q_SLOTS:
         labels[storeSale({{1, 10}}, 10)] = QStringLiteral("walk-in");
         labels[storeSale({{1, 10}}, 10, 0, mona, kOnAccount)] = QStringLiteral("account");
         labels[storeSale({{1, 10}}, 10, 0, karim)] = QStringLiteral("gone");
-        awaitResult(shop::service().deleteCustomer(karim));
+        awaitResult(DataAreas::shared().catalogue.deleteCustomer(karim));
         openScreen();
         search(text);
         QStringList shown;

@@ -52,28 +52,3 @@ PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const 
 } // namespace scan
 
 } // namespace reports
-
-// Running summaries of the sales, kept by the transactions that store sales
-// and returns, so that the figures above never read every line. They hold
-// counts, pieces and amounts in cents per day (per day and product, per day
-// and seller) and per product for all time, never a cost: profits take each
-// product's current cost when they are asked for. A marker row records the
-// counts and highest ids of sales, sale lines and returns they were built
-// from; a file whose marker does not match was written without them.
-namespace summaries
-{
-
-// True when the file has the summary tables.
-bool exist(SqliteConnection& db);
-// Creates the tables where missing and rebuilds them from the sales, lines
-// and returns when the marker does not match; the caller holds the
-// transaction. Does nothing in a file without the shop's sales tables.
-void ensure(SqliteConnection& db);
-// Throws away and recomputes every summary (within the caller's transaction).
-void rebuild(SqliteConnection& db);
-// Adds the stored sale (its row and lines) or return; called inside the
-// transaction that stored it. Nothing when the file has no summaries.
-void addSale(SqliteConnection& db, qint64 saleId);
-void addReturn(SqliteConnection& db, qint64 returnId);
-
-} // namespace summaries
