@@ -244,7 +244,7 @@ private slots:
         // its alert until the dashboard shows again.
         m_screen->hide();
         reload();
-        QTest::qWait(50);
+        settle();
         QCOMPARE(m_dialogs.size(), 2);
         m_screen->show();
         QTRY_COMPARE(m_dialogs.size(), 3);
