@@ -22,14 +22,15 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroFuture>
 
 #include <minizip/unzip.h>
 
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -324,10 +325,15 @@ private Q_SLOTS:
         sell({QDate(2024, 6, 3), 40, QString()});
         open();
         auto slowAnswered = std::make_shared<bool>(false);
+        // May's figures are read only once June's are on show.
+        QPromise<void> mayReleased;
+        mayReleased.start();
         DatabaseService& db = DatabaseService::instance();
-        m_screen->setFiguresReader([&db, slowAnswered](QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
+        m_screen->setFiguresReader([&db, slowAnswered, released = mayReleased.future()](
+                                       QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
             if (start.date().month() == 5) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+                QFuture<void> gate = released;
+                co_await gate;
                 *slowAnswered = true;
             }
             auto reading = db.getPeriodFigures(start, end);
@@ -335,8 +341,9 @@ private Q_SLOTS:
         });
         auto slow = m_screen->showPeriod(kMay);
         show(kJune);
-        QTRY_VERIFY(*slowAnswered);
+        mayReleased.finish();
         QCoro::waitFor(std::move(slow));
+        QVERIFY(*slowAnswered);
 
         QCOMPARE(m_screen->period().label(), kJune.label());
         QCOMPARE(m_screen->figures().revenue, 40.0);
