@@ -34,7 +34,7 @@ protected:
         QApplication::setActiveWindow(m_harness->window());
         QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
         QTRY_VERIFY(!m_screen->isLoading());
-        QTest::qWait(20);
+        settle();
     }
 
     // The built tile of the product named `name`, or null.

@@ -11,12 +11,15 @@
 #include "widgets/kit/file_dialogs.h"
 #include "widgets/kit/message_bar.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ScreenHarness::ScreenHarness()
 {
@@ -97,7 +100,17 @@ void ScreenHarness::screenshot(const QString& name) const
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QTest::qWait(300);
+    // The answers the screen still awaits, then the switches and bars that
+    // glide into place: the picture shows where they end.
+    settle();
+    QWidget* window = m_window.get();
+    const bool ended = QTest::qWaitFor([window] {
+        const QList<QAbstractAnimation*> animations = window->findChildren<QAbstractAnimation*>();
+        return std::all_of(animations.begin(), animations.end(),
+                           [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Stopped; });
+    });
+    if (!ended)
+        QTest::qFail("an animation of the window never ended", __FILE__, __LINE__);
     m_window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     // The data behind the picture, for rendering the same screens elsewhere.
     const QString copy = QDir(folder).filePath(QStringLiteral("demo.db"));

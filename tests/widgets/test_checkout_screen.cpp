@@ -252,7 +252,7 @@ private Q_SLOTS:
         if (valid) {
             QTRY_COMPARE(sales(), 1);
         } else {
-            QTest::qWait(50);
+            settle();
             QCOMPARE(sales(), 0);
             QVERIFY(!m_screen->isDone());
         }
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QTest::keyClick(m_screen, Qt::Key_Escape);
         m_screen->confirm();
         QTRY_VERIFY(receipt());
-        QTest::qWait(100);
+        settle();
         QCOMPARE(sales(), 1);
         QVERIFY(!m_screen->isFinished());
     }

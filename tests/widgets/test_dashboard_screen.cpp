@@ -17,16 +17,15 @@
 #include "widgets/kit/stat_card.h"
 #include "widgets/kit/text_label.h"
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroFuture>
 
 #include <QApplication>
+#include <QFuture>
 #include <QLabel>
+#include <QPromise>
 #include <QTest>
 
-#include <chrono>
 #include <stdexcept>
-
-using namespace std::chrono_literals;
 
 namespace
 {
@@ -51,10 +50,10 @@ QString valueOf(QWidget* root, const QString& cardName)
     return card ? card->value() : QString();
 }
 
-// Figures that arrive after `delay`, or a failure.
-QCoro::Task<DashboardFigures> later(DashboardFigures figures, std::chrono::milliseconds delay, bool fail = false)
+// Figures that arrive once `released` has finished, or a failure.
+QCoro::Task<DashboardFigures> later(DashboardFigures figures, QFuture<void> released, bool fail = false)
 {
-    co_await QCoro::sleepFor(delay);
+    co_await released;
     if (fail)
         throw std::runtime_error("injected failure");
     co_return figures;
@@ -244,7 +243,7 @@ private slots:
         // its alert until the dashboard shows again.
         m_screen->hide();
         reload();
-        QTest::qWait(50);
+        settle();
         QCOMPARE(m_dialogs.size(), 2);
         m_screen->show();
         QTRY_COMPARE(m_dialogs.size(), 3);
@@ -253,7 +252,7 @@ private slots:
     void aFailedLoadOffersARetry()
     {
         openScreen();
-        m_screen->setFiguresSource([](QDateTime) { return later({}, 0ms, true); });
+        m_screen->setFiguresSource([](QDateTime) { return later({}, QtFuture::makeReadyFuture(), true); });
         reload();
         QVERIFY(m_screen->problemState());
         QVERIFY(m_screen->problemState()->isVisibleTo(m_screen));
@@ -274,11 +273,16 @@ private slots:
         older.salesCount = 1;
         DashboardFigures newer;
         newer.salesCount = 2;
-        m_screen->setFiguresSource([older](QDateTime) { return later(older, 300ms); });
+        QPromise<void> olderReleased;
+        olderReleased.start();
+        m_screen->setFiguresSource(
+            [older, released = olderReleased.future()](QDateTime) { return later(older, released); });
         auto first = m_screen->loadData();
-        m_screen->setFiguresSource([newer](QDateTime) { return later(newer, 10ms); });
+        m_screen->setFiguresSource([newer](QDateTime) { return later(newer, QtFuture::makeReadyFuture()); });
         awaitResult(m_screen->loadData());
         QCOMPARE(valueOf(m_screen, "invoicesCard"), QStringLiteral("2"));
+        // The older answer arrives only now, after the newer one is shown.
+        olderReleased.finish();
         awaitResult(std::move(first));
         QCOMPARE(valueOf(m_screen, "invoicesCard"), QStringLiteral("2"));
         QVERIFY(!m_screen->isLoading());

@@ -76,13 +76,13 @@ private:
         // Typed as one insertion: QTest types ASCII keys only.
         line->insert(text);
         QTRY_COMPARE(m_screen->filter().search, text.trimmed());
-        QTest::qWait(50);
+        settle();
     }
 
     void chooseTab(int index)
     {
         QTest::mouseClick(m_screen->tabRow()->chip(index), Qt::LeftButton);
-        QTest::qWait(50);
+        settle();
     }
 
     QString askDeleting(const QString& name, int answer)
@@ -279,7 +279,7 @@ private Q_SLOTS:
         for (int round = 0; round < 20 && m_screen->hasMoreProducts(); ++round) {
             QScrollBar* bar = m_screen->list()->verticalScrollBar();
             bar->setValue(bar->maximum());
-            QTest::qWait(50);
+            settle();
         }
         QTRY_COMPARE(m_screen->shownRows().size(), 150);
         QVERIFY(!m_screen->hasMoreProducts());
@@ -308,7 +308,7 @@ private Q_SLOTS:
             shop::sell(shop::sale(100), {shop::line(id, 1, 100, {}, {}, QStringLiteral("shirt"))});
         openScreen();
         QCOMPARE(askDeleting(QStringLiteral("shirt"), ConfirmDialog::Cancelled), question);
-        QTest::qWait(50);
+        settle();
         QCOMPARE(shop::count(QStringLiteral("products")), 1);
         QCOMPARE(shownNames(), QStringList{QStringLiteral("shirt")});
     }
@@ -356,7 +356,7 @@ private Q_SLOTS:
             page->goBack();
         QTRY_VERIFY(!topPage());
         QTRY_VERIFY(!m_screen->isFormOpen());
-        QTest::qWait(100);
+        settle();
         const QStringList expected = saved ? QStringList{QStringLiteral("pants"), QStringLiteral("shirt new")}
                                            : QStringList{QStringLiteral("pants"), QStringLiteral("shirt")};
         QTRY_COMPARE(shownNames(), expected);

@@ -117,7 +117,7 @@ private:
     void waitForQuery()
     {
         QTRY_COMPARE(m_screen->filter().search, m_screen->searchField()->text());
-        QTest::qWait(50);
+        settle();
         QTRY_VERIFY(!m_screen->isLoading());
     }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(zero->findChild<QWidget*>(QStringLiteral("soldOutVeil")));
         QCOMPARE(zero->findChild<TextLabel*>(QStringLiteral("soldOutText"))->text(), QStringLiteral("نفد المخزون"));
         tap(QStringLiteral("Zero"));
-        QTest::qWait(50);
+        settle();
         QVERIFY(m_screen->cart().isEmpty());
         QCOMPARE(m_screen->checkoutButton()->text(), QStringLiteral("أضف منتجات للسلة"));
         QVERIFY(!m_screen->checkoutButton()->isEnabled());
@@ -418,7 +418,7 @@ private Q_SLOTS:
         else
             checkoutPage()->finish(false);
         QTRY_VERIFY(!checkoutPage());
-        QTest::qWait(20);
+        settle();
         QCOMPARE(cartLines(), (QStringList{QStringLiteral("Plain:2"), QStringLiteral("Sized/S:1")}));
         QCOMPARE(m_screen->cart().lines().at(1).variantId, before.at(1).variantId);
         QCOMPARE(m_screen->cart().lines().at(0).unitPrice, before.at(0).unitPrice);
@@ -494,7 +494,7 @@ private Q_SLOTS:
         for (int round = 0; round < 10 && m_screen->hasMoreProducts(); ++round) {
             QScrollBar* bar = m_screen->grid()->verticalScrollBar();
             bar->setValue(bar->maximum());
-            QTest::qWait(100);
+            settle();
         }
         QTRY_COMPARE(m_screen->shownProducts().size(), 130);
         QCOMPARE(shownNames().first(), QStringLiteral("Item 000"));

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
 
         if (storedQuantity < 0) {
-            QTest::qWait(50);
+            settle();
             QCOMPARE(finished.size(), 0);
             QCOMPARE(shop::count(QStringLiteral("products")), 0);
             const QString where = refusal.section(QLatin1Char(':'), 0, 0);
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown.contains(QStringLiteral("حذف")));
         QVERIFY(shown.contains(QStringLiteral("حذف المقاس")));
         QVERIFY(shown.contains(QStringLiteral("يحتوي هذا المقاس على 3 قطعة في المخزون ستُحذف معه. هل تريد حذفه؟")));
-        QTest::qWait(20);
+        settle();
         QCOMPARE(rowsOf(page).size(), 2);
 
         Dialogs::setOpenedHook({});
@@ -422,7 +422,8 @@ private Q_SLOTS:
         // Cancelling the next choice keeps the picture.
         dialogs->answers = {QString()};
         QTest::keyClick(page->pictureBox(), Qt::Key_Space);
-        QTest::qWait(50);
+        QTRY_COMPARE(dialogs->opened.size(), size_t(2));
+        settle();
         QCOMPARE(page->draft().imagePath, copied);
 
         QTest::mouseClick(page->removePictureButton(), Qt::LeftButton);
@@ -501,7 +502,7 @@ private Q_SLOTS:
         }
         // A scanner's Enter in the barcode does not save.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::qWait(50);
+        settle();
         QCOMPARE(finished.size(), 0);
         QCOMPARE(shop::count(QStringLiteral("products")), 0);
 

@@ -201,8 +201,12 @@ private Q_SLOTS:
         CheckoutScreen* screen = openCheckout(networkPrinter(autoPrint, drawerForCash));
         sell(screen, method);
         if (jobs == 0) {
-            QTest::qWait(300);
-            QVERIFY(m_printer->received().isEmpty());
+            // The printer runs its jobs in the order they were started: once
+            // one started now has arrived, anything the sale started has too.
+            const QByteArray marker("after the sale");
+            auto printing = m_service->print(networkPrinter(false, false), [marker] { return marker; });
+            awaitResult(std::move(printing));
+            QCOMPARE(m_printer->received(), QList<QByteArray>{marker});
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_printer->received().size(), jobs, 20000);

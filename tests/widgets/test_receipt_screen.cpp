@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTest::keyClick(m_screen, Qt::Key_S, Qt::ControlModifier);
         if (writable) {
             QTRY_VERIFY(QFile::exists(path));
-            QTest::qWait(50);
+            settle();
             QCOMPARE(m_harness->message(), QString());
         } else {
             QTRY_VERIFY(m_harness->message().startsWith(QStringLiteral("تعذر حفظ الملف: ")));

@@ -23,14 +23,15 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroFuture>
 
 #include <minizip/unzip.h>
 
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -325,10 +326,15 @@ private Q_SLOTS:
         sell({QDate(2024, 6, 3), 40, QString()});
         open();
         auto slowAnswered = std::make_shared<bool>(false);
+        // May's figures are read only once June's are on show.
+        QPromise<void> mayReleased;
+        mayReleased.start();
         ReportsService& reports = DataAreas::shared().reports;
-        m_screen->setFiguresReader([&reports, slowAnswered](QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
+        m_screen->setFiguresReader([&reports, slowAnswered, released = mayReleased.future()](
+                                       QDateTime start, QDateTime end) -> QCoro::Task<PeriodFigures> {
             if (start.date().month() == 5) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+                QFuture<void> gate = released;
+                co_await gate;
                 *slowAnswered = true;
             }
             auto reading = reports.getPeriodFigures(start, end);
@@ -336,8 +342,9 @@ private Q_SLOTS:
         });
         auto slow = m_screen->showPeriod(kMay);
         show(kJune);
-        QTRY_VERIFY(*slowAnswered);
+        mayReleased.finish();
         QCoro::waitFor(std::move(slow));
+        QVERIFY(*slowAnswered);
 
         QCOMPARE(m_screen->period().label(), kJune.label());
         QCOMPARE(m_screen->figures().revenue, 40.0);

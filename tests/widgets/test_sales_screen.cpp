@@ -127,7 +127,7 @@ private:
         // Typed as one insertion: QTest types ASCII keys only.
         line->insert(text);
         QTRY_COMPARE(m_screen->query(), text.trimmed());
-        QTest::qWait(50);
+        settle();
     }
 
     void scrollToTheEnd()
@@ -135,7 +135,7 @@ private:
         for (int round = 0; round < 20 && m_screen->hasMoreSales(); ++round) {
             QScrollBar* bar = m_screen->list()->verticalScrollBar();
             bar->setValue(bar->maximum());
-            QTest::qWait(50);
+            settle();
         }
     }
 
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QTest::mouseClick(eye, Qt::LeftButton);
         QTest::mouseClick(eye, Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<ReceiptScreen*>(topPage()));
-        QTest::qWait(50);
+        settle();
         QCOMPARE(PageStack::depth(m_harness->window()), 1);
         QStringList names;
         for (QLabel* label : topPage()->findChildren<QLabel*>(QStringLiteral("lineName")))
@@ -366,7 +366,7 @@ private Q_SLOTS:
         // The old rows stay on screen while the list is read again.
         QVERIFY(m_screen->list()->isVisible());
         QVERIFY(!m_screen->findChild<LoadingState*>()->isVisible());
-        QTest::qWait(100);
+        settle();
         QTRY_VERIFY(rowOf(id));
         QCOMPARE(textIn(rowOf(id), QStringLiteral("returnBadge")), stored ? kPartly : QString());
     }

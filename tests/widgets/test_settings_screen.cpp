@@ -280,7 +280,8 @@ private Q_SLOTS:
 
         // Cancelling the picker changes nothing.
         click("uploadLogoButton");
-        QTest::qWait(50);
+        QTRY_COMPARE(m_dialogs->opened.size(), size_t(2));
+        settle();
         QVERIFY(!store().get(settings::kStoreLogo).has_value());
     }
 
@@ -426,7 +427,7 @@ private Q_SLOTS:
         QTest::keyClicks(m_screen->taxField()->lineEdit(), QStringLiteral("7"));
         Dialogs::setNextAnswer(ConfirmDialog::Cancelled);
         QTest::keyClick(m_screen->taxField()->lineEdit(), Qt::Key_Escape);
-        QTest::qWait(50);
+        settle();
         QCOMPARE(finished.size(), 0);
         QCOMPARE(m_screen->taxField()->text(), QStringLiteral("0.07"));
 
