@@ -184,7 +184,6 @@ public:
     QCoro::Task<QMap<qint64, double>> getAllDebtBalances();
     // "total_invoices" and "total_spent".
     QCoro::Task<QVariantMap> getCustomerStats(qint64 customerId);
-    QCoro::Task<QList<Sale>> getSalesByCustomer(qint64 customerId);
 
     // Deliveries
     // Stores the delivery and raises the stock of every line's product and
@@ -239,6 +238,9 @@ public:
     // with its customer's name, refunded amount and whether it is fully
     // returned by pieces.
     QCoro::Task<QList<SaleSummary>> getSalesPage(QString search, std::optional<SalePageKey> after, int limit);
+    // One customer's invoices: up to `limit` of them, newest first by stored
+    // time then id, after `after` when given.
+    QCoro::Task<QList<Sale>> getCustomerSalesPage(qint64 customerId, std::optional<SalePageKey> after, int limit);
     // The one way a return is stored: the return, its lines, the stock put
     // back and the lowering of its sale's debt by the refund (never below 0),
     // in one transaction, after checking in it every line and amount

@@ -31,8 +31,3 @@ QCoro::Task<QVariantMap> DatabaseService::getCustomerStats(qint64 customerId)
 {
     return run([customerId](SqliteConnection& db) { return ledger::getCustomerStats(db, customerId); });
 }
-
-QCoro::Task<QList<Sale>> DatabaseService::getSalesByCustomer(qint64 customerId)
-{
-    return run([customerId](SqliteConnection& db) { return ledger::getSalesByCustomer(db, customerId); });
-}

@@ -54,6 +54,14 @@ QCoro::Task<QList<SaleSummary>> DatabaseService::getSalesPage(QString search, st
     return run([search, after, limit](SqliteConnection& db) { return sales::getSalesPage(db, search, after, limit); });
 }
 
+QCoro::Task<QList<Sale>> DatabaseService::getCustomerSalesPage(qint64 customerId, std::optional<SalePageKey> after,
+                                                               int limit)
+{
+    return run([customerId, after, limit](SqliteConnection& db) {
+        return sales::getCustomerSalesPage(db, customerId, after, limit);
+    });
+}
+
 QCoro::Task<StoredReturn> DatabaseService::storeReturn(ReturnModel returnModel, QList<ReturnItem> items)
 {
     return run([returnModel, items](SqliteConnection& db) { return sales::storeReturn(db, returnModel, items); });

@@ -205,7 +205,7 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
     EXPECT_EQ(stats.value("total_invoices").toLongLong(), 2);
     EXPECT_EQ(stats.value("total_spent").toDouble(), 50.5); // returns are not subtracted
 
-    const QList<Sale> sales = awaitResult(service().getSalesByCustomer(customer));
+    const QList<Sale> sales = awaitResult(service().getCustomerSalesPage(customer, std::nullopt, 10));
     ASSERT_EQ(sales.size(), 2);
     EXPECT_EQ(sales[0].id, newer);
     EXPECT_EQ(sales[1].id, older);

@@ -200,12 +200,4 @@ QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId)
             {QStringLiteral("total_spent"), money::fromCents(select.columnInt64(1))}};
 }
 
-QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId)
-{
-    SqliteStatement select = db.prepare(
-        rows::select(rows::kSaleColumns, "FROM sales WHERE customer_id = ? ORDER BY created_utc_us DESC, id DESC"));
-    select.bindAll(customerId);
-    return rows::readEach(select, rows::readSale);
-}
-
 } // namespace ledger

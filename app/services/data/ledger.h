@@ -41,6 +41,5 @@ QMap<qint64, double> getAllDebtBalances(SqliteConnection& db);
 QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& customerIds);
 // "total_invoices" and "total_spent".
 QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId);
-QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId);
 
 } // namespace ledger
