@@ -134,6 +134,9 @@ struct Scale
     SalePageKey deepKey;
     std::int64_t deepInstant = 0;
 
+    // A customer's history: the customer with the most sales.
+    qint64 loyalCustomerId = 0;
+
     // A supplier's deliveries: the busiest supplier of the file, and one of
     // kHistoryDeliveries added to the read copy, with the key of its delivery
     // nine tenths down.
@@ -251,6 +254,9 @@ void prepareScale(Scale& scale)
         const records::Timestamp stamp = records::parseTimestamp(QString::fromStdString(asText(row[1])));
         scale.deepKey = SalePageKey{stamp.at, stamp.micros, asInt(row[0])};
     }
+
+    scale.loyalCustomerId = db.scalar("SELECT customer_id FROM sales WHERE customer_id IS NOT NULL "
+                                      "GROUP BY customer_id ORDER BY COUNT(*) DESC, customer_id LIMIT 1");
 
     // A supplier's deliveries. The generator spreads deliveries thinly (tens
     // a supplier): one supplier with thousands, each of six lines, a pair of
@@ -388,6 +394,9 @@ constexpr const char* kHistorySearch =
     "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
     "WHERE instr(lower(c.name), ?1) > 0 OR instr('#' || s.id, ?1) > 0 OR instr(s.payment_method, ?1) > 0 "
     "ORDER BY s.created_utc_us DESC, s.id DESC LIMIT 60";
+// A customer's invoices, 60 a page.
+constexpr const char* kCustomerSalesPage =
+    "SELECT * FROM sales WHERE customer_id = ? ORDER BY created_utc_us DESC, id DESC LIMIT 60";
 // The stock list, 60 rows a page, each with its variant count (lower() for
 // fold_case in the bare forms).
 #define STOCK_ROW "SELECT *, (SELECT COUNT(*) FROM product_variants v WHERE v.product_id = products.id) "
@@ -604,6 +613,12 @@ std::vector<Operation> operations()
         [](Scale& s, BareDb& db) {
             db.query(kHistoryAfter, {integer(s.deepInstant), integer(s.deepKey.id)});
         });
+
+    // A customer's history: the first page of the customer with the most sales.
+    read(
+        "customerHistory.firstPage",
+        [](Scale& s) { await(DataAreas::shared().sales.getCustomerSalesPage(s.loyalCustomerId, std::nullopt, 60)); },
+        [](Scale& s, BareDb& db) { db.query(kCustomerSalesPage, {integer(s.loyalCustomerId)}); });
 
     // The customers list: what it read before paging (every customer and
     // every balance), the first page with its balances, searches by a name,

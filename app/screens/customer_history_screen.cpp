@@ -13,6 +13,7 @@
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/lazy_list.h"
+#include "widgets/kit/list_scaffold.h"
 #include "widgets/kit/message_bar.h"
 #include "widgets/kit/problem_state.h"
 #include "widgets/kit/states.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -31,6 +31,9 @@ namespace
 // Arabic texts start at the leading (left) edge of their row like the rest of
 // the layout.
 constexpr Qt::Alignment kLeading = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+
+// The next page is read once a row this close to the end is built.
+constexpr int kPrefetchRows = 15;
 
 TextLabel* leadingText(const QString& text, TextStyle style, QWidget* parent, TextColor color = {})
 {
@@ -178,25 +181,24 @@ CustomerHistoryScreen::CustomerHistoryScreen(const AppContext& context, Customer
     : Page(QStringLiteral("سجل العميل: ") + customer.name, parent)
     , m_context(context)
     , m_customer(std::move(customer))
+    , m_pager(
+          this, kPageSize, kPrefetchRows, [](const Sale& row) { return SalePageKey::of(row); },
+          [this](std::optional<SalePageKey> after, int limit) {
+              return m_context.sales.getCustomerSalesPage(m_customer.id.value_or(-1), after, limit);
+          })
 {
     setObjectName(QStringLiteral("customerHistoryScreen"));
 
-    m_stack = new QStackedWidget;
-    m_stack->setAttribute(Qt::WA_StyledBackground, true);
-    m_stack->setProperty("page", true);
-    m_loadingState = new LoadingState(m_stack);
-    m_stack->addWidget(m_loadingState);
-
-    m_content = new QWidget(m_stack);
-    m_content->setObjectName(QStringLiteral("historyContent"));
-    m_content->setAttribute(Qt::WA_StyledBackground, true);
-    m_content->setProperty("page", true);
-    auto* column = new QVBoxLayout(m_content);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("historyContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setProperty("page", true);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
 
     // Invoice count and total spent, side by side.
-    m_summary = new Card(m_content);
+    m_summary = new Card(content);
     m_summary->setObjectName(QStringLiteral("summaryBanner"));
     auto* figures = new QHBoxLayout;
     m_summary->contentLayout()->addLayout(figures);
@@ -219,7 +221,7 @@ CustomerHistoryScreen::CustomerHistoryScreen(const AppContext& context, Customer
     column->addWidget(m_summary);
 
     // What is still owed, shown while a debt is open.
-    m_debtBanner = new Card(m_content);
+    m_debtBanner = new Card(content);
     m_debtBanner->setObjectName(QStringLiteral("debtBanner"));
     auto* debtRow = new QHBoxLayout;
     debtRow->setSpacing(14);
@@ -249,29 +251,21 @@ CustomerHistoryScreen::CustomerHistoryScreen(const AppContext& context, Customer
     column->addWidget(m_debtBanner);
 
     // The invoices, or a note that there are none.
-    m_invoices = new QStackedWidget(m_content);
-    m_emptyState = new EmptyState(QStringLiteral("receipt_long"), QStringLiteral("لا توجد مشتريات لهذا العميل"),
-                                  QString(), m_invoices);
-    m_emptyState->setObjectName(QStringLiteral("historyEmpty"));
-    m_list = new LazyList(m_invoices);
+    m_list = new LazyList;
     m_list->setObjectName(QStringLiteral("invoiceList"));
     m_list->setRowHeight(78);
     m_list->setSpacing(10);
     m_list->setFactory([this](int index) { return buildInvoiceCard(index); });
-    m_invoices->addWidget(m_emptyState);
-    m_invoices->addWidget(m_list);
-    column->addWidget(m_invoices, 1);
-
-    m_stack->addWidget(m_content);
-    m_problemState = new ProblemState(DataProblem::Other, m_stack);
-    m_stack->addWidget(m_problemState);
-    connect(m_problemState, &ProblemState::retryRequested, this, [this] {
-        m_loading = true;
-        m_failed = false;
-        rebuild();
-        load();
-    });
-    setBody(m_stack);
+    m_scaffold = new ListScaffold(m_list, QStringLiteral("receipt_long"), QStringLiteral("لا توجد مشتريات لهذا العميل"),
+                                  content);
+    m_scaffold->emptyState()->setObjectName(QStringLiteral("historyEmpty"));
+    // A retry or a restored file reads the figures with the invoices; the
+    // figures follow every state.
+    m_scaffold->attach(
+        m_pager, "reading a customer's history", [this] { load(); }, [this] { showSummary(); });
+    m_scaffold->follow(m_context);
+    column->addWidget(m_scaffold, 1);
+    setBody(content);
 
     auto tintBanner = [this] {
         const AppTheme& theme = Kit::theme();
@@ -279,23 +273,25 @@ CustomerHistoryScreen::CustomerHistoryScreen(const AppContext& context, Customer
         m_debtBanner->setBorderColor(Kit::withAlpha(theme.danger(), 0.35));
     };
     tintBanner();
-    Kit::onThemeChanged(this, [this, tintBanner] {
-        tintBanner();
-        m_list->reload();
-    });
+    Kit::onThemeChanged(this, tintBanner);
     // The currency word reaches every amount at once.
-    connect(&m_context.settings, &SettingsService::changed, this, [this] {
-        rebuild();
-        m_list->reload();
-    });
-    rebuild();
+    connect(&m_context.settings, &SettingsService::changed, this, [this] { showSummary(); });
+
+    m_scaffold->refresh();
     load();
+}
+
+CustomerHistoryScreen::~CustomerHistoryScreen() = default;
+
+ProblemState* CustomerHistoryScreen::problemState() const
+{
+    return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
 }
 
 double CustomerHistoryScreen::debtBalance() const
 {
     double sum = 0;
-    for (const DebtModel& debt : m_debts)
+    for (const DebtModel& debt : m_figures.debts)
         sum += debt.remaining;
     return sum;
 }
@@ -303,7 +299,7 @@ double CustomerHistoryScreen::debtBalance() const
 int CustomerHistoryScreen::openDebtCount() const
 {
     int count = 0;
-    for (const DebtModel& debt : m_debts) {
+    for (const DebtModel& debt : m_figures.debts) {
         if (debt.remaining > 0)
             ++count;
     }
@@ -315,71 +311,83 @@ QString CustomerHistoryScreen::currency() const
     return m_context.settings.get(settings::kCurrency);
 }
 
-void CustomerHistoryScreen::rebuild()
+void CustomerHistoryScreen::showSummary()
 {
-    if (m_failed) {
-        m_stack->setCurrentWidget(m_problemState);
-        return;
-    }
-    if (m_loading) {
-        m_stack->setCurrentWidget(m_loadingState);
-        return;
-    }
-    m_stack->setCurrentWidget(m_content);
-    m_countValue->setText(QString::number(m_invoiceCount));
-    m_spentValue->setText(helpers::formatCurrency(m_totalSpent, currency()));
+    // The figures show with the invoices (or the note that there are none),
+    // not over the loading or problem state.
+    const bool shown = !m_pager.isLoading() && !m_pager.hasFailed();
+    m_summary->setVisible(shown);
+    m_countValue->setText(QString::number(m_figures.invoiceCount));
+    m_spentValue->setText(helpers::formatCurrency(m_figures.totalSpent, currency()));
     const int open = openDebtCount();
-    m_debtBanner->setVisible(open > 0);
+    m_debtBanner->setVisible(shown && open > 0);
     m_debtCount->setText(QString::number(open) + QStringLiteral(" عملية آجلة غير مسددة"));
     m_debtAmount->setText(helpers::formatCurrency(debtBalance(), currency()));
-    if (m_sales.isEmpty()) {
-        m_list->setCount(0);
-        m_invoices->setCurrentWidget(m_emptyState);
-    } else {
-        m_invoices->setCurrentWidget(m_list);
-        m_list->setCount(int(m_sales.size()));
-    }
 }
 
 QWidget* CustomerHistoryScreen::buildInvoiceCard(int index)
 {
-    if (index < 0 || index >= m_sales.size())
+    if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    const Sale sale = m_sales.at(index);
+    const Sale sale = m_pager.rows().at(index);
     auto* card = new InvoiceCard(sale, currency());
     connect(card, &Card::clicked, this, [this, sale] { showInvoiceDetails(sale); });
     return card;
 }
 
+QCoro::Task<CustomerHistoryScreen::Figures> CustomerHistoryScreen::readFigures(LedgerService& ledger, qint64 customerId)
+{
+    auto counting = ledger.getCustomerTotals(customerId);
+    const CustomerTotals totals = co_await counting;
+    auto owing = ledger.getDebtsForCustomer(customerId);
+    Figures figures;
+    figures.debts = co_await owing;
+    figures.invoiceCount = static_cast<int>(totals.invoices);
+    figures.totalSpent = money::fromCents(totals.spent);
+    co_return figures;
+}
+
 QCoro::Task<void> CustomerHistoryScreen::load()
 {
     QPointer<CustomerHistoryScreen> self(this);
-    const qint64 id = m_customer.id.value_or(-1);
-    const AppContext context = m_context; // the page may be gone after a suspension
+    LedgerService& ledger = m_context.ledger; // the page may be gone after a suspension
+    const quint64 generation = m_pager.restart(true);
+    m_scaffold->refresh();
     try {
-        auto salesTask = context.sales.getSalesByCustomer(id);
-        QList<Sale> sales = co_await salesTask;
-        auto statsTask = context.ledger.getCustomerStats(id);
-        QVariantMap stats = co_await statsTask;
-        auto debtsTask = context.ledger.getDebtsForCustomer(id);
-        QList<DebtModel> debts = co_await debtsTask;
-        if (!self)
+        auto reading = readFigures(ledger, m_customer.id.value_or(-1));
+        Figures figures = co_await reading;
+        if (!self || !m_pager.isCurrent(generation))
             co_return;
-        m_sales = sales;
-        m_debts = debts;
-        m_invoiceCount = stats.value(QStringLiteral("total_invoices"), 0).toInt();
-        m_totalSpent = stats.value(QStringLiteral("total_spent"), 0.0).toDouble();
-        m_loading = false;
-        m_failed = false;
-        rebuild();
+        m_figures = std::move(figures);
     } catch (const std::exception& e) {
-        screens::logFailure(e, "loading a customer's history");
+        if (self)
+            m_pager.fail(generation, e);
+        co_return;
+    }
+    auto paging = m_pager.readFirstPage(generation, 0, false);
+    co_await paging;
+}
+
+QCoro::Task<void> CustomerHistoryScreen::loadMore()
+{
+    return m_pager.loadMore();
+}
+
+QCoro::Task<void> CustomerHistoryScreen::reloadFigures()
+{
+    QPointer<CustomerHistoryScreen> self(this);
+    LedgerService& ledger = m_context.ledger;
+    try {
+        auto reading = readFigures(ledger, m_customer.id.value_or(-1));
+        Figures figures = co_await reading;
         if (!self)
             co_return;
-        m_problemState->setProblem(classifyDataProblem(e));
-        m_loading = false;
-        m_failed = true;
-        rebuild();
+        m_figures = std::move(figures);
+        showSummary();
+    } catch (const std::exception& e) {
+        const QString reason = screens::reasonInArabic(e, "reading a customer's debts");
+        if (self)
+            showMessage(this, QStringLiteral("فشل تحميل المديونية: ") + reason);
     }
 }
 
@@ -417,6 +425,7 @@ QCoro::Task<void> CustomerHistoryScreen::payDebt()
     const bool paid = co_await collecting;
     if (!self || !paid)
         co_return;
-    auto reload = load();
+    // A payment changes the debts, not the invoices.
+    auto reload = reloadFigures();
     co_await reload;
 }

@@ -1,26 +1,28 @@
 #pragma once
 // One customer's dealings: the number of invoices and what they came to, the
-// open debt with a payment button, and every invoice newest first; an invoice
-// opens in a details dialog with its lines and total.
+// open debt with a payment button, and every invoice newest first, read a page
+// at a time as the list scrolls; an invoice opens in a details dialog with its
+// lines and total.
 #include "app_context.h"
 #include "models/customer.h"
 #include "models/debt_model.h"
 #include "models/sale.h"
 #include "models/sale_item.h"
+#include "models/sale_summary.h"
 #include "widgets/kit/dialogs.h"
+#include "widgets/kit/keyset_pager.h"
 #include "widgets/page_stack.h"
 
 #include <QList>
 
 #include <QCoro/QCoroTask>
 
-class EmptyState;
+class Card;
+class LedgerService;
 class KitButton;
 class LazyList;
-class LoadingState;
+class ListScaffold;
 class ProblemState;
-class QStackedWidget;
-class Card;
 class TextLabel;
 
 // The lines and the stored total of one invoice.
@@ -38,40 +40,52 @@ class CustomerHistoryScreen : public Page
     Q_OBJECT
 public:
     CustomerHistoryScreen(const AppContext& context, Customer customer, QWidget* parent = nullptr);
+    ~CustomerHistoryScreen() override;
 
-    bool isLoading() const { return m_loading; }
+    // Invoices are read a page at a time as the list scrolls.
+    static constexpr int kPageSize = 60;
+
+    bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the history when the last load failed;
     // nullptr when it did not.
-    ProblemState* problemState() const { return m_failed ? m_problemState : nullptr; }
-    const QList<Sale>& sales() const { return m_sales; }
+    ProblemState* problemState() const;
+    // The invoices read so far, newest first.
+    const QList<Sale>& sales() const { return m_pager.rows(); }
+    bool hasMoreSales() const { return m_pager.hasMore(); }
     // Sum of the remaining amounts of all the customer's debts.
     double debtBalance() const;
     // Debts whose remaining amount is above 0.
     int openDebtCount() const;
     LazyList* invoiceList() const { return m_list; }
 
+    // Reads the figures and the first page of invoices again (the progress
+    // indicator shows).
     QCoro::Task<void> load();
+    QCoro::Task<void> loadMore();
     QCoro::Task<void> showInvoiceDetails(Sale sale);
     QCoro::Task<void> payDebt();
 
 private:
-    void rebuild();
+    // The figures above the invoices: every invoice of the customer, not
+    // only the pages read.
+    struct Figures
+    {
+        int invoiceCount = 0;
+        double totalSpent = 0;
+        QList<DebtModel> debts;
+    };
+    static QCoro::Task<Figures> readFigures(LedgerService& ledger, qint64 customerId);
+    // Reads the figures again after a payment; the invoices stay.
+    QCoro::Task<void> reloadFigures();
+    void showSummary();
     QWidget* buildInvoiceCard(int index);
     QString currency() const;
 
     AppContext m_context;
     Customer m_customer;
-    bool m_loading = true;
-    bool m_failed = false;
-    QList<Sale> m_sales;
-    QList<DebtModel> m_debts;
-    int m_invoiceCount = 0;
-    double m_totalSpent = 0;
+    Figures m_figures;
+    KeysetPager<Sale, SalePageKey> m_pager;
 
-    QStackedWidget* m_stack = nullptr;
-    LoadingState* m_loadingState = nullptr;
-    ProblemState* m_problemState = nullptr;
-    QWidget* m_content = nullptr;
     Card* m_summary = nullptr;
     TextLabel* m_countValue = nullptr;
     TextLabel* m_countLabel = nullptr;
@@ -83,7 +97,6 @@ private:
     TextLabel* m_debtCount = nullptr;
     TextLabel* m_debtAmount = nullptr;
     KitButton* m_payButton = nullptr;
-    QStackedWidget* m_invoices = nullptr;
-    EmptyState* m_emptyState = nullptr;
     LazyList* m_list = nullptr;
+    ListScaffold* m_scaffold = nullptr;
 };

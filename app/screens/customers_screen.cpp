@@ -5,7 +5,6 @@
 #include "screens/debt_payment_dialog.h"
 #include "screens/failure_reason.h"
 #include "services/catalogue_service.h"
-#include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/settings_service.h"
 #include "utils/helpers.h"
@@ -17,8 +16,9 @@
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/list_scaffold.h"
 #include "widgets/kit/message_bar.h"
-#include "widgets/kit/problem_state.h"
+#include "widgets/kit/search_delay.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/section_header.h"
 #include "widgets/kit/states.h"
@@ -29,8 +29,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,8 +41,6 @@ namespace
 
 // The next page is read once a card this close to the end is built.
 constexpr int kPrefetchRows = 15;
-// A reload after a change reads the cards shown again, up to this many.
-constexpr int kReloadCap = 10 * CustomersScreen::kPageSize;
 
 struct CardActions
 {
@@ -163,17 +159,7 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
           this, kPageSize, kPrefetchRows, [](const CustomerSummary& row) { return PartyPageKey::of(row.customer); },
           [this](std::optional<PartyPageKey> after, int limit) {
               return m_context.catalogue.getCustomerPage(m_query, after, limit);
-          },
-          {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
-           .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
-           .failed =
-               [this](const std::exception& e) {
-                   screens::logFailure(e, "loading customers");
-                   m_problemState->setProblem(classifyDataProblem(e));
-                   rebuild();
-               },
-           // The cards already shown stay; the next scroll near the end tries again.
-           .moreFailed = [](const std::exception& e) { screens::logFailure(e, "loading more customers"); }})
+          })
 {
     setObjectName(QStringLiteral("customersScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -197,49 +183,35 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
     m_search->lineEdit()->setMaxLength(200);
     layout->addWidget(m_search);
 
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(kSearchDelayMs);
-    connect(m_searchTimer, &QTimer::timeout, this, &CustomersScreen::onSearchEdited);
-    connect(m_search, &TextField::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
-    for (auto signal : {&TextField::cleared, &TextField::returnPressed}) {
-        connect(m_search, signal, this, [this] {
-            m_searchTimer->stop();
-            onSearchEdited();
-        });
-    }
-
-    m_body = new QStackedWidget(this);
-    m_loadingState = new LoadingState(m_body);
-    m_emptyState = new EmptyState(QStringLiteral("people"), QStringLiteral("لا يوجد عملاء"), QString(), m_body);
-    m_emptyState->setObjectName(QStringLiteral("customersEmpty"));
-    m_grid = new CardGrid(m_body);
+    m_grid = new CardGrid;
     m_grid->setObjectName(QStringLiteral("customersGrid"));
     m_grid->setMaxCardWidth(380);
     m_grid->setSpacing(14);
     m_grid->setAspectRatio(1.9);
     m_grid->setFactory([this](int index) { return buildCard(index); });
-    m_body->addWidget(m_loadingState);
-    m_body->addWidget(m_emptyState);
-    m_problemState = new ProblemState(DataProblem::Other, m_body);
-    m_body->addWidget(m_grid);
-    m_body->addWidget(m_problemState);
-    layout->addWidget(m_body, 1);
-    connect(m_problemState, &ProblemState::retryRequested, this, [this] {
-        const quint64 generation = m_pager.restart(true);
-        rebuild();
-        m_pager.readFirstPage(generation, 0, false);
+    m_scaffold = new ListScaffold(m_grid, QStringLiteral("people"), QStringLiteral("لا يوجد عملاء"), this);
+    m_scaffold->emptyState()->setObjectName(QStringLiteral("customersEmpty"));
+    m_scaffold->setSearch(m_search);
+    connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
+        m_query = text;
+        loadCustomers();
     });
+    m_scaffold->attach(m_pager, "reading the customers");
+    // The cards take the state colours of the look they were built in; a
+    // restored file holds other customers.
+    m_scaffold->follow(m_context);
+    layout->addWidget(m_scaffold, 1);
 
-    // The cards take the state colours of the look they were built in.
-    Kit::onThemeChanged(this, [this] { m_grid->reload(); });
-    // A restored file holds other customers: read them from the start.
-    connect(&m_context.db, &DatabaseService::restored, this, [this] { loadCustomers(); });
-    rebuild();
+    m_scaffold->refresh();
     loadCustomers();
 }
 
 CustomersScreen::~CustomersScreen() = default;
+
+ProblemState* CustomersScreen::problemState() const
+{
+    return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
+}
 
 QString CustomersScreen::debtBadgeText(double balance)
 {
@@ -256,43 +228,10 @@ QCoro::Task<void> CustomersScreen::loadMoreCustomers()
     return m_pager.loadMore();
 }
 
-QCoro::Task<void> CustomersScreen::reloadInPlace()
-{
-    const int limit = qBound(kPageSize, static_cast<int>(m_pager.rows().size()), kReloadCap);
-    auto reading = m_pager.reload(limit, true);
-    co_await reading;
-}
-
-void CustomersScreen::showFirstPage(bool keepScroll)
-{
-    const int scroll = m_grid->verticalScrollBar()->value();
-    rebuild();
-    m_grid->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
-}
-
-void CustomersScreen::onSearchEdited()
-{
-    // Used as typed: a space before or after the text is part of it.
-    const QString text = m_search->text();
-    if (text == m_query)
-        return;
-    m_query = text;
-    loadCustomers();
-}
-
-void CustomersScreen::rebuild()
-{
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid},
-                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
-    if (view != LoadView::Loading)
-        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
-}
-
 QWidget* CustomersScreen::buildCard(int index)
 {
     if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    m_pager.rowBuilt(index);
     const CustomerSummary shown = m_pager.rows().at(index);
     CardActions actions;
     actions.open = [this, customer = shown.customer] { openHistory(customer); };
@@ -318,7 +257,7 @@ QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
-    auto reload = reloadInPlace();
+    auto reload = m_pager.reloadInPlace();
     co_await reload;
     if (!self || !adding || !*savedId)
         co_return;
@@ -370,7 +309,7 @@ QCoro::Task<void> CustomersScreen::openHistory(Customer customer)
     // A payment may have been made there: the cards show the balances as they are now.
     if (!self)
         co_return;
-    auto reload = reloadInPlace();
+    auto reload = m_pager.reloadInPlace();
     co_await reload;
 }
 
@@ -401,7 +340,7 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(CustomerSummary shown)
     }
     if (!self)
         co_return;
-    auto reload = reloadInPlace();
+    auto reload = m_pager.reloadInPlace();
     co_await reload;
 }
 
@@ -415,6 +354,6 @@ QCoro::Task<void> CustomersScreen::payDebt(CustomerSummary shown)
     const bool paid = co_await collecting;
     if (!self || !paid)
         co_return;
-    auto reload = reloadInPlace();
+    auto reload = m_pager.reloadInPlace();
     co_await reload;
 }

@@ -18,12 +18,9 @@
 #include <optional>
 
 class CardGrid;
-class EmptyState;
 class KitButton;
-class LoadingState;
+class ListScaffold;
 class ProblemState;
-class QStackedWidget;
-class QTimer;
 class SearchField;
 class SectionHeader;
 
@@ -36,14 +33,12 @@ public:
 
     // Customers are read a page at a time as the grid scrolls.
     static constexpr int kPageSize = 60;
-    // How long typing in the search box rests before the list is queried.
-    static constexpr int kSearchDelayMs = 150;
 
     // The first load has not ended yet.
     bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the cards when the last load failed; nullptr
     // when it did not.
-    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    ProblemState* problemState() const;
     // The customers read so far for the search, each with what it still owes.
     const QList<CustomerSummary>& shownCustomers() const { return m_pager.rows(); }
     bool hasMoreCustomers() const { return m_pager.hasMore(); }
@@ -69,12 +64,6 @@ public:
     QCoro::Task<void> loadMoreCustomers();
 
 private:
-    // Reads the customers again after a change made from here: as many as
-    // are shown, so the card acted on stays where it was.
-    QCoro::Task<void> reloadInPlace();
-    void showFirstPage(bool keepScroll);
-    void onSearchEdited();
-    void rebuild();
     QWidget* buildCard(int index);
     // Scrolls the card of a customer just added into view and marks it,
     // reading the pages up to it first.
@@ -87,11 +76,7 @@ private:
     SectionHeader* m_header = nullptr;
     KitButton* m_addButton = nullptr;
     SearchField* m_search = nullptr;
-    QTimer* m_searchTimer = nullptr;
-    QStackedWidget* m_body = nullptr;
-    LoadingState* m_loadingState = nullptr;
-    EmptyState* m_emptyState = nullptr;
     CardGrid* m_grid = nullptr;
-    ProblemState* m_problemState = nullptr;
+    ListScaffold* m_scaffold = nullptr;
     std::optional<qint64> m_marked;
 };

@@ -5,7 +5,6 @@
 #include "screens/supplier_form_screen.h"
 #include "screens/supplier_purchases_screen.h"
 #include "services/catalogue_service.h"
-#include "services/data_problem.h"
 #include "services/database_service.h"
 #include "services/purchases_service.h"
 #include "widgets/kit/buttons.h"
@@ -15,8 +14,9 @@
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/icon_view.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/list_scaffold.h"
 #include "widgets/kit/message_bar.h"
-#include "widgets/kit/problem_state.h"
+#include "widgets/kit/search_delay.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/section_header.h"
 #include "widgets/kit/states.h"
@@ -30,10 +30,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -48,8 +45,6 @@ const QString kDeleteTip = QStringLiteral("حذف");
 
 // The next page is read once a card this close to the end is built.
 constexpr int kPrefetchRows = 15;
-// A reload after a change reads the cards shown again, up to this many.
-constexpr int kReloadCap = 10 * SuppliersScreen::kPageSize;
 
 // The supplier's badge: a white truck on a rounded teal gradient.
 class SupplierTile : public QWidget
@@ -148,15 +143,15 @@ public:
 
         auto* buttons = new QVBoxLayout;
         buttons->setSpacing(4);
-        m_edit = new IconButton(QStringLiteral("edit"), kEditTip, this);
-        m_edit->setObjectName(QStringLiteral("editButton"));
-        connect(m_edit, &QAbstractButton::clicked, this, actions.edit);
-        buttons->addWidget(m_edit);
-        m_remove = new IconButton(QStringLiteral("delete"), kDeleteTip, this);
-        m_remove->setObjectName(QStringLiteral("deleteButton"));
-        m_remove->setColor(Kit::theme().danger());
-        connect(m_remove, &QAbstractButton::clicked, this, actions.remove);
-        buttons->addWidget(m_remove);
+        auto* edit = new IconButton(QStringLiteral("edit"), kEditTip, this);
+        edit->setObjectName(QStringLiteral("editButton"));
+        connect(edit, &QAbstractButton::clicked, this, actions.edit);
+        buttons->addWidget(edit);
+        auto* remove = new IconButton(QStringLiteral("delete"), kDeleteTip, this);
+        remove->setObjectName(QStringLiteral("deleteButton"));
+        remove->setColor(Kit::theme().danger());
+        connect(remove, &QAbstractButton::clicked, this, actions.remove);
+        buttons->addWidget(remove);
         buttons->addStretch(1);
         row->addLayout(buttons);
 
@@ -166,34 +161,17 @@ public:
         line->setFixedHeight(1);
         contentLayout()->addWidget(line);
 
-        m_receive = new KitButton(kReceive, QStringLiteral("move_to_inbox"), KitButton::Variant::Outlined, this);
-        m_receive->setObjectName(QStringLiteral("cardReceiveButton"));
-        m_receive->setDense(true);
-        m_receive->setAccessibleDescription(supplier.name);
-        connect(m_receive, &QAbstractButton::clicked, this, actions.receive);
+        auto* receive = new KitButton(kReceive, QStringLiteral("move_to_inbox"), KitButton::Variant::Outlined, this);
+        receive->setObjectName(QStringLiteral("cardReceiveButton"));
+        receive->setDense(true);
+        receive->setAccessibleDescription(supplier.name);
+        connect(receive, &QAbstractButton::clicked, this, actions.receive);
         auto* bottom = new QHBoxLayout;
-        bottom->addWidget(m_receive);
+        bottom->addWidget(receive);
         bottom->addStretch(1);
         contentLayout()->addLayout(bottom);
     }
-
-    // The card, then its buttons, in Tab order.
-    QList<QWidget*> stops() const { return {const_cast<SupplierCard*>(this), m_edit, m_remove, m_receive}; }
-
-private:
-    IconButton* m_edit = nullptr;
-    IconButton* m_remove = nullptr;
-    KitButton* m_receive = nullptr;
 };
-
-SupplierCard* cardContaining(QWidget* widget)
-{
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* card = dynamic_cast<SupplierCard*>(w))
-            return card;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -204,17 +182,7 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
           this, kPageSize, kPrefetchRows, [](const Supplier& row) { return PartyPageKey::of(row); },
           [this](std::optional<PartyPageKey> after, int limit) {
               return m_context.catalogue.getSupplierPage(m_query, after, limit);
-          },
-          {.firstPage = [this](bool keepScroll) { showFirstPage(keepScroll); },
-           .appended = [this] { m_grid->setCount(static_cast<int>(m_pager.rows().size())); },
-           .failed =
-               [this](const std::exception& e) {
-                   screens::logFailure(e, "loading suppliers");
-                   m_problemState->setProblem(classifyDataProblem(e));
-                   rebuild();
-               },
-           // The cards already shown stay; the next scroll near the end tries again.
-           .moreFailed = [](const std::exception& e) { screens::logFailure(e, "loading more suppliers"); }})
+          })
 {
     setObjectName(QStringLiteral("suppliersScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -246,42 +214,24 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
     m_search->lineEdit()->setMaxLength(200);
     layout->addWidget(m_search);
 
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(kSearchDelayMs);
-    connect(m_searchTimer, &QTimer::timeout, this, &SuppliersScreen::onSearchEdited);
-    connect(m_search, &TextField::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
-    for (auto signal : {&TextField::cleared, &TextField::returnPressed}) {
-        connect(m_search, signal, this, [this] {
-            m_searchTimer->stop();
-            onSearchEdited();
-        });
-    }
-
-    m_body = new QStackedWidget(this);
-    m_loadingState = new LoadingState(m_body);
-    m_emptyState =
-        new EmptyState(QStringLiteral("local_shipping"), QStringLiteral("لا يوجد موردون"), QString(), m_body);
-    m_emptyState->setObjectName(QStringLiteral("suppliersEmpty"));
-    m_grid = new CardGrid(m_body);
+    m_grid = new CardGrid;
     m_grid->setObjectName(QStringLiteral("suppliersGrid"));
     m_grid->setMaxCardWidth(380);
     m_grid->setSpacing(14);
     m_grid->setAspectRatio(2.2);
-    // The cards take focus, not the grid around them.
-    m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->setFactory([this](int index) { return buildCard(index); });
-    m_problemState = new ProblemState(DataProblem::Other, m_body);
-    m_body->addWidget(m_loadingState);
-    m_body->addWidget(m_emptyState);
-    m_body->addWidget(m_grid);
-    m_body->addWidget(m_problemState);
-    layout->addWidget(m_body, 1);
-    connect(m_problemState, &ProblemState::retryRequested, this, [this] {
-        const quint64 generation = m_pager.restart(true);
-        rebuild();
-        m_pager.readFirstPage(generation, 0, false);
+    m_scaffold = new ListScaffold(m_grid, QStringLiteral("local_shipping"), QStringLiteral("لا يوجد موردون"), this);
+    m_scaffold->emptyState()->setObjectName(QStringLiteral("suppliersEmpty"));
+    m_scaffold->setSearch(m_search);
+    connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
+        m_query = text;
+        loadSuppliers();
     });
+    m_scaffold->attach(m_pager, "reading the suppliers");
+    // The cards take the colours of the look they were built in; a restored
+    // file holds other suppliers.
+    m_scaffold->follow(m_context);
+    layout->addWidget(m_scaffold, 1);
 
     for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
         auto* shortcut = new QShortcut(key, this);
@@ -289,15 +239,16 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
         connect(shortcut, &QShortcut::activated, this, [this] { focusSearch(); });
     }
 
-    // The cards take the colours of the look they were built in.
-    Kit::onThemeChanged(this, [this] { m_grid->reload(); });
-    // A restored file holds other suppliers: read them from the start.
-    connect(&m_context.db, &DatabaseService::restored, this, [this] { loadSuppliers(); });
-    rebuild();
+    m_scaffold->refresh();
     loadSuppliers();
 }
 
 SuppliersScreen::~SuppliersScreen() = default;
+
+ProblemState* SuppliersScreen::problemState() const
+{
+    return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
+}
 
 void SuppliersScreen::showEvent(QShowEvent* event)
 {
@@ -323,43 +274,10 @@ QCoro::Task<void> SuppliersScreen::loadMoreSuppliers()
     return m_pager.loadMore();
 }
 
-QCoro::Task<void> SuppliersScreen::reloadInPlace()
-{
-    const int limit = qBound(kPageSize, static_cast<int>(m_pager.rows().size()), kReloadCap);
-    auto reading = m_pager.reload(limit, true);
-    co_await reading;
-}
-
-void SuppliersScreen::showFirstPage(bool keepScroll)
-{
-    const int scroll = m_grid->verticalScrollBar()->value();
-    rebuild();
-    m_grid->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
-}
-
-void SuppliersScreen::onSearchEdited()
-{
-    // Used as typed: a space before or after the text is part of it.
-    const QString text = m_search->text();
-    if (text == m_query)
-        return;
-    m_query = text;
-    loadSuppliers();
-}
-
-void SuppliersScreen::rebuild()
-{
-    const LoadView view = showLoadView(m_body, {m_problemState, m_loadingState, m_emptyState, m_grid},
-                                       m_pager.hasFailed(), m_pager.isLoading(), m_pager.rows().isEmpty());
-    if (view != LoadView::Loading)
-        m_grid->setCount(view == LoadView::List ? static_cast<int>(m_pager.rows().size()) : 0);
-}
-
 QWidget* SuppliersScreen::buildCard(int index)
 {
     if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
-    m_pager.rowBuilt(index);
     const Supplier supplier = m_pager.rows().at(index);
     CardActions actions;
     actions.open = [this, supplier] { openDeliveries(supplier); };
@@ -369,65 +287,6 @@ QWidget* SuppliersScreen::buildCard(int index)
     return new SupplierCard(supplier, actions);
 }
 
-void SuppliersScreen::focusCard(int index)
-{
-    if (index < 0 || index >= m_grid->count())
-        return;
-    m_grid->ensureIndexVisible(index);
-    if (QWidget* card = m_grid->itemWidget(index))
-        card->setFocus(Qt::TabFocusReason);
-}
-
-bool SuppliersScreen::focusNextPrevChild(bool next)
-{
-    // The cards are built as they scroll into view, so Qt's own chain does not
-    // follow their order: Tab walks card, edit, delete, receive, then the
-    // next card.
-    QWidget* focused = focusWidget();
-    if (focused && m_search->isAncestorOf(focused)) {
-        if (next && m_body->currentWidget() == m_grid && m_grid->count() > 0) {
-            const QList<int> built = m_grid->builtIndexes();
-            focusCard(built.isEmpty() ? 0 : built.first());
-            return true;
-        }
-        return QWidget::focusNextPrevChild(next);
-    }
-    SupplierCard* card = cardContaining(focused);
-    if (!card)
-        return QWidget::focusNextPrevChild(next);
-    const QList<QWidget*> stops = card->stops();
-    const int at = static_cast<int>(stops.indexOf(focused));
-    int index = -1;
-    for (int built : m_grid->builtIndexes()) {
-        if (m_grid->itemWidget(built) == card)
-            index = built;
-    }
-    if (next && at >= 0 && at + 1 < stops.size()) {
-        stops.at(at + 1)->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (!next && at > 0) {
-        stops.at(at - 1)->setFocus(Qt::BacktabFocusReason);
-        return true;
-    }
-    if (next && index >= 0 && index + 1 < m_grid->count()) {
-        focusCard(index + 1);
-        return true;
-    }
-    if (!next && index > 0) {
-        m_grid->ensureIndexVisible(index - 1);
-        if (auto* previous = dynamic_cast<SupplierCard*>(m_grid->itemWidget(index - 1))) {
-            previous->stops().last()->setFocus(Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    if (!next && index == 0) {
-        focusSearch();
-        return true;
-    }
-    return QWidget::focusNextPrevChild(next);
-}
-
 QCoro::Task<void> SuppliersScreen::openForm(std::optional<Supplier> supplier)
 {
     QPointer<SuppliersScreen> self(this);
@@ -435,7 +294,7 @@ QCoro::Task<void> SuppliersScreen::openForm(std::optional<Supplier> supplier)
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
-    auto reload = reloadInPlace();
+    auto reload = m_pager.reloadInPlace();
     co_await reload;
 }
 
@@ -447,7 +306,7 @@ QCoro::Task<void> SuppliersScreen::openPurchase(std::optional<Supplier> supplier
     const std::optional<bool> result = co_await pushed;
     if (!self || result != std::optional<bool>(true))
         co_return;
-    auto reload = reloadInPlace();
+    auto reload = m_pager.reloadInPlace();
     co_await reload;
 }
 
@@ -497,6 +356,6 @@ QCoro::Task<void> SuppliersScreen::deleteSupplier(Supplier supplier)
     }
     if (!self)
         co_return;
-    auto reload = reloadInPlace();
+    auto reload = m_pager.reloadInPlace();
     co_await reload;
 }

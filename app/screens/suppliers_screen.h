@@ -17,12 +17,9 @@
 #include <optional>
 
 class CardGrid;
-class EmptyState;
 class KitButton;
-class LoadingState;
+class ListScaffold;
 class ProblemState;
-class QStackedWidget;
-class QTimer;
 class SearchField;
 class SectionHeader;
 
@@ -35,14 +32,12 @@ public:
 
     // Suppliers are read a page at a time as the grid scrolls.
     static constexpr int kPageSize = 60;
-    // How long typing in the search box rests before the list is queried.
-    static constexpr int kSearchDelayMs = 150;
 
     // The first load has not ended yet.
     bool isLoading() const { return m_pager.isLoading(); }
     // The state shown in place of the cards when the last load failed; nullptr
     // when it did not.
-    ProblemState* problemState() const { return m_pager.hasFailed() ? m_problemState : nullptr; }
+    ProblemState* problemState() const;
     // The suppliers read so far for the search.
     const QList<Supplier>& shownSuppliers() const { return m_pager.rows(); }
     bool hasMoreSuppliers() const { return m_pager.hasMore(); }
@@ -68,19 +63,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
-    // Reads the suppliers again after a change made from here: as many as
-    // are shown, so the card acted on stays where it was.
-    QCoro::Task<void> reloadInPlace();
-    void showFirstPage(bool keepScroll);
-    void onSearchEdited();
-    void rebuild();
     QWidget* buildCard(int index);
     void focusSearch();
-    // Focuses the card at `index` (built and scrolled into view first).
-    void focusCard(int index);
 
     AppContext m_context;
     QString m_query;
@@ -89,12 +75,8 @@ private:
     KitButton* m_receiveButton = nullptr;
     KitButton* m_addButton = nullptr;
     SearchField* m_search = nullptr;
-    QTimer* m_searchTimer = nullptr;
-    QStackedWidget* m_body = nullptr;
-    LoadingState* m_loadingState = nullptr;
-    EmptyState* m_emptyState = nullptr;
     CardGrid* m_grid = nullptr;
-    ProblemState* m_problemState = nullptr;
+    ListScaffold* m_scaffold = nullptr;
 
     std::optional<std::optional<Supplier>> m_lastPurchaseFor;
 };

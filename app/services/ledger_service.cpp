@@ -15,7 +15,7 @@ QCoro::Task<QList<DebtModel>> LedgerService::getDebtsForCustomer(qint64 customer
     return m_db.run([customerId](SqliteConnection& db) { return ledger::getDebtsForCustomer(db, customerId); });
 }
 
-QCoro::Task<QVariantMap> LedgerService::getCustomerStats(qint64 customerId)
+QCoro::Task<CustomerTotals> LedgerService::getCustomerTotals(qint64 customerId)
 {
-    return m_db.run([customerId](SqliteConnection& db) { return ledger::getCustomerStats(db, customerId); });
+    return m_db.run([customerId](SqliteConnection& db) { return ledger::getCustomerTotals(db, customerId); });
 }

@@ -3,10 +3,10 @@
 // customer has bought in all.
 // Operations run on the database worker (services/database_service.h) in the
 // order they are started; failures are rethrown to the awaiting caller.
+#include "models/customer_summary.h"
 #include "models/debt_model.h"
 
 #include <QList>
-#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -25,8 +25,8 @@ public:
     // or an unknown customer; OverpaymentError above the balance.
     QCoro::Task<void> payCustomerDebt(qint64 customerId, double amount);
     QCoro::Task<QList<DebtModel>> getDebtsForCustomer(qint64 customerId);
-    // "total_invoices" and "total_spent".
-    QCoro::Task<QVariantMap> getCustomerStats(qint64 customerId);
+    // Every invoice of the customer: how many and their totals in cents.
+    QCoro::Task<CustomerTotals> getCustomerTotals(qint64 customerId);
 
 private:
     DatabaseService& m_db;

@@ -25,9 +25,12 @@ QCoro::Task<QList<SaleSummary>> SalesService::getSalesPage(QString search, std::
         [search, after, limit](SqliteConnection& db) { return sales::getSalesPage(db, search, after, limit); });
 }
 
-QCoro::Task<QList<Sale>> SalesService::getSalesByCustomer(qint64 customerId)
+QCoro::Task<QList<Sale>> SalesService::getCustomerSalesPage(qint64 customerId, std::optional<SalePageKey> after,
+                                                            int limit)
 {
-    return m_db.run([customerId](SqliteConnection& db) { return ledger::getSalesByCustomer(db, customerId); });
+    return m_db.run([customerId, after, limit](SqliteConnection& db) {
+        return sales::getCustomerSalesPage(db, customerId, after, limit);
+    });
 }
 
 QCoro::Task<StoredReturn> SalesService::storeReturn(ReturnModel returnModel, QList<ReturnItem> items)

@@ -42,7 +42,9 @@ public:
     // with its customer's name, refunded amount and whether it is fully
     // returned by pieces.
     QCoro::Task<QList<SaleSummary>> getSalesPage(QString search, std::optional<SalePageKey> after, int limit);
-    QCoro::Task<QList<Sale>> getSalesByCustomer(qint64 customerId);
+    // One customer's invoices: up to `limit` of them, newest first by stored
+    // time then id, after `after` when given.
+    QCoro::Task<QList<Sale>> getCustomerSalesPage(qint64 customerId, std::optional<SalePageKey> after, int limit);
 
     // Returns
     // The one way a return is stored: the return, its lines, the stock put

@@ -192,10 +192,7 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
     const qint64 other = addCustomer("Omar");
     const qint64 product = addProduct("p", 10, 5, 100);
 
-    const QVariantMap none = awaitResult(DataAreas::shared().ledger.getCustomerStats(customer));
-    EXPECT_EQ(none.value("total_invoices").toLongLong(), 0);
-    EXPECT_EQ(none.value("total_spent").toDouble(), 0);
-    EXPECT_TRUE(none.contains("total_spent"));
+    EXPECT_EQ(awaitResult(DataAreas::shared().ledger.getCustomerTotals(customer)), CustomerTotals{});
 
     const qint64 older = sell(sale(30, customer, at(2025, 1, 1)), {line(product, 3, 10)});
     const qint64 newer = sell(sale(20.5, customer, at(2025, 3, 1)), {line(product, 2, 10.25)});
@@ -210,11 +207,10 @@ TEST(Ledger, CustomerDebtsSalesAndStats)
     back.unitPrice = 10;
     awaitResult(DataAreas::shared().sales.storeReturn(returnOf(older, 10, customer), {back}));
 
-    const QVariantMap stats = awaitResult(DataAreas::shared().ledger.getCustomerStats(customer));
-    EXPECT_EQ(stats.value("total_invoices").toLongLong(), 2);
-    EXPECT_EQ(stats.value("total_spent").toDouble(), 50.5); // returns are not subtracted
+    // Returns are not subtracted.
+    EXPECT_EQ(awaitResult(DataAreas::shared().ledger.getCustomerTotals(customer)), (CustomerTotals{2, 5050}));
 
-    const QList<Sale> sales = awaitResult(DataAreas::shared().sales.getSalesByCustomer(customer));
+    const QList<Sale> sales = awaitResult(DataAreas::shared().sales.getCustomerSalesPage(customer, std::nullopt, 10));
     ASSERT_EQ(sales.size(), 2);
     EXPECT_EQ(sales[0].id, newer);
     EXPECT_EQ(sales[1].id, older);

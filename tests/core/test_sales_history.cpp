@@ -35,6 +35,22 @@ QList<qint64> allPages(const QString& search, int size)
     }
 }
 
+// Every page of one customer's invoices, read `size` at a time, as sale ids
+// in list order.
+QList<qint64> allCustomerPages(qint64 customer, int size)
+{
+    QList<qint64> ids;
+    std::optional<SalePageKey> after;
+    for (;;) {
+        const QList<Sale> rows = awaitResult(DataAreas::shared().sales.getCustomerSalesPage(customer, after, size));
+        for (const Sale& row : rows)
+            ids.append(row.id.value_or(0));
+        if (rows.size() < size)
+            return ids;
+        after = SalePageKey::of(rows.last());
+    }
+}
+
 } // namespace
 
 TEST(SalesHistory, PagesFollowTheStoredTimeThenTheIdWithoutGapsOrRepeats)
@@ -63,6 +79,59 @@ TEST(SalesHistory, PagesFollowTheStoredTimeThenTheIdWithoutGapsOrRepeats)
 // A history large enough that common texts are found by reading it in order
 // and rare ones from the indexes: both must give what the rules say, page
 // after page.
+// A customer's invoices page in the history's order (the stored instant, then
+// the id), without gaps or repeats whatever the page size, and hold neither
+// another customer's sales nor those without a customer.
+TEST(SalesHistory, ACustomersInvoicesPageNewestFirstAndHoldOnlyTheirs)
+{
+    TempDatabase db;
+    const qint64 mona = addCustomer(QStringLiteral("Mona"));
+    const qint64 sami = addCustomer(QStringLiteral("Sami"));
+    const qint64 none = addCustomer(QStringLiteral("Nour"));
+    // Stored out of time order, three of Mona's at one instant (one in the
+    // older shape without milliseconds), Sami's and an anonymous sale
+    // between them at the same instants.
+    struct Stored
+    {
+        std::optional<qint64> customer;
+        const char* stamp;
+    };
+    const Stored stored[] = {
+        {mona, "2025-03-07T10:00:00.000"},         {sami, "2025-03-07T10:00:00.000"}, {mona, "2025-03-07T09:00:00.000"},
+        {std::nullopt, "2025-03-07T10:00:00.000"}, {mona, "2025-03-07T10:00:00"},     {mona, "2025-03-07T11:00:00.000"},
+        {sami, "2025-03-07T12:00:00.000"},         {mona, "2025-03-07T10:00:00.000"},
+    };
+    for (const Stored& sale : stored) {
+        rows(QStringLiteral("INSERT INTO sales (customer_id, total_amount, created_at) VALUES (?, 10, ?)"),
+             {sale.customer ? QVariant(*sale.customer) : QVariant(), QString::fromLatin1(sale.stamp)});
+    }
+    const struct
+    {
+        qint64 customer;
+        QList<qint64> expected;
+    } cases[] = {
+        {mona, {6, 8, 5, 1, 3}},
+        {sami, {7, 2}},
+        {none, {}},
+    };
+    for (const auto& c : cases) {
+        for (int size = 1; size <= 6; ++size) {
+            SCOPED_TRACE(testing::Message() << "customer " << c.customer << ", pages of " << size);
+            EXPECT_EQ(allCustomerPages(c.customer, size), c.expected);
+        }
+    }
+    // A page after a sale removed meanwhile starts after that sale's time.
+    const QList<Sale> first = awaitResult(DataAreas::shared().sales.getCustomerSalesPage(mona, std::nullopt, 2));
+    ASSERT_EQ(first.size(), 2);
+    rows(QStringLiteral("DELETE FROM sales WHERE id = 8"));
+    QList<qint64> rest;
+    for (const Sale& sale :
+         awaitResult(DataAreas::shared().sales.getCustomerSalesPage(mona, SalePageKey::of(first.last()), 10)))
+        rest.append(sale.id.value_or(0));
+    EXPECT_EQ(rest, (QList<qint64>{5, 1, 3}));
+    EXPECT_THROW(awaitResult(DataAreas::shared().sales.getCustomerSalesPage(mona, std::nullopt, 0)), InvalidInputError);
+}
+
 TEST(SalesHistory, SearchMatchesNameIdOrMethodAcrossPages)
 {
     TempDatabase db;
@@ -213,7 +282,7 @@ TEST(SalesHistory, TheAmountPaidIsReadBackAsStored)
     const std::optional<double> expected[] = {std::nullopt, 50.0};
     for (const SaleSummary& row : page(QString(), std::nullopt, 10))
         EXPECT_EQ(row.sale.amountPaid, expected[row.sale.id == typedId]) << *row.sale.id;
-    for (const Sale& stored : awaitResult(DataAreas::shared().sales.getSalesByCustomer(customer)))
+    for (const Sale& stored : awaitResult(DataAreas::shared().sales.getCustomerSalesPage(customer, std::nullopt, 10)))
         EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
     for (const Sale& stored : awaitResult(stored::recentSales(5)))
         EXPECT_EQ(stored.amountPaid, expected[stored.id == typedId]) << *stored.id;
@@ -254,12 +323,11 @@ TEST(SalesHistory, SalesKeepTheirOrderAcrossClockChangesInEveryZone)
                 EXPECT_EQ(allPages(QString(), size).mid(0, 4), expected) << size;
                 EXPECT_EQ(allPages(QStringLiteral("mona"), size).mid(0, 4), expected) << size;
             }
-            QList<qint64> ofCustomer, recent;
-            for (const Sale& stored : awaitResult(DataAreas::shared().sales.getSalesByCustomer(mona)))
-                ofCustomer.append(stored.id.value_or(0));
+            QList<qint64> recent;
             for (const Sale& stored : awaitResult(stored::recentSales(4)))
                 recent.append(stored.id.value_or(0));
-            EXPECT_EQ(ofCustomer.mid(0, 4), expected);
+            for (int size : {1, 3})
+                EXPECT_EQ(allCustomerPages(mona, size).mid(0, 4), expected) << size;
             EXPECT_EQ(recent, expected);
 
             // A writer that knows only the wall-time text (a shop's script, an

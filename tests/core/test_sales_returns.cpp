@@ -372,5 +372,5 @@ TEST(Money, SalesAndReturnsStoreWholeCents)
     EXPECT_EQ(scalar(QStringLiteral("SELECT remaining FROM debts")).toDouble(), 0.0);
     EXPECT_EQ(awaitResult(DataAreas::shared().sales.getReturnedAmountForSale(id)), 0.3);
     EXPECT_EQ(awaitResult(stored::returnedAmountsBySale()).value(id), 0.3);
-    EXPECT_EQ(awaitResult(DataAreas::shared().ledger.getCustomerStats(customer)).value("total_spent").toDouble(), 10.3);
+    EXPECT_EQ(awaitResult(DataAreas::shared().ledger.getCustomerTotals(customer)).spent, 1030);
 }

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 class TestCustomerHistoryScreen : public QObject
@@ -95,6 +96,34 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, "totalSpent"), QStringLiteral("579.50 $"));
         QTRY_COMPARE(textOf(page->invoiceList()->itemWidget(0), "invoiceTotal"), QStringLiteral("220.00 $"));
         SettingsService::instance().set(settings::kCurrency, QStringLiteral("ج.م"));
+    }
+
+    // A loyal customer's invoices are read a page at a time as the list
+    // scrolls, newest first, each once; the figures above count them all.
+    void invoicesArePagedWhileTheFiguresCountThemAll()
+    {
+        const int total = 2 * CustomerHistoryScreen::kPageSize + 7;
+        const QDateTime first(QDate(2024, 1, 1), QTime(9, 0));
+        QList<qint64> expected;
+        for (int i = 0; i < total; ++i)
+            expected.prepend(demo::addSale(m_ids.plain, 10, first.addSecs(3600 * i)));
+        auto* page = open(m_ids.plain, QStringLiteral("منى علي"));
+        QCOMPARE(page->sales().size(), CustomerHistoryScreen::kPageSize);
+        QVERIFY(page->hasMoreSales());
+        QCOMPARE(textOf(page, "invoiceCount"), QString::number(total));
+        QCOMPARE(textOf(page, "totalSpent"), QStringLiteral("%1.00 ج.م").arg(10 * total));
+
+        LazyList* list = page->invoiceList();
+        for (int guard = 0; guard < 20 && page->hasMoreSales(); ++guard) {
+            const qsizetype before = page->sales().size();
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            QTRY_VERIFY(page->sales().size() > before || !page->hasMoreSales());
+        }
+        QList<qint64> shown;
+        for (const Sale& sale : page->sales())
+            shown << sale.id.value_or(0);
+        QCOMPARE(shown, expected);
+        QCOMPARE(list->count(), total);
     }
 
     void invoiceDetailsShowLinesAndStoredTotal()

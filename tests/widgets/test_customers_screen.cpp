@@ -16,6 +16,7 @@
 #include "widgets/kit/dialogs.h"
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/problem_state.h"
+#include "widgets/kit/search_delay.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/status_pill.h"
 #include "widgets/kit/text_field.h"
@@ -79,7 +80,7 @@ private:
     void searchFor(const QString& text)
     {
         typeSearch(text);
-        QTRY_COMPARE(m_screen->query(), text);
+        QTRY_COMPARE(m_screen->query(), SearchDelay::normalized(text));
     }
 
     // Scrolls the grid to its end until no page is left to read.
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QTest::newRow("arabic name part") << QStringLiteral("سارة") << QStringList{QStringLiteral("سارة محمود")};
         QTest::newRow("phone as typed") << QStringLiteral("555 12") << QStringList{ahmed};
         QTest::newRow("phone is not trimmed") << QStringLiteral("0100555") << QStringList{};
-        QTest::newRow("leading space hides") << QStringLiteral(" ahmed") << QStringList{};
+        QTest::newRow("spaces around are left out") << QStringLiteral("  ahmed ") << QStringList{ahmed};
         QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{};
     }
 
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QWidget* card = cardOf(QStringLiteral("Ahmed Hassan"));
         QTest::mouseClick(card->findChild<IconButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
         QTRY_VERIFY(question.startsWith(QStringLiteral("هل أنت متأكد من حذف \"Ahmed Hassan\"؟")));
-        QTest::qWait(50);
+        settle();
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toInt(), 4);
 
         Dialogs::setOpenedHook({});
@@ -565,14 +566,6 @@ private Q_SLOTS:
         QCOMPARE(m_screen->shownCustomers().at(zain).balance, 80.0);
         m_screen->grid()->ensureIndexVisible(zain);
         QTRY_COMPARE(badgeOf(QStringLiteral("Zain")), QStringLiteral("دين: 80"));
-    }
-
-    void aRestoredFileIsReadAgain()
-    {
-        m_harness->db().exec(QStringLiteral(
-            "INSERT INTO customers (name, phone, created_at) VALUES ('Restored', '', '2025-01-01T00:00:00.000')"));
-        emit DatabaseService::instance().restored();
-        QTRY_VERIFY(shownNames().contains(QStringLiteral("Restored")));
     }
 };
 

@@ -150,7 +150,8 @@ private:
     void addOneOfEach()
     {
         shop::addProduct(QStringLiteral("Belt"), 50, 20, 2);
-        demo::addSale(m_customers.plain, 30, QDateTime::currentDateTime());
+        // The customer whose history the table opens.
+        demo::addSale(m_customers.owing, 30, QDateTime::currentDateTime());
         demo::addCustomer(QStringLiteral("Later"));
         shop::exec(
             QStringLiteral("INSERT INTO suppliers (name, created_at) VALUES ('Later', '2025-01-01T00:00:00.000')"));

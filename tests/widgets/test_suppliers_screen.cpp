@@ -12,6 +12,7 @@
 #include "widgets/kit/dialogs.h"
 #include "widgets/kit/icon_button.h"
 #include "widgets/kit/problem_state.h"
+#include "widgets/kit/search_delay.h"
 #include "widgets/kit/search_field.h"
 #include "widgets/kit/text_field.h"
 #include "widgets/page_stack.h"
@@ -84,7 +85,7 @@ private:
         QLineEdit* line = m_screen->searchField()->lineEdit();
         line->clear();
         QTest::keyClicks(line, text);
-        QTRY_COMPARE(m_screen->query(), text);
+        QTRY_COMPARE(m_screen->query(), SearchDelay::normalized(text));
     }
 
     template <typename T>
@@ -143,6 +144,7 @@ private Q_SLOTS:
         QTest::newRow("phone as stored, spaces count") << QStringLiteral("0100222") << QStringList{};
         QTest::newRow("address only") << QStringLiteral("Alexandria") << QStringList{};
         QTest::newRow("notes only") << QStringLiteral("cotton") << QStringList{};
+        QTest::newRow("spaces around are left out") << QStringLiteral(" delta  ") << QStringList{delta};
     }
 
     void search()
@@ -213,7 +215,7 @@ private Q_SLOTS:
         if (deleted)
             QTRY_VERIFY(!shownNames().contains(QStringLiteral("Delta Fabrics")));
         else
-            QTest::qWait(50);
+            settle();
         QCOMPARE(shownNames().contains(QStringLiteral("Delta Fabrics")), !deleted);
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers")).toInt(), deleted ? 2 : 3);
         // The deliveries stay, with the deleted supplier's id.
@@ -383,13 +385,6 @@ private Q_SLOTS:
         }
         QVERIFY(!m_screen->hasMoreSuppliers());
         QCOMPARE(shownNames(), expected);
-    }
-
-    void aRestoredFileIsReadAgain()
-    {
-        addSupplier(QStringLiteral("Restored Mill"));
-        emit DatabaseService::instance().restored();
-        QTRY_VERIFY(shownNames().contains(QStringLiteral("Restored Mill")));
     }
 };
 

@@ -189,23 +189,14 @@ QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& 
     return balances;
 }
 
-QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId)
+CustomerTotals getCustomerTotals(SqliteConnection& db, qint64 customerId)
 {
     SqliteStatement select =
         db.prepare(QStringLiteral("SELECT COUNT(*), ") + rows::centsSum(QStringLiteral("total_amount"))
                    + QStringLiteral(" FROM sales WHERE customer_id = ?"));
     select.bindAll(customerId);
     select.step();
-    return {{QStringLiteral("total_invoices"), select.columnInt64(0)},
-            {QStringLiteral("total_spent"), money::fromCents(select.columnInt64(1))}};
-}
-
-QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId)
-{
-    SqliteStatement select = db.prepare(
-        rows::select(rows::kSaleColumns, "FROM sales WHERE customer_id = ? ORDER BY created_utc_us DESC, id DESC"));
-    select.bindAll(customerId);
-    return rows::readEach(select, rows::readSale);
+    return CustomerTotals{select.columnInt64(0), select.columnInt64(1)};
 }
 
 } // namespace ledger

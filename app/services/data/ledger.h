@@ -5,6 +5,7 @@
 // computed in cents; a remaining amount below half a cent (older files) is
 // settled. The caller holds no transaction: each write that needs one opens
 // its own, nested inside the caller's if there is one.
+#include "models/customer_summary.h"
 #include "models/debt_model.h"
 #include "models/sale.h"
 
@@ -39,8 +40,7 @@ QList<DebtModel> getDebtsForCustomer(SqliteConnection& db, qint64 customerId);
 QMap<qint64, double> getAllDebtBalances(SqliteConnection& db);
 // The same for these customers only; customers without debts are absent.
 QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& customerIds);
-// "total_invoices" and "total_spent".
-QVariantMap getCustomerStats(SqliteConnection& db, qint64 customerId);
-QList<Sale> getSalesByCustomer(SqliteConnection& db, qint64 customerId);
+// Every invoice of the customer: how many and their totals in cents.
+CustomerTotals getCustomerTotals(SqliteConnection& db, qint64 customerId);
 
 } // namespace ledger

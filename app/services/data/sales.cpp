@@ -534,6 +534,28 @@ QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, con
     return summaries(db, ids);
 }
 
+QList<Sale> getCustomerSalesPage(SqliteConnection& db, qint64 customerId, const std::optional<SalePageKey>& after,
+                                 int limit)
+{
+    if (limit < 1)
+        throw InvalidInputError("getCustomerSalesPage: the limit " + std::to_string(limit) + " is below 1");
+    // The customer's part of idx_sales_customer_instant, walked backwards
+    // from the key: the rows come in the index's order, nothing is sorted.
+    const char* rest = after
+        ? "FROM sales WHERE customer_id = :customer AND (created_utc_us, id) < (:afterAt, :afterId) "
+          "ORDER BY created_utc_us DESC, id DESC LIMIT :limit"
+        : "FROM sales WHERE customer_id = :customer "
+          "ORDER BY created_utc_us DESC, id DESC LIMIT :limit";
+    QVariantMap values;
+    values.insert(QStringLiteral("customer"), customerId);
+    values.insert(QStringLiteral("afterAt"), after ? storedInstant(db, *after) : qint64(0));
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, rest));
+    select.bindNamed(values);
+    return rows::readEach(select, rows::readSale);
+}
+
 StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
 {
     constexpr char kOperation[] = "storeReturn";

@@ -55,6 +55,12 @@ QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db);
 QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, const std::optional<SalePageKey>& after,
                                 int limit);
 
+// One customer's invoices: up to `limit` of that customer's sales, newest
+// first by stored time then id (the order of getSalesPage), after `after`
+// when given. InvalidInputError for a limit below 1.
+QList<Sale> getCustomerSalesPage(SqliteConnection& db, qint64 customerId, const std::optional<SalePageKey>& after,
+                                 int limit);
+
 // The return, its lines and their stock movements and the lowering of its
 // sale's debt by the whole refund (never below 0): one transaction, after
 // checking in it that the sale exists and the return names its customer (or
