@@ -11,16 +11,16 @@
 // After the runs a table of service time, bare time and their ratio is
 // printed, in CPU time of the process (worker thread included); with
 // --benchmark_repetitions the fastest repetition is used.
-#include "models/record_support.h"
-#include "services/data/catalogue.h"
-#include "services/data/ledger.h"
-#include "services/data/purchases.h"
-#include "services/data/reports.h"
-#include "services/data/sales.h"
-#include "services/data_areas.h"
-#include "services/database_lock.h"
-#include "services/database_service.h"
-#include "services/database_worker.h"
+#include "core/db/areas/catalogue.h"
+#include "core/db/areas/data_areas.h"
+#include "core/db/areas/ledger.h"
+#include "core/db/areas/purchases.h"
+#include "core/db/areas/reports.h"
+#include "core/db/areas/sales.h"
+#include "core/db/database_lock.h"
+#include "core/db/database_service.h"
+#include "core/db/database_worker.h"
+#include "core/records/record_support.h"
 #include "support/bare_sqlite.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // How long the documents take: the report workbook of a busy month (3,000
 // sales) and of a stress month (30,000), the receipt of a short and of a long
 // sale as a PDF and as the thermal printer's job, and a label.
-#include "services/excel_service.h"
-#include "services/pdf_service.h"
-#include "services/printing/label_sheet.h"
-#include "services/printing/thermal_receipt.h"
+#include "core/documents/excel_service.h"
+#include "core/documents/pdf_service.h"
+#include "core/printing/label_sheet.h"
+#include "core/printing/thermal_receipt.h"
 
 #include <QGuiApplication>
 

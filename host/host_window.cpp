@@ -1,6 +1,6 @@
 #include "host_window.h"
 
-#include "app_entry.h"
+#include "ui/app/app_entry.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,16 +6,16 @@
 // The database is opened read-only; the shop's details come from the
 // program's preferences unless given with --shop-name, --shop-phone,
 // --shop-address, --currency and --logo.
-#include "services/data/sale_rows.h"
-#include "services/data/sales.h"
-#include "services/pdf_service.h"
-#include "services/printing/escpos.h"
-#include "services/printing/printer_config.h"
-#include "services/printing/printer_transport.h"
-#include "services/printing/thermal_receipt.h"
-#include "services/settings_service.h"
-#include "services/sqlite/sqlite_connection.h"
-#include "services/sqlite/sqlite_statement.h"
+#include "core/db/areas/sale_rows.h"
+#include "core/db/areas/sales.h"
+#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/sqlite/sqlite_statement.h"
+#include "core/documents/pdf_service.h"
+#include "core/printing/escpos.h"
+#include "core/printing/printer_config.h"
+#include "core/printing/printer_transport.h"
+#include "core/printing/thermal_receipt.h"
+#include "core/settings/settings_service.h"
 
 #include "tool_support.h"
 

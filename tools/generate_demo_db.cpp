@@ -14,11 +14,11 @@
 // Stock adds up: every piece sold or still on the shelf arrived with a
 // delivery, and product and variant quantities are what deliveries, sales
 // and returns leave.
-#include "models/record_support.h"
-#include "services/database_lock.h"
-#include "services/database_schema.h"
-#include "services/sqlite/sqlite_connection.h"
-#include "services/sqlite/sqlite_transaction.h"
+#include "core/db/database_lock.h"
+#include "core/db/database_schema.h"
+#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/records/record_support.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

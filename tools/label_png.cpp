@@ -4,10 +4,10 @@
 // The database is opened read-only; --variant counts the product's sizes from
 // 1 in their stored order; the currency comes from the program's preferences
 // unless given with --currency.
-#include "services/data/catalogue.h"
-#include "services/printing/label_sheet.h"
-#include "services/settings_service.h"
-#include "services/sqlite/sqlite_connection.h"
+#include "core/db/areas/catalogue.h"
+#include "core/db/sqlite/sqlite_connection.h"
+#include "core/printing/label_sheet.h"
+#include "core/settings/settings_service.h"
 
 #include "tool_support.h"
 

@@ -19,11 +19,11 @@
 // connection and worker, so the checks see exactly what the program sees.
 // The destructor closes the service's connection so the next test starts
 // clean.
-#include "services/data_areas.h"
+#include "core/db/areas/data_areas.h"
 #include "test_env.h"
 
-#include "services/database_service.h"
-#include "services/database_worker.h"
+#include "core/db/database_service.h"
+#include "core/db/database_worker.h"
 
 #include <QCoro/QCoroTask>
 

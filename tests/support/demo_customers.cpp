@@ -1,11 +1,11 @@
 #include "support/demo_customers.h"
 
-#include "services/data_areas.h"
+#include "core/db/areas/data_areas.h"
 #include "support/db_fixture.h"
 
-#include "models/customer.h"
-#include "models/sale.h"
-#include "services/database_service.h"
+#include "core/db/database_service.h"
+#include "core/records/customer.h"
+#include "core/records/sale.h"
 #include "stored.h"
 
 namespace demo

@@ -2,7 +2,7 @@
 // Customers with sales and debts in the database the service points at, for
 // the customer screens' tests and pictures. Everything is stored through
 // DatabaseService, as the program stores it.
-#include "models/sale_item.h"
+#include "core/records/sale_item.h"
 
 #include <QDateTime>
 #include <QList>

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "services/image_service.h"
+#include "core/documents/image_service.h"
 
 class FakeDialogs : public FileDialogProvider
 {

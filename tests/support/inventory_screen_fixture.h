@@ -1,12 +1,12 @@
 #pragma once
 // The stock list opened in a test window over the test database, and its
 // tiles found by product name. Tests derive from it beside QObject.
-#include "screens/inventory_screen.h"
-#include "services/settings_service.h"
+#include "core/settings/settings_service.h"
 #include "support/screen_harness.h"
-#include "widgets/kit/card.h"
-#include "widgets/kit/dialogs.h"
-#include "widgets/kit/lazy_list.h"
+#include "ui/kit/card.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/lazy_list.h"
+#include "ui/screens/stock/inventory_screen.h"
 
 #include <QApplication>
 #include <QPointer>

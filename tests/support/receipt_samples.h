@@ -1,8 +1,8 @@
 #pragma once
 // A sale and its lines as the receipt tests lay them out: cash, a discount and
 // a tax, a seller, a fixed morning.
-#include "models/sale.h"
-#include "models/sale_item.h"
+#include "core/records/sale.h"
+#include "core/records/sale_item.h"
 
 #include <QDate>
 #include <QDateTime>

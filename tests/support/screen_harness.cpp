@@ -1,15 +1,15 @@
 #include "support/screen_harness.h"
 
-#include "app_entry.h"
+#include "ui/app/app_entry.h"
 
-#include "services/database_service.h"
-#include "services/printing/printer_service.h"
-#include "services/settings_service.h"
-#include "utils/fonts.h"
-#include "utils/theme.h"
-#include "widgets/kit/dialogs.h"
-#include "widgets/kit/file_dialogs.h"
-#include "widgets/kit/message_bar.h"
+#include "core/db/database_service.h"
+#include "core/printing/printer_service.h"
+#include "core/settings/settings_service.h"
+#include "core/theme/fonts.h"
+#include "core/theme/theme.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/file_dialogs.h"
+#include "ui/kit/message_bar.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // A window to drive one screen in a widget test: the application's fonts and
 // light look, a temporary database and preferences, and helpers to read the
 // message bar and to find widgets by object name.
-#include "app_context.h"
 #include "support/db_fixture.h"
+#include "ui/app/app_context.h"
 
 #include <QList>
 #include <QString>

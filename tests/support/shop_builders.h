@@ -1,10 +1,10 @@
 #pragma once
 // Small builders for the records a shop test needs, and shortcuts to store
 // them through the service. Use with TempDatabase (db_fixture.h).
+#include "core/db/areas/data_areas.h"
 #include "db_fixture.h"
-#include "services/data_areas.h"
 
-#include "services/database_service.h"
+#include "core/db/database_service.h"
 
 #include <QDateTime>
 

@@ -2,12 +2,12 @@
 // What the program never asks for as a whole but tests check against: every
 // product, every sale, all balances, ... read by the data areas' own
 // functions on the service's worker, as the program's operations are.
-#include "services/data/catalogue.h"
-#include "services/data/ledger.h"
-#include "services/data/purchases.h"
-#include "services/data/reports.h"
-#include "services/data/sales.h"
-#include "services/database_worker.h"
+#include "core/db/areas/catalogue.h"
+#include "core/db/areas/ledger.h"
+#include "core/db/areas/purchases.h"
+#include "core/db/areas/reports.h"
+#include "core/db/areas/sales.h"
+#include "core/db/database_worker.h"
 
 #include <QCoro/QCoroTask>
 

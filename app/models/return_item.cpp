@@ -1,1 +1,0 @@
-#include "models/return_item.h"

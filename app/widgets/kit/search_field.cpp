@@ -1,8 +1,0 @@
-#include "widgets/kit/search_field.h"
-
-SearchField::SearchField(const QString& hint, QWidget* parent)
-    : TextField(QString(), QStringLiteral("search"), parent)
-{
-    setHint(hint);
-    setClearButtonEnabled(true);
-}

@@ -1,0 +1,666 @@
+#include "core/db/areas/sales.h"
+
+#include "core/base/money.h"
+#include "core/db/areas/catalogue.h"
+#include "core/db/areas/ledger.h"
+#include "core/db/areas/sale_rows.h"
+#include "core/db/areas/summaries.h"
+#include "core/db/areas/write_checks.h"
+#include "core/db/data_errors.h"
+#include "core/db/sqlite/record_reader.h"
+#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/db/stock_movement.h"
+#include "core/records/record_support.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace sales
+{
+
+namespace
+{
+
+constexpr char kNewestFirst[] = "FROM sales ORDER BY created_utc_us DESC, id DESC";
+
+// The history's order, newest first: the instant the sale was stamped and
+// then the id. Not the wall-time text, which runs backwards in the hour the
+// clocks go back.
+struct HistoryKey
+{
+    qint64 instant = 0;
+    qint64 id = 0;
+
+    bool operator<(const HistoryKey& other) const
+    {
+        return instant != other.instant ? instant < other.instant : id < other.id;
+    }
+};
+
+// How many matching sales a search may gather from its indexes (customers,
+// payment methods, id ranges) to sort them itself. Past it the matches are
+// dense enough that walking the time index finds a page within a few
+// thousand rows.
+constexpr qint64 kGatherCap = 5000;
+
+// The stored instant of the page's last sale: the next page starts exactly
+// after what was stored (in a repeated hour the key's wall time alone would
+// not say which pass). A sale gone meanwhile falls back to the key's own time.
+qint64 storedInstant(SqliteConnection& db, const SalePageKey& key)
+{
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT created_utc_us FROM sales WHERE id = ?"));
+    select.bindAll(key.id);
+    if (select.step() && !select.columnIsNull(0))
+        return select.columnInt64(0);
+    return records::instantMicros(key.createdAt, key.createdAtMicros);
+}
+
+// An inclusive range of sale ids.
+struct IdRange
+{
+    qint64 first;
+    qint64 last;
+};
+
+int digitCount(qint64 value)
+{
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The ids within 1 … maxId whose text "#" + id contains `text` ("#" and
+// digits, or digits only), as ranges; nothing when they would hold more than
+// `cap` ids (ids contained twice are counted twice).
+std::optional<QList<IdRange>> idRanges(const QString& text, qint64 maxId, qint64 cap)
+{
+    const bool atStart = text.startsWith(QLatin1Char('#'));
+    const QString digits = atStart ? text.mid(1) : text;
+    const int width = int(digits.size());
+    const int maxWidth = digitCount(std::max<qint64>(maxId, 1));
+    QList<IdRange> ranges;
+    if (maxWidth > 18)
+        return std::nullopt; // beyond what the arithmetic below holds: read the history instead
+    if (width == 0 || width > maxWidth)
+        return ranges;
+    const qint64 number = digits.toLongLong();
+    qint64 found = 0;
+    auto add = [&](qint64 first, qint64 last) {
+        last = std::min(last, maxId);
+        if (first < 1 || first > last)
+            return true;
+        found += last - first + 1;
+        ranges.append({first, last});
+        return found <= cap;
+    };
+    qint64 power[19] = {1};
+    for (int i = 1; i < 19; ++i)
+        power[i] = power[i - 1] * 10;
+
+    // An id of `length` digits with the text at `position`: a prefix of
+    // `position` digits (no leading zero), the text, then any digits.
+    for (int length = width; length <= maxWidth; ++length) {
+        for (int position = atStart ? 0 : length - width; position >= 0; --position) {
+            const int tail = length - width - position;
+            if (position == 0) {
+                if (digits.front() == QLatin1Char('0'))
+                    continue;
+                if (!add(number * power[tail], number * power[tail] + power[tail] - 1))
+                    return std::nullopt;
+                continue;
+            }
+            for (qint64 prefix = power[position - 1]; prefix < power[position]; ++prefix) {
+                const qint64 first = (prefix * power[width] + number) * power[tail];
+                if (first > maxId)
+                    break;
+                if (!add(first, first + power[tail] - 1))
+                    return std::nullopt;
+            }
+        }
+    }
+    return ranges;
+}
+
+// Whether `text` can be found in some "#" + id: "#" followed by digits, or
+// digits only.
+bool canMatchAnId(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const ushort c = text[i].unicode();
+        if (!(c >= '0' && c <= '9') && !(i == 0 && c == '#'))
+            return false;
+    }
+    return true;
+}
+
+// The keyset bound of the gathering statements; "+" keeps the planner on the
+// index of the equality before it rather than on the time index.
+constexpr char kAfterKey[] = " AND (+created_utc_us < :afterAt OR (+created_utc_us = :afterAt AND id < :afterId))";
+
+// The matching sales after the key, gathered from the indexes of the three
+// ways a sale matches; nothing when they pass kGatherCap.
+std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QString& text,
+                                               const std::optional<HistoryKey>& after)
+{
+    QVariantMap values;
+    values.insert(QStringLiteral("text"), text);
+    values.insert(QStringLiteral("afterAt"), after ? after->instant : qint64(0));
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("cap"), kGatherCap + 1);
+    const QString afterKey = after ? QLatin1String(kAfterKey) : QString();
+
+    QHash<qint64, qint64> found;
+    // Reads (id, instant) rows; false once more than the cap were found.
+    auto gather = [&](const QString& sql, const QVariantMap& bound) {
+        SqliteStatement select = db.prepare(sql);
+        select.bindNamed(bound);
+        while (select.step()) {
+            found.insert(select.columnInt64(0), select.columnInt64(1));
+            if (found.size() > kGatherCap)
+                return false;
+        }
+        return true;
+    };
+
+    // Customers first: their names are folded once each, then their sales are
+    // read on (customer_id, created_utc_us).
+    if (!gather(QStringLiteral("SELECT id, created_utc_us FROM sales WHERE customer_id IN "
+                               "(SELECT id FROM customers WHERE instr(fold_case(name), :text) > 0)")
+                    + afterKey + QStringLiteral(" LIMIT :cap"),
+                values))
+        return std::nullopt;
+
+    // The distinct payment methods, one seek each on (payment_method, created_utc_us).
+    QStringList methods;
+    {
+        SqliteStatement select = db.prepare(QStringLiteral(
+            "WITH RECURSIVE methods(method) AS ("
+            " SELECT min(payment_method) FROM sales"
+            " UNION ALL"
+            " SELECT (SELECT min(payment_method) FROM sales WHERE payment_method > methods.method) FROM methods"
+            " WHERE methods.method IS NOT NULL) "
+            "SELECT method FROM methods WHERE method IS NOT NULL"));
+        while (select.step())
+            methods.append(select.columnText(0));
+    }
+    for (const QString& method : methods) {
+        if (!method.contains(text))
+            continue;
+        QVariantMap bound = values;
+        bound.insert(QStringLiteral("method"), method);
+        if (!gather(QStringLiteral("SELECT id, created_utc_us FROM sales WHERE payment_method = :method") + afterKey
+                        + QStringLiteral(" LIMIT :cap"),
+                    bound))
+            return std::nullopt;
+    }
+
+    if (canMatchAnId(text)) {
+        SqliteStatement last = db.prepare(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sales"));
+        last.step();
+        const std::optional<QList<IdRange>> ranges = idRanges(text, last.columnInt64(0), kGatherCap);
+        if (!ranges)
+            return std::nullopt;
+        const QString sql = QStringLiteral("SELECT id, created_utc_us FROM sales WHERE id BETWEEN :first AND :last")
+            + afterKey + QStringLiteral(" LIMIT :cap");
+        for (const IdRange& range : *ranges) {
+            QVariantMap bound = values;
+            bound.insert(QStringLiteral("first"), range.first);
+            bound.insert(QStringLiteral("last"), range.last);
+            if (!gather(sql, bound))
+                return std::nullopt;
+        }
+    }
+
+    QList<HistoryKey> matches;
+    matches.reserve(found.size());
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        matches.append({it.value(), it.key()});
+    return matches;
+}
+
+// The ids of the page: the time index walked from the key, each row tested,
+// until `limit` match.
+QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::optional<HistoryKey>& after, int limit)
+{
+    QString sql = QStringLiteral("SELECT id FROM sales WHERE 1");
+    if (after)
+        sql += QLatin1String(" AND (created_utc_us, id) < (:afterAt, :afterId)");
+    if (!text.isEmpty()) {
+        sql += QLatin1String(" AND (customer_id IN (SELECT id FROM customers WHERE instr(fold_case(name), :text) > 0)"
+                             " OR instr(payment_method, :text) > 0");
+        if (canMatchAnId(text))
+            sql += QLatin1String(" OR instr('#' || id, :text) > 0");
+        sql += QLatin1Char(')');
+    }
+    sql += QLatin1String(" ORDER BY created_utc_us DESC, id DESC LIMIT :limit");
+
+    QVariantMap values;
+    values.insert(QStringLiteral("text"), text);
+    values.insert(QStringLiteral("afterAt"), after ? after->instant : qint64(0));
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+    SqliteStatement select = db.prepare(sql);
+    select.bindNamed(values);
+    QList<qint64> ids;
+    while (select.step())
+        ids.append(select.columnInt64(0));
+    return ids;
+}
+
+// The sales of the page in the order of `ids`, each with its customer's name,
+// refund and whether it is returned in full.
+QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
+{
+    QList<SaleSummary> page;
+    if (ids.isEmpty())
+        return page;
+    page.reserve(ids.size());
+    {
+        SqliteStatement select = db.prepare(
+            QStringLiteral("SELECT s.id, s.customer_id, s.total_amount, s.discount, s.tax, s.payment_method, s.notes, "
+                           "s.seller_name, s.created_at, s.amount_paid, c.name FROM sales s "
+                           "LEFT JOIN customers c ON c.id = s.customer_id WHERE s.id = ?"));
+        for (qint64 id : ids) {
+            select.reset();
+            select.bindAll(id);
+            if (!select.step())
+                continue;
+            SaleSummary summary;
+            summary.sale = rows::readSale(select);
+            summary.customerName = select.columnIsNull(10) ? QString() : select.columnText(10);
+            page.append(summary);
+        }
+    }
+
+    // Refunds per sale of the page, in one grouped statement on returns(sale_id).
+    QHash<qint64, money::Cents> refunded;
+    {
+        SqliteStatement select =
+            db.prepare(QStringLiteral("SELECT sale_id, ") + rows::centsSum(QStringLiteral("total_amount"))
+                       + QStringLiteral(" FROM returns WHERE sale_id IN (") + rows::placeholders(ids.size())
+                       + QStringLiteral(") GROUP BY sale_id"));
+        for (int i = 0; i < ids.size(); ++i)
+            select.bind(i + 1, ids[i]);
+        while (select.step())
+            refunded.insert(select.columnInt64(0), select.columnInt64(1));
+    }
+
+    // Returned in full by pieces: only sales with a return can be; each of
+    // their lines sums its returned pieces on return_items(sale_item_id).
+    QSet<qint64> full;
+    if (!refunded.isEmpty()) {
+        const QList<qint64> returned = refunded.keys();
+        SqliteStatement select = db.prepare(
+            QStringLiteral("SELECT si.sale_id FROM sale_items si WHERE si.sale_id IN (")
+            + rows::placeholders(returned.size())
+            + QStringLiteral(") GROUP BY si.sale_id HAVING MIN(COALESCE((SELECT SUM(ri.quantity) FROM return_items ri "
+                             "WHERE ri.sale_item_id = si.id), 0) >= si.quantity) = 1"));
+        for (int i = 0; i < returned.size(); ++i)
+            select.bind(i + 1, returned[i]);
+        while (select.step())
+            full.insert(select.columnInt64(0));
+    }
+
+    for (SaleSummary& summary : page) {
+        const qint64 id = summary.sale.id.value_or(0);
+        summary.returnedAmount = money::fromCents(refunded.value(id, 0));
+        summary.fullyReturned = full.contains(id);
+    }
+    return page;
+}
+
+money::Cents centsOf(SqliteConnection& db, const QString& sql, qint64 id)
+{
+    SqliteStatement select = db.prepare(sql);
+    select.bindAll(id);
+    select.step();
+    return select.columnInt64(0);
+}
+
+// Everything insertSale stores checked first, inside its transaction: at
+// least one line; amounts finite, whole cents and not negative; the unpaid
+// rest at most the total and owed only by the sale's own customer; an amount
+// paid below the total leaves exactly the unpaid rest owed; every
+// line of whole pieces, of its product and, for a product with variants, of
+// one of its variants; no stock figure driven past its bound.
+void checkSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
+               const std::optional<qint64>& debtCustomerId, double unpaidAmount)
+{
+    constexpr char kOperation[] = "insertSale";
+    checks::someLines(kOperation, items.size());
+    const money::Cents total = checks::amount(kOperation, "total_amount", 0, sale.totalAmount);
+    checks::amount(kOperation, "discount", 0, sale.discount);
+    checks::amount(kOperation, "tax", 0, sale.tax);
+    if (sale.customerId)
+        checks::requireExisting(db, kOperation, "customer_id", 0, checks::Table::Customer, *sale.customerId);
+
+    const money::Cents unpaid = checks::amount(kOperation, "unpaid", 0, unpaidAmount);
+    if (unpaid > total) {
+        throw InvalidInputError(kOperation, "unpaid", 0,
+                                std::to_string(unpaid) + " cents is more than the total of " + std::to_string(total)
+                                    + " cents");
+    }
+    if (debtCustomerId && debtCustomerId != sale.customerId) {
+        throw InvalidInputError(kOperation, "debt_customer_id", 0,
+                                std::to_string(*debtCustomerId) + " is not the sale's customer");
+    }
+    if (!debtCustomerId && unpaid > 0)
+        throw InvalidInputError(kOperation, "unpaid", 0, "is above 0 with no customer to owe it");
+    // The amount the cashier typed: what it leaves unpaid is either collected
+    // or owed by the customer, never lost between the two.
+    if (sale.amountPaid) {
+        const money::Cents paid = checks::amount(kOperation, "amount_paid", 0, *sale.amountPaid);
+        if (paid < total && unpaid != total - paid) {
+            throw InvalidInputError(kOperation, "amount_paid", 0,
+                                    std::to_string(paid) + " cents paid on a total of " + std::to_string(total)
+                                        + " cents leaves " + std::to_string(total - paid) + " cents, not the "
+                                        + std::to_string(unpaid) + " cents owed");
+        }
+    }
+
+    checks::StockChanges moves;
+    for (int i = 0; i < items.size(); ++i) {
+        const SaleItem& item = items[i];
+        checks::linePieces(kOperation, i + 1, item.quantity);
+        checks::amount(kOperation, "unit_price", i + 1, item.unitPrice);
+        checks::lineProduct(db, kOperation, i + 1, item.productId, item.variantId, item.size, item.color);
+        moves.add(item.productId, item.variantId, -item.quantity);
+    }
+    moves.check(db, kOperation);
+}
+
+// The return's rows, its stock movements, the lowering of its sale's debt by
+// the refund and the running summaries, inside storeReturn's transaction
+// once every check has passed.
+qint64 insertReturnRows(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
+{
+    QVariantMap row = returnModel.toMap();
+    row.insert(QStringLiteral("total_amount"), money::round(returnModel.totalAmount));
+    const qint64 returnId =
+        insertNewRow(db,
+                     QStringLiteral("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
+                                    "VALUES (:id, :sale_id, :customer_id, :total_amount, :notes, :created_at)"),
+                     row);
+
+    for (const ReturnItem& item : items) {
+        SqliteStatement insertLine = db.prepare(QStringLiteral(
+            "INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, product_name, size, color, "
+            "quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insertLine.bindAll(returnId, item.saleItemId, item.productId, item.variantId, item.productName, item.size,
+                           item.color, item.quantity, money::round(item.unitPrice));
+        insertLine.execute();
+        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity),
+                    stock::WhenVariantGone::Restore);
+    }
+
+    ledger::reduceDebtForSale(db, returnModel.saleId, returnModel.totalAmount);
+    summaries::addReturn(db, returnId);
+    return returnId;
+}
+
+} // namespace
+
+qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
+                  std::optional<qint64> debtCustomerId, double unpaidAmount)
+{
+    SqliteTransaction transaction(db);
+    checkSale(db, sale, items, debtCustomerId, unpaidAmount);
+
+    QVariantMap row = sale.toMap();
+    row.insert(QStringLiteral("total_amount"), money::round(sale.totalAmount));
+    row.insert(QStringLiteral("discount"), money::round(sale.discount));
+    row.insert(QStringLiteral("tax"), money::round(sale.tax));
+    if (sale.amountPaid)
+        row.insert(QStringLiteral("amount_paid"), money::round(*sale.amountPaid));
+    const qint64 saleId = insertNewRow(
+        db,
+        QStringLiteral(
+            "INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
+            "seller_name, created_at, amount_paid, created_utc_us) VALUES (:id, :customer_id, :total_amount, "
+            ":discount, :tax, :payment_method, :notes, :seller_name, :created_at, :amount_paid, "
+            ":created_utc_us)"),
+        row);
+
+    for (const SaleItem& item : items) {
+        SqliteStatement insertLine = db.prepare(QStringLiteral(
+            "INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, variant_id, size, "
+            "color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        insertLine.bindAll(saleId, item.productId, item.productName, item.quantity, money::round(item.unitPrice),
+                           item.variantId, item.size, item.color);
+        insertLine.execute();
+        stock::move(db, item.productId, item.variantId, item.size, item.color, -qint64(item.quantity),
+                    stock::WhenVariantGone::Refuse);
+    }
+
+    if (debtCustomerId && money::toCents(unpaidAmount) > 0)
+        ledger::insertDebt(db, *debtCustomerId, saleId, unpaidAmount);
+    summaries::addSale(db, saleId);
+
+    transaction.commit();
+    return saleId;
+}
+
+QList<Sale> getSales(SqliteConnection& db)
+{
+    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, kNewestFirst));
+    return rows::readEach(select, rows::readSale);
+}
+
+QList<Sale> getRecentSales(SqliteConnection& db, int limit)
+{
+    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, kNewestFirst) + QStringLiteral(" LIMIT ?"));
+    select.bindAll(qMax(limit, 0));
+    return rows::readEach(select, rows::readSale);
+}
+
+QList<SaleItem> getSaleItems(SqliteConnection& db, qint64 saleId)
+{
+    SqliteStatement select =
+        db.prepare(rows::select(rows::kSaleItemColumns, "FROM sale_items WHERE sale_id = ? ORDER BY id"));
+    select.bindAll(saleId);
+    return rows::readEach(select, rows::readSaleItem);
+}
+
+QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId)
+{
+    SqliteStatement select = db.prepare(
+        QStringLiteral("SELECT ri.sale_item_id, SUM(ri.quantity) AS returned FROM return_items ri "
+                       "JOIN returns r ON ri.return_id = r.id WHERE r.sale_id = ? GROUP BY ri.sale_item_id"));
+    select.bindAll(saleId);
+    QMap<qint64, qint64> returned;
+    while (select.step())
+        returned.insert(select.columnInt64(0), select.columnInt64(1));
+    return returned;
+}
+
+double getReturnedAmountForSale(SqliteConnection& db, qint64 saleId)
+{
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT ") + rows::centsSum(QStringLiteral("total_amount"))
+                                        + QStringLiteral(" FROM returns WHERE sale_id = ?"));
+    select.bindAll(saleId);
+    select.step();
+    return money::fromCents(select.columnInt64(0));
+}
+
+QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db)
+{
+    SqliteStatement select =
+        db.prepare(QStringLiteral("SELECT sale_id, ") + rows::centsSum(QStringLiteral("total_amount"))
+                   + QStringLiteral(" FROM returns GROUP BY sale_id"));
+    QMap<qint64, double> amounts;
+    while (select.step())
+        amounts.insert(select.columnInt64(0), money::fromCents(select.columnInt64(1)));
+    return amounts;
+}
+
+QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, const std::optional<SalePageKey>& after,
+                                int limit)
+{
+    const QString text = search.trimmed().toLower();
+    if (text.size() > catalogue::kMaxSearchLength) {
+        throw InvalidInputError("getSalesPage: the search text has " + std::to_string(text.size())
+                                + " characters, more than " + std::to_string(catalogue::kMaxSearchLength));
+    }
+    if (limit < 1)
+        throw InvalidInputError("getSalesPage: the limit " + std::to_string(limit) + " is below 1");
+
+    std::optional<HistoryKey> key;
+    if (after)
+        key = HistoryKey{storedInstant(db, *after), after->id};
+
+    // "#" is in every sale's "#" + id: it matches them all.
+    const QString filter = text == QLatin1String("#") ? QString() : text;
+    if (filter.isEmpty())
+        return summaries(db, walkHistory(db, filter, key, limit));
+
+    // A rare text (or none at all: a text no name, method or id holds) is
+    // found faster from the indexes than by reading the history row by row.
+    std::optional<QList<HistoryKey>> matches = gatherMatches(db, filter, key);
+    if (!matches)
+        return summaries(db, walkHistory(db, filter, key, limit));
+    std::sort(matches->begin(), matches->end(), [](const HistoryKey& a, const HistoryKey& b) { return b < a; });
+    QList<qint64> ids;
+    for (const HistoryKey& match : *matches) {
+        if (ids.size() == limit)
+            break;
+        ids.append(match.id);
+    }
+    return summaries(db, ids);
+}
+
+QList<Sale> getCustomerSalesPage(SqliteConnection& db, qint64 customerId, const std::optional<SalePageKey>& after,
+                                 int limit)
+{
+    if (limit < 1)
+        throw InvalidInputError("getCustomerSalesPage: the limit " + std::to_string(limit) + " is below 1");
+    // The customer's part of idx_sales_customer_instant, walked backwards
+    // from the key: the rows come in the index's order, nothing is sorted.
+    const char* rest = after
+        ? "FROM sales WHERE customer_id = :customer AND (created_utc_us, id) < (:afterAt, :afterId) "
+          "ORDER BY created_utc_us DESC, id DESC LIMIT :limit"
+        : "FROM sales WHERE customer_id = :customer "
+          "ORDER BY created_utc_us DESC, id DESC LIMIT :limit";
+    QVariantMap values;
+    values.insert(QStringLiteral("customer"), customerId);
+    values.insert(QStringLiteral("afterAt"), after ? storedInstant(db, *after) : qint64(0));
+    values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
+    values.insert(QStringLiteral("limit"), limit);
+    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, rest));
+    select.bindNamed(values);
+    return rows::readEach(select, rows::readSale);
+}
+
+StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
+{
+    constexpr char kOperation[] = "storeReturn";
+    SqliteTransaction transaction(db);
+    const qint64 saleId = returnModel.saleId;
+
+    SqliteStatement sale = db.prepare(QStringLiteral("SELECT total_amount, customer_id FROM sales WHERE id = ?"));
+    sale.bindAll(saleId);
+    if (!sale.step())
+        throw InvalidInputError(kOperation, "sale_id", 0, std::to_string(saleId) + " does not exist");
+    const money::Cents saleTotal = money::toCents(sale.columnDouble(0));
+    const std::optional<qint64> saleCustomer =
+        sale.columnIsNull(1) ? std::nullopt : std::optional<qint64>(sale.columnInt64(1));
+    if (returnModel.customerId != saleCustomer) {
+        throw InvalidInputError(kOperation, "customer_id", 0,
+                                (returnModel.customerId ? std::to_string(*returnModel.customerId) : "none")
+                                    + " is not the sale's customer");
+    }
+    checks::someLines(kOperation, items.size());
+    const money::Cents refund = checks::amount(kOperation, "total_amount", 0, returnModel.totalAmount);
+
+    // Each line repeats its sale line: the same product, variant, size,
+    // colour and price, so the pieces go back where they came from. Pieces
+    // asked per sale line (a line may come twice) are checked against what
+    // was sold and what earlier returns took.
+    SqliteStatement soldLine = db.prepare(QStringLiteral(
+        "SELECT quantity, product_id, variant_id, size, color, unit_price FROM sale_items WHERE id = ? AND sale_id = ?"));
+    QMap<qint64, qint64> asked;
+    QMap<qint64, qint64> sold;
+    money::Cents linesValue = 0;
+    checks::StockChanges moves;
+    for (int i = 0; i < items.size(); ++i) {
+        const ReturnItem& item = items[i];
+        const int line = i + 1;
+        checks::linePieces(kOperation, line, item.quantity);
+        const money::Cents price = checks::amount(kOperation, "unit_price", line, item.unitPrice);
+        soldLine.reset();
+        soldLine.bindAll(item.saleItemId, saleId);
+        if (!soldLine.step()) {
+            throw InvalidInputError(kOperation, "sale_item_id", line,
+                                    std::to_string(item.saleItemId) + " is not a line of the sale "
+                                        + std::to_string(saleId));
+        }
+        const std::optional<qint64> soldVariant =
+            soldLine.columnIsNull(2) ? std::nullopt : std::optional<qint64>(soldLine.columnInt64(2));
+        const char* differs = nullptr;
+        if (soldLine.columnInt64(1) != item.productId)
+            differs = "product_id";
+        else if (soldVariant != item.variantId)
+            differs = "variant_id";
+        else if (soldLine.columnText(3) != item.size)
+            differs = "size";
+        else if (soldLine.columnText(4) != item.color)
+            differs = "color";
+        else if (money::toCents(soldLine.columnDouble(5)) != price)
+            differs = "unit_price";
+        if (differs) {
+            throw InvalidInputError(kOperation, differs, line,
+                                    "differs from the sale line " + std::to_string(item.saleItemId));
+        }
+        sold[item.saleItemId] = soldLine.columnInt64(0);
+        asked[item.saleItemId] += item.quantity;
+        linesValue += price * item.quantity;
+        moves.add(item.productId, item.variantId, item.quantity);
+    }
+    if (refund > linesValue) {
+        throw InvalidInputError(kOperation, "total_amount", 0,
+                                std::to_string(refund) + " cents is more than the lines' " + std::to_string(linesValue)
+                                    + " cents");
+    }
+
+    SqliteStatement returnedLine =
+        db.prepare(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM return_items WHERE sale_item_id = ?"));
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        returnedLine.reset();
+        returnedLine.bindAll(it.key());
+        returnedLine.step();
+        const qint64 before = returnedLine.columnInt64(0);
+        if (before + it.value() > sold.value(it.key())) {
+            throw ReturnLimitError("storeReturn: sale line " + std::to_string(it.key()) + " sold "
+                                   + std::to_string(sold.value(it.key())) + " pieces, " + std::to_string(before)
+                                   + " returned before, " + std::to_string(it.value()) + " asked now");
+        }
+    }
+
+    const money::Cents refundedBefore =
+        centsOf(db,
+                QStringLiteral("SELECT COALESCE(") + rows::centsSum(QStringLiteral("total_amount"))
+                    + QStringLiteral(", 0) FROM returns WHERE sale_id = ?"),
+                saleId);
+    if (refundedBefore + refund > saleTotal) {
+        throw ReturnLimitError("storeReturn: sale " + std::to_string(saleId) + " totals " + std::to_string(saleTotal)
+                               + " cents, " + std::to_string(refundedBefore) + " refunded before, "
+                               + std::to_string(refund) + " asked now");
+    }
+    moves.check(db, kOperation);
+
+    const QString openDebt = QStringLiteral("SELECT COALESCE(") + rows::centsSum(QStringLiteral("remaining"))
+        + QStringLiteral(", 0) FROM debts WHERE sale_id = ?");
+    const money::Cents debtBefore = centsOf(db, openDebt, saleId);
+    const qint64 returnId = insertReturnRows(db, returnModel, items);
+    const money::Cents debtAfter = centsOf(db, openDebt, saleId);
+
+    transaction.commit();
+    return StoredReturn{returnId, money::fromCents(refund), money::fromCents(debtBefore - debtAfter)};
+}
+
+} // namespace sales

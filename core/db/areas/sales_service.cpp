@@ -1,0 +1,49 @@
+// Sales and returns: each operation hands its work to the worker with copies
+// of its arguments.
+#include "core/db/areas/sales_service.h"
+
+#include "core/db/areas/ledger.h"
+#include "core/db/areas/sales.h"
+#include "core/db/database_worker.h"
+
+QCoro::Task<qint64> SalesService::insertSale(Sale sale, QList<SaleItem> items, std::optional<qint64> debtCustomerId,
+                                             double unpaidAmount)
+{
+    return m_db.run([sale, items, debtCustomerId, unpaidAmount](SqliteConnection& db) {
+        return sales::insertSale(db, sale, items, debtCustomerId, unpaidAmount);
+    });
+}
+
+QCoro::Task<QList<SaleItem>> SalesService::getSaleItems(qint64 saleId)
+{
+    return m_db.run([saleId](SqliteConnection& db) { return sales::getSaleItems(db, saleId); });
+}
+
+QCoro::Task<QList<SaleSummary>> SalesService::getSalesPage(QString search, std::optional<SalePageKey> after, int limit)
+{
+    return m_db.run(
+        [search, after, limit](SqliteConnection& db) { return sales::getSalesPage(db, search, after, limit); });
+}
+
+QCoro::Task<QList<Sale>> SalesService::getCustomerSalesPage(qint64 customerId, std::optional<SalePageKey> after,
+                                                            int limit)
+{
+    return m_db.run([customerId, after, limit](SqliteConnection& db) {
+        return sales::getCustomerSalesPage(db, customerId, after, limit);
+    });
+}
+
+QCoro::Task<StoredReturn> SalesService::storeReturn(ReturnModel returnModel, QList<ReturnItem> items)
+{
+    return m_db.run([returnModel, items](SqliteConnection& db) { return sales::storeReturn(db, returnModel, items); });
+}
+
+QCoro::Task<QMap<qint64, qint64>> SalesService::getReturnedQuantities(qint64 saleId)
+{
+    return m_db.run([saleId](SqliteConnection& db) { return sales::getReturnedQuantities(db, saleId); });
+}
+
+QCoro::Task<double> SalesService::getReturnedAmountForSale(qint64 saleId)
+{
+    return m_db.run([saleId](SqliteConnection& db) { return sales::getReturnedAmountForSale(db, saleId); });
+}

@@ -1,0 +1,1 @@
+#include "core/records/return_item.h"

@@ -1,0 +1,47 @@
+#include "core/records/sale.h"
+
+#include "core/base/money.h"
+#include "core/records/record_support.h"
+
+QString Sale::defaultPaymentMethod()
+{
+    return QStringLiteral("نقدي");
+}
+
+QVariantMap Sale::toMap() const
+{
+    return {
+        {QStringLiteral("id"), records::nullable(id)},
+        {QStringLiteral("customer_id"), records::nullable(customerId)},
+        {QStringLiteral("total_amount"), totalAmount},
+        {QStringLiteral("discount"), discount},
+        {QStringLiteral("tax"), tax},
+        {QStringLiteral("payment_method"), paymentMethod},
+        {QStringLiteral("notes"), notes},
+        {QStringLiteral("seller_name"), sellerName},
+        {QStringLiteral("created_at"), records::isoTimestamp(createdAt, createdAtMicros)},
+        {QStringLiteral("created_utc_us"), records::instantMicros(createdAt, createdAtMicros)},
+        {QStringLiteral("amount_paid"), amountPaid ? QVariant(*amountPaid) : QVariant()},
+    };
+}
+
+QList<SalePaymentRow> Sale::paymentRows() const
+{
+    if (!amountPaid)
+        return {};
+    const money::Cents paid = money::toCents(*amountPaid);
+    const money::Cents change = paid - money::toCents(totalAmount);
+    QList<SalePaymentRow> rows{{QStringLiteral("المبلغ المدفوع"), money::fromCents(paid), false}};
+    if (change >= 0)
+        rows.append({QStringLiteral("الباقي"), money::fromCents(change), false});
+    else
+        rows.append({QStringLiteral("المتبقي عليه"), money::fromCents(-change), true});
+    return rows;
+}
+
+Sale Sale::copyWithSaleId(qint64 saleId) const
+{
+    Sale copy = *this;
+    copy.id = saleId;
+    return copy;
+}

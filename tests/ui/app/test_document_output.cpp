@@ -1,0 +1,82 @@
+// Saving the receipt and the report through the save dialog: a file only when
+// the user chose a path, replacing what was there.
+#include "support/screen_harness.h"
+#include "support/test_env.h"
+#include "ui/app/document_output.h"
+#include "ui/kit/file_dialogs.h"
+
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class DocumentOutputTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { FileDialogs::resetTestHooks(); }
+
+    void savesOnlyWhenAPathIsChosen_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<bool>("choosePath");
+        QTest::addColumn<bool>("fileExisted");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("receipt saved") << true << true << false << QByteArray("%PDF");
+        QTest::newRow("receipt replaces a file") << true << true << true << QByteArray("%PDF");
+        QTest::newRow("receipt cancelled") << true << false << false << QByteArray();
+        QTest::newRow("report saved") << false << true << false << QByteArray("PK");
+        QTest::newRow("report replaces a file") << false << true << true << QByteArray("PK");
+        QTest::newRow("report cancelled") << false << false << true << QByteArray();
+    }
+
+    void savesOnlyWhenAPathIsChosen()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(bool, choosePath);
+        QFETCH(bool, fileExisted);
+        QFETCH(QByteArray, magic);
+
+        TestEnv env;
+        const QString path = env.path(receipt ? QStringLiteral("invoice_7.pdf") : QStringLiteral("report.xlsx"));
+        if (fileExisted) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old contents");
+        }
+        FileDialogs::setNextAnswer(choosePath ? path : QString());
+
+        QWidget screen;
+        bool written = false;
+        if (receipt) {
+            Sale sale;
+            sale.id = 7;
+            sale.totalAmount = 100;
+            SaleItem item;
+            item.productName = QStringLiteral("قميص");
+            item.quantity = 1;
+            item.unitPrice = 100;
+            written = QCoro::waitFor(DocumentOutput::saveReceiptPdf(ScreenHarness::context(), &screen, sale, {item}));
+        } else {
+            ReportInput input;
+            input.start = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
+            input.end = QDateTime(QDate(2024, 6, 1), QTime(0, 0));
+            written = QCoro::waitFor(DocumentOutput::exportReport(ScreenHarness::context(), &screen, input));
+        }
+
+        QCOMPARE(written, choosePath);
+        QFile file(path);
+        QCOMPARE(file.exists(), choosePath || fileExisted);
+        if (file.exists()) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray contents = file.readAll();
+            QCOMPARE(contents.startsWith("old contents"), !choosePath);
+            QVERIFY(contents.startsWith(choosePath ? magic : QByteArray("old")));
+        }
+    }
+};
+
+QTEST_MAIN(DocumentOutputTest)
+#include "test_document_output.moc"

@@ -1,0 +1,77 @@
+#include "ui/screens/screen_registry.h"
+
+#include "ui/screens/buying/suppliers_screen.h"
+#include "ui/screens/customers/customer_form_screen.h"
+#include "ui/screens/customers/customers_screen.h"
+#include "ui/screens/figures/dashboard_screen.h"
+#include "ui/screens/figures/reports_screen.h"
+#include "ui/screens/sales/sales_screen.h"
+#include "ui/screens/selling/pos_screen.h"
+#include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/stock/inventory_screen.h"
+
+#include "ui/shell/app_shell.h"
+#include "ui/shell/page_stack.h"
+
+namespace ScreenRegistry
+{
+
+const std::vector<Entry>& entries()
+{
+    static const std::vector<Entry> table = {
+        {QStringLiteral("dashboard"), QStringLiteral("لوحة التحكم"), QStringLiteral("space_dashboard"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new DashboardScreen(context, parent); }},
+        {QStringLiteral("pos"), QStringLiteral("نقطة البيع"), QStringLiteral("point_of_sale"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new PosScreen(context, parent); }},
+        {QStringLiteral("inventory"), QStringLiteral("المخزون"), QStringLiteral("inventory_2"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new InventoryScreen(context, parent); }},
+        {QStringLiteral("customers"), QStringLiteral("العملاء"), QStringLiteral("people"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new CustomersScreen(context, parent); }},
+        {QStringLiteral("suppliers"), QStringLiteral("الموردون"), QStringLiteral("local_shipping"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new SuppliersScreen(context, parent); }},
+        {QStringLiteral("sales"), QStringLiteral("المبيعات"), QStringLiteral("receipt_long"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new SalesScreen(context, parent); }},
+        {QStringLiteral("reports"), QStringLiteral("التقارير"), QStringLiteral("bar_chart"),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new ReportsScreen(context, parent); }},
+        {QStringLiteral("settings"), QString(), QString(),
+         [](const AppContext& context, QWidget* parent) -> QWidget* { return new SettingsScreen(context, parent); }},
+        {QStringLiteral("customer_form"), QString(), QString(),
+         [](const AppContext& context, QWidget* parent) -> QWidget* {
+             return new CustomerFormScreen(context, std::nullopt, parent);
+         }},
+    };
+    return table;
+}
+
+const Entry* find(const QString& name)
+{
+    for (const Entry& entry : entries()) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QStringList screenNames()
+{
+    QStringList names;
+    for (const Entry& entry : entries())
+        names << entry.name;
+    return names;
+}
+
+ShellSections shellSections(const AppContext& context)
+{
+    ShellSections shown;
+    for (const Entry& entry : entries()) {
+        if (!entry.isSection())
+            continue;
+        const auto create = entry.create;
+        shown.sections.append(
+            {entry.label, entry.icon, [context, create](QWidget* parent) { return create(context, parent); }});
+    }
+    shown.settingsPage = [context] { return new SettingsScreen(context); };
+    return shown;
+}
+
+} // namespace ScreenRegistry
