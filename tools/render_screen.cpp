@@ -15,6 +15,7 @@
 #include "core/settings/settings_service.h"
 #include "ui/app/app_entry.h"
 #include "ui/app/sorvan_app.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/scrim.h"
 #include "ui/kit/text_field.h"
 #include "ui/screens/buying/purchase_screen.h"
@@ -32,7 +33,6 @@
 #include "ui/screens/stock/label_dialog.h"
 #include "ui/screens/stock/product_form_screen.h"
 #include "ui/shell/app_shell.h"
-#include "ui/shell/page_stack.h"
 #include "ui/shell/splash_screen.h"
 
 #include "tool_support.h"

@@ -16,14 +16,6 @@ namespace
 const QStringList kImageExtensions = {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpeg"),
                                       QStringLiteral("jpg"), QStringLiteral("png")};
 
-QStringList patternsFor(const QStringList& extensions)
-{
-    QStringList patterns;
-    for (const QString& ext : extensions)
-        patterns << QStringLiteral("*.") + ext;
-    return patterns;
-}
-
 } // namespace
 
 ImageService& ImageService::instance()
@@ -73,20 +65,10 @@ QString ImageService::copyIntoImages(const QString& source, qint64 msecsSinceEpo
     return target;
 }
 
-FileDialogRequest ImageService::filterFor(const QStringList& extensions)
-{
-    FileDialogRequest request;
-    request.patterns = patternsFor(extensions);
-    request.filterName = QStringLiteral("Files (") + request.patterns.join(QLatin1Char(',')) + QStringLiteral(")");
-    return request;
-}
-
 QCoro::Task<std::optional<QString>> ImageService::pickAndCopyImage()
 {
     auto provider = requireProvider();
-    FileDialogRequest request;
-    request.patterns = patternsFor(kImageExtensions);
-    request.filterName = QStringLiteral("Images (") + request.patterns.join(QLatin1Char(',')) + QStringLiteral(")");
+    const FileDialogRequest request = fileDialogFor(kImageExtensions, QStringLiteral("Images"));
     // Tasks and futures are named before they are awaited: g++ 12 destroys
     // temporaries of a co_await expression twice.
     auto dialog = provider->openFile(request);
@@ -97,27 +79,4 @@ QCoro::Task<std::optional<QString>> ImageService::pickAndCopyImage()
     QFuture<QString> copy = QtConcurrent::run([chosen, now] { return copyIntoImages(chosen, now); });
     const QString stored = co_await copy;
     co_return stored;
-}
-
-QCoro::Task<std::optional<QString>> ImageService::openFileDialog(QStringList extensions)
-{
-    auto provider = requireProvider();
-    FileDialogRequest request = filterFor(extensions);
-    request.title = QStringLiteral("اختر ملف النسخة الاحتياطية");
-    auto dialog = provider->openFile(request);
-    const QString chosen = co_await dialog;
-    if (chosen.isEmpty())
-        co_return std::nullopt;
-    co_return chosen;
-}
-
-QCoro::Task<QString> ImageService::saveFileDialog(QString suggestedName, QStringList extensions)
-{
-    auto provider = requireProvider();
-    FileDialogRequest request = filterFor(extensions);
-    request.title = QStringLiteral("حفظ الملف");
-    request.suggestedName = suggestedName;
-    auto dialog = provider->saveFile(request);
-    const QString chosen = co_await dialog;
-    co_return chosen;
 }

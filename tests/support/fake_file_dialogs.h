@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/documents/image_service.h"
+#include "core/documents/file_dialog_provider.h"
 
 class FakeDialogs : public FileDialogProvider
 {

@@ -3,7 +3,7 @@
 // opened over the active window. One instance serves the whole run: the
 // application context hands it to the screens, and the image service asks it
 // for pictures and backups.
-#include "core/documents/image_service.h"
+#include "core/documents/file_dialog_provider.h"
 
 #include <memory>
 

@@ -3,14 +3,14 @@
 #include "core/db/data_errors.h"
 #include "core/db/data_problem.h"
 #include "core/printing/printer_transport.h"
+#include "ui/kit/backup_state_line.h"
 #include "ui/kit/problem_state.h"
-#include "ui/shell/backup_state_line.h"
 
 #include <QHash>
 
 #include <cstdio>
 
-namespace screens
+namespace failures
 {
 
 namespace
@@ -89,4 +89,4 @@ QString reasonInArabic(const std::exception& error, const char* context)
     }
 }
 
-} // namespace screens
+} // namespace failures

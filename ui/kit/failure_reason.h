@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace screens
+namespace failures
 {
 
 // The Arabic reason for `error` (a printer's failure keeps its own Arabic
@@ -17,4 +17,4 @@ QString reasonInArabic(const std::exception& error, const char* context);
 // Prints the technical detail of a failure on standard error.
 void logFailure(const std::exception& error, const char* context);
 
-} // namespace screens
+} // namespace failures

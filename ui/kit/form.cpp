@@ -1,8 +1,8 @@
 #include "ui/kit/form.h"
 
 #include "ui/kit/confirm_dialog.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/text_field.h"
-#include "ui/shell/page_stack.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

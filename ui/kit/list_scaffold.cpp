@@ -88,7 +88,7 @@ void ListScaffold::showMore()
 
 void ListScaffold::showProblem(const std::exception& e, const char* what)
 {
-    screens::logFailure(e, what);
+    failures::logFailure(e, what);
     m_problem->setProblem(classifyDataProblem(e));
     refresh();
 }
@@ -96,5 +96,5 @@ void ListScaffold::showProblem(const std::exception& e, const char* what)
 void ListScaffold::logMoreFailed(const std::exception& e, const char* what)
 {
     // The rows already shown stay; the next row built near the end asks again.
-    screens::logFailure(e, (QByteArray(what) + " (a further page)").constData());
+    failures::logFailure(e, (QByteArray(what) + " (a further page)").constData());
 }

@@ -10,8 +10,8 @@
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/stock/inventory_screen.h"
 
+#include "ui/kit/page_stack.h"
 #include "ui/shell/app_shell.h"
-#include "ui/shell/page_stack.h"
 
 namespace ScreenRegistry
 {

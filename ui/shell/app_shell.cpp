@@ -3,8 +3,8 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/text_label.h"
-#include "ui/shell/page_stack.h"
 #include "ui/shell/soft_shadow.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 #include "ui/shell/backup_notice.h"
 
 #include "core/db/backup_service.h"
+#include "ui/kit/backup_state_line.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/text_label.h"
-#include "ui/shell/backup_state_line.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

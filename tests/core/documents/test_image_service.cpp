@@ -115,40 +115,40 @@ TEST_F(ImageServiceTest, ImportsInTheSameMillisecondDoNotOverwriteEachOther)
     EXPECT_EQ(readAll(copyB), QByteArray("second"));
 }
 
-TEST_F(ImageServiceTest, DialogsShowTheirTitlesAndFilters)
+TEST_F(ImageServiceTest, ThePictureDialogAsksForPictures)
 {
-    dialogs->answers = {QString(), QStringLiteral("/backups/old.db"), QString(), QStringLiteral("/x/y.db"), QString()};
-
-    QCoro::waitFor(ImageService::instance().pickAndCopyImage());
+    dialogs->answers = {QString()};
+    EXPECT_EQ(QCoro::waitFor(ImageService::instance().pickAndCopyImage()), std::nullopt);
     ASSERT_EQ(dialogs->opened.size(), 1u);
     EXPECT_EQ(dialogs->opened[0].title, QString());
     EXPECT_EQ(dialogs->opened[0].filterName, QStringLiteral("Images (*.bmp,*.gif,*.jpeg,*.jpg,*.png)"));
     EXPECT_EQ(dialogs->opened[0].patterns, QStringList({"*.bmp", "*.gif", "*.jpeg", "*.jpg", "*.png"}));
+}
 
-    EXPECT_EQ(QCoro::waitFor(ImageService::instance().openFileDialog({"db"})),
-              std::optional<QString>(QStringLiteral("/backups/old.db")));
-    EXPECT_EQ(dialogs->opened[1].title, QStringLiteral("اختر ملف النسخة الاحتياطية"));
-    EXPECT_EQ(dialogs->opened[1].filterName, QStringLiteral("Files (*.db)"));
-    EXPECT_EQ(dialogs->opened[1].patterns, QStringList({"*.db"}));
-
-    EXPECT_FALSE(QCoro::waitFor(ImageService::instance().openFileDialog({"db", "sqlite"})).has_value());
-    EXPECT_EQ(dialogs->opened[2].filterName, QStringLiteral("Files (*.db,*.sqlite)"));
-    EXPECT_EQ(dialogs->opened[2].patterns, QStringList({"*.db", "*.sqlite"}));
-
-    EXPECT_EQ(
-        QCoro::waitFor(ImageService::instance().saveFileDialog(QStringLiteral("sorvan_backup_2025-03-07.db"), {"db"})),
-        QStringLiteral("/x/y.db"));
-    ASSERT_EQ(dialogs->saved.size(), 1u);
-    EXPECT_EQ(dialogs->saved[0].title, QStringLiteral("حفظ الملف"));
-    EXPECT_EQ(dialogs->saved[0].suggestedName, QStringLiteral("sorvan_backup_2025-03-07.db"));
-    EXPECT_EQ(dialogs->saved[0].filterName, QStringLiteral("Files (*.db)"));
-
-    // A cancelled save dialog gives the empty text.
-    EXPECT_EQ(QCoro::waitFor(ImageService::instance().saveFileDialog(QStringLiteral("a.db"), {"db"})), QString());
+TEST(FileDialogRequest, FiltersNameEveryExtension)
+{
+    const struct
+    {
+        QStringList extensions;
+        QString kind;
+        QString filterName;
+        QStringList patterns;
+    } cases[] = {
+        {{"db"}, QStringLiteral("Files"), QStringLiteral("Files (*.db)"), {"*.db"}},
+        {{"db", "sqlite"}, QStringLiteral("Files"), QStringLiteral("Files (*.db,*.sqlite)"), {"*.db", "*.sqlite"}},
+        {{"png"}, QStringLiteral("Images"), QStringLiteral("Images (*.png)"), {"*.png"}},
+    };
+    for (const auto& c : cases) {
+        const FileDialogRequest request = fileDialogFor(c.extensions, c.kind);
+        EXPECT_EQ(request.filterName, c.filterName);
+        EXPECT_EQ(request.patterns, c.patterns);
+        EXPECT_TRUE(request.title.isEmpty());
+        EXPECT_TRUE(request.suggestedName.isEmpty());
+    }
 }
 
 TEST_F(ImageServiceTest, WithoutDialogsTheCallerGetsAnError)
 {
     ImageService::instance().setDialogProvider(nullptr);
-    EXPECT_THROW(awaitResult(ImageService::instance().openFileDialog({"db"})), std::exception);
+    EXPECT_THROW(awaitResult(ImageService::instance().pickAndCopyImage()), std::exception);
 }

@@ -14,6 +14,7 @@
 #include "support/proc_locks.h"
 #include "support/shop_builders.h"
 #include "support/stored.h"
+#include "ui/screens/settings/settings_screen.h"
 
 #include "core/db/data_errors.h"
 #include "core/documents/image_service.h"
@@ -130,8 +131,9 @@ private Q_SLOTS:
                 // Every file dialog of the program: the backup, the restore,
                 // the logo and product pictures, the receipt's and the
                 // labels' PDF, the report's workbook.
-                listAndCancel(images.saveFileDialog(QStringLiteral("backup.db"), {QStringLiteral("db")}), path);
-                listAndCancel(images.openFileDialog({QStringLiteral("db")}), path);
+                listAndCancel(kitDialogProvider()->saveFile(SettingsScreen::backupSaveRequest(QDate::currentDate())),
+                              path);
+                listAndCancel(kitDialogProvider()->openFile(SettingsScreen::restoreOpenRequest()), path);
                 listAndCancel(images.pickAndCopyImage(), path);
                 listAndCancel(FileDialogs::saveFile(&window, QStringLiteral("PDF"), QStringLiteral("receipt.pdf"),
                                                     QStringLiteral("PDF (*.pdf)")),

@@ -6,13 +6,13 @@
 #include "core/db/backup_service.h"
 #include "core/settings/settings_service.h"
 #include "support/screen_harness.h"
+#include "ui/kit/backup_state_line.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/drop_down.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/screens/figures/dashboard_screen.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/shell/backup_notice.h"
-#include "ui/shell/backup_state_line.h"
 
 #include <QAccessible>
 #include <QApplication>

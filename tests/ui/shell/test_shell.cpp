@@ -11,9 +11,9 @@
 #include "ui/app/sorvan_app.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/page_stack.h"
 #include "ui/screens/screen_registry.h"
 #include "ui/shell/app_shell.h"
-#include "ui/shell/page_stack.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -288,7 +288,7 @@ QCoro::Task<void> PurchaseScreen::loadSuppliers()
         auto reading = catalogue.getAllSuppliers();
         suppliers = co_await reading;
     } catch (const std::exception& e) {
-        screens::logFailure(e, "reading the suppliers");
+        failures::logFailure(e, "reading the suppliers");
         if (!self || run != m_loadRun)
             co_return;
         m_problemState->setProblem(classifyDataProblem(e));
@@ -367,7 +367,7 @@ QCoro::Task<void> PurchaseScreen::addProductLine()
         auto reading = catalogue.getProductVariants(*product->id);
         variants = co_await reading;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "reading a product's variants");
+        const QString reason = failures::reasonInArabic(e, "reading a product's variants");
         if (!self)
             co_return;
         m_adding = false;
@@ -551,7 +551,7 @@ QCoro::Task<void> PurchaseScreen::confirm()
         auto storing = purchases.insertPurchase(record, items);
         co_await storing;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "storing a delivery");
+        const QString reason = failures::reasonInArabic(e, "storing a delivery");
         if (!self)
             co_return;
         // Nothing was stored: the lines stay as they were and may be confirmed again.

@@ -5,7 +5,7 @@
 #include "core/records/supplier.h"
 #include "core/rules/delivery_draft.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QList>
 

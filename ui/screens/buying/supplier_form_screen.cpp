@@ -105,7 +105,7 @@ QCoro::Task<void> SupplierFormScreen::save()
             co_await inserting;
         }
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "saving a supplier");
+        const QString reason = failures::reasonInArabic(e, "saving a supplier");
         if (!self)
             co_return;
         // Nothing was stored: the form stays as typed and can be saved again.

@@ -3,7 +3,7 @@
 // control and "إلغاء" end it without a result.
 #include "core/records/supplier.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QCoro/QCoroTask>
 

@@ -7,7 +7,7 @@
 #include "core/records/supplier.h"
 #include "ui/app/app_context.h"
 #include "ui/kit/keyset_pager.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QList>
 

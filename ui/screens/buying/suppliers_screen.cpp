@@ -13,6 +13,7 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/list_scaffold.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/search_delay.h"
 #include "ui/kit/search_field.h"
 #include "ui/kit/section_header.h"
@@ -21,7 +22,6 @@
 #include "ui/screens/buying/purchase_screen.h"
 #include "ui/screens/buying/supplier_form_screen.h"
 #include "ui/screens/buying/supplier_purchases_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -336,7 +336,7 @@ QCoro::Task<void> SuppliersScreen::deleteSupplier(Supplier supplier)
                 + QStringLiteral(" عملية استلام تبقى في السجل.");
         }
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "counting a supplier's deliveries");
+        const QString reason = failures::reasonInArabic(e, "counting a supplier's deliveries");
         if (self)
             showMessage(this, QStringLiteral("تعذر حذف المورد: ") + reason);
         co_return;
@@ -349,7 +349,7 @@ QCoro::Task<void> SuppliersScreen::deleteSupplier(Supplier supplier)
         auto deleting = context.catalogue.deleteSupplier(*supplier.id);
         co_await deleting;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "deleting a supplier");
+        const QString reason = failures::reasonInArabic(e, "deleting a supplier");
         if (self)
             showMessage(this, QStringLiteral("تعذر حذف المورد: ") + reason);
         co_return;

@@ -109,7 +109,7 @@ QCoro::Task<void> CustomerFormScreen::save()
             id = co_await inserting;
         }
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "saving a customer");
+        const QString reason = failures::reasonInArabic(e, "saving a customer");
         if (!self)
             co_return;
         // Nothing was stored: the form stays as typed and can be saved again.

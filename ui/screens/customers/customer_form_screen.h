@@ -3,7 +3,7 @@
 // successful save; the back control and "إلغاء" close it without a result.
 #include "core/records/customer.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QCoro/QCoroTask>
 

@@ -385,7 +385,7 @@ QCoro::Task<void> CustomerHistoryScreen::reloadFigures()
         m_figures = std::move(figures);
         showSummary();
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "reading a customer's debts");
+        const QString reason = failures::reasonInArabic(e, "reading a customer's debts");
         if (self)
             showMessage(this, QStringLiteral("فشل تحميل المديونية: ") + reason);
     }
@@ -399,7 +399,7 @@ QCoro::Task<void> CustomerHistoryScreen::showInvoiceDetails(Sale sale)
         auto reading = m_context.sales.getSaleItems(sale.id.value_or(-1));
         items = co_await reading;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "loading an invoice");
+        const QString reason = failures::reasonInArabic(e, "loading an invoice");
         if (self)
             showMessage(this, QStringLiteral("فشل تحميل الفاتورة: ") + reason);
         co_return;

@@ -11,7 +11,7 @@
 #include "ui/app/app_context.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/keyset_pager.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QList>
 

@@ -15,6 +15,7 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/list_scaffold.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/search_delay.h"
 #include "ui/kit/search_field.h"
 #include "ui/kit/section_header.h"
@@ -24,7 +25,6 @@
 #include "ui/screens/customers/customer_form_screen.h"
 #include "ui/screens/customers/customer_history_screen.h"
 #include "ui/screens/customers/debt_payment_dialog.h"
-#include "ui/shell/page_stack.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -333,7 +333,7 @@ QCoro::Task<void> CustomersScreen::deleteCustomer(CustomerSummary shown)
         auto deleting = m_context.catalogue.deleteCustomer(*customer.id);
         co_await deleting;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "deleting a customer");
+        const QString reason = failures::reasonInArabic(e, "deleting a customer");
         if (self)
             showMessage(this, QStringLiteral("فشل الحذف: ") + reason);
         co_return;

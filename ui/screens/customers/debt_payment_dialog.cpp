@@ -109,7 +109,7 @@ QCoro::Task<void> DebtPaymentDialog::pay(double amount)
         co_await paying;
     } catch (const OverpaymentError& e) {
         // The balance changed since the dialog opened: nothing was stored.
-        screens::logFailure(e, "debt payment");
+        failures::logFailure(e, "debt payment");
         if (!self)
             co_return;
         m_paying = false;
@@ -119,7 +119,7 @@ QCoro::Task<void> DebtPaymentDialog::pay(double amount)
         m_amount->setFocus();
         co_return;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "debt payment");
+        const QString reason = failures::reasonInArabic(e, "debt payment");
         if (!self)
             co_return;
         // Nothing was stored; the cashier may try again or cancel.

@@ -346,7 +346,7 @@ QCoro::Task<void> DashboardScreen::loadData()
         auto loading = source ? source(now) : reports.getDashboardFigures(now);
         figures = co_await loading;
     } catch (const std::exception& e) {
-        screens::logFailure(e, "loading the dashboard");
+        failures::logFailure(e, "loading the dashboard");
         if (!self || number != m_loadNumber)
             co_return;
         m_problemState->setProblem(classifyDataProblem(e));
@@ -483,7 +483,7 @@ QCoro::Task<void> DashboardScreen::showLowStockAlert()
         products = co_await reading;
     } catch (const std::exception& e) {
         // The card already tells of the low stock; the list is a courtesy.
-        screens::logFailure(e, "reading the low-stock products");
+        failures::logFailure(e, "reading the low-stock products");
         if (self)
             m_dialogPending = false;
         co_return;

@@ -162,7 +162,7 @@ QCoro::Task<void> ReportsScreen::loadFigures()
 
 void ReportsScreen::fail(const std::exception& error, const char* context)
 {
-    screens::logFailure(error, context);
+    failures::logFailure(error, context);
     // Later answers of this load have nothing to show.
     ++m_loads;
     m_loading = false;
@@ -359,7 +359,7 @@ QCoro::Task<void> ReportsScreen::exportReport()
         auto exporting = DocumentOutput::exportReport(context, this, input);
         written = co_await exporting;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "exporting a report");
+        const QString reason = failures::reasonInArabic(e, "exporting a report");
         if (self) {
             m_exporting = false;
             m_exportButton->setBusy(false);

@@ -353,7 +353,7 @@ QCoro::Task<void> ReturnScreen::loadReturned()
         auto readingAmount = sales.getReturnedAmountForSale(saleId);
         refunded = co_await readingAmount;
     } catch (const std::exception& e) {
-        screens::logFailure(e, "reading the returned pieces");
+        failures::logFailure(e, "reading the returned pieces");
         // A later read has started meanwhile, or the page is gone.
         if (!self || run != m_loadRun)
             co_return;
@@ -411,7 +411,7 @@ QCoro::Task<void> ReturnScreen::confirm()
         auto storing = sales.storeReturn(record, items);
         stored = co_await storing;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "storing a return");
+        const QString reason = failures::reasonInArabic(e, "storing a return");
         const bool overLimit = dynamic_cast<const ReturnLimitError*>(&e) != nullptr;
         if (!self)
             co_return;

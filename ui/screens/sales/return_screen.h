@@ -7,7 +7,7 @@
 #include "core/records/sale_item.h"
 #include "core/rules/return_draft.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QList>
 

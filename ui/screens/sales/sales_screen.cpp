@@ -11,6 +11,7 @@
 #include "ui/kit/lazy_list.h"
 #include "ui/kit/list_scaffold.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/search_delay.h"
 #include "ui/kit/search_field.h"
@@ -20,7 +21,6 @@
 #include "ui/kit/text_label.h"
 #include "ui/screens/sales/return_screen.h"
 #include "ui/screens/selling/receipt_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -285,7 +285,7 @@ QCoro::Task<std::optional<QList<SaleItem>>> SalesScreen::linesToOpen(Sale sale)
             co_return std::nullopt;
         co_return items;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "reading a sale's lines");
+        const QString reason = failures::reasonInArabic(e, "reading a sale's lines");
         if (self) {
             m_opening = false;
             showMessage(this, kOpenFailed + reason);

@@ -494,7 +494,7 @@ QCoro::Task<void> CheckoutScreen::loadCustomers(QString search)
         auto loading = catalogue.searchCustomers(search.trimmed(), kCustomerLimit);
         found = co_await loading;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "searching customers");
+        const QString reason = failures::reasonInArabic(e, "searching customers");
         if (self && run == m_customerSearchRun)
             showMessage(this, reason);
         co_return;
@@ -556,7 +556,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
         auto storing = sales.insertSale(sale, lines, customerId, unpaid);
         saleId = co_await storing;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "storing a sale");
+        const QString reason = failures::reasonInArabic(e, "storing a sale");
         if (!self)
             co_return;
         // Nothing was stored: the form stays as it was and may be confirmed again.
@@ -588,7 +588,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
         try {
             settings.set(settings::kLastSeller, seller);
         } catch (const std::exception& e) {
-            screens::logFailure(e, "remembering the seller");
+            failures::logFailure(e, "remembering the seller");
         }
     }
     showReceipt(sale.copyWithSaleId(saleId));

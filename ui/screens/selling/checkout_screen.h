@@ -10,7 +10,7 @@
 #include "core/rules/checkout_amounts.h"
 #include "core/theme/theme.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QKeySequence>
 #include <QList>

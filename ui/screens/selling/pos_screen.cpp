@@ -14,6 +14,7 @@
 #include "ui/kit/kit_style.h"
 #include "ui/kit/list_scaffold.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/row_focus.h"
 #include "ui/kit/search_delay.h"
@@ -25,7 +26,6 @@
 #include "ui/kit/text_label.h"
 #include "ui/screens/selling/checkout_screen.h"
 #include "ui/screens/selling/variant_picker_dialog.h"
-#include "ui/shell/page_stack.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -737,7 +737,7 @@ QCoro::Task<void> PosScreen::handleBarcode(QString text)
         auto finding = catalogue.findProductForScan(code);
         found = co_await finding;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "finding a scanned product");
+        const QString reason = failures::reasonInArabic(e, "finding a scanned product");
         if (self)
             showMessage(this, kAddFailed + reason);
         co_return;
@@ -765,7 +765,7 @@ QCoro::Task<void> PosScreen::onProductTap(Product product)
         auto reading = catalogue.getProductVariants(*product.id);
         variants = co_await reading;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "reading a product's variants");
+        const QString reason = failures::reasonInArabic(e, "reading a product's variants");
         if (self)
             showMessage(this, kAddFailed + reason);
         co_return;
@@ -830,7 +830,7 @@ QCoro::Task<void> PosScreen::increment(Cart::Key key)
                 co_return;
         }
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "reading a cart line's stock");
+        const QString reason = failures::reasonInArabic(e, "reading a cart line's stock");
         if (self)
             showMessage(this, kAddFailed + reason);
         co_return;
@@ -974,7 +974,7 @@ QCoro::Task<void> PosScreen::checkout()
                 requery();
         }
     } catch (const std::exception& e) {
-        screens::logFailure(e, "reading the sold products again");
+        failures::logFailure(e, "reading the sold products again");
         if (self)
             loadProducts();
     }

@@ -64,7 +64,7 @@ ProductPickerDialog::ProductPickerDialog(const AppContext& context, QWidget* par
                    m_answered = true;
                    showMessage(this,
                                QStringLiteral("تعذر تحميل المنتجات: ")
-                                   + screens::reasonInArabic(e, "searching products for a delivery"));
+                                   + failures::reasonInArabic(e, "searching products for a delivery"));
                },
            // One page only: no further page is asked for.
            .moreFailed = nullptr})
@@ -214,7 +214,7 @@ QCoro::Task<void> ProductPickerDialog::takeScanned(QString code)
         auto reading = catalogue.findProductForScan(code);
         found = co_await reading;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "finding a product by its barcode");
+        const QString reason = failures::reasonInArabic(e, "finding a product by its barcode");
         if (self)
             showMessage(this, QStringLiteral("تعذر تحميل المنتجات: ") + reason);
         co_return;

@@ -316,7 +316,7 @@ QCoro::Task<void> ReceiptScreen::print()
         auto printing = DocumentOutput::printReceipt(m_context, this, m_sale, m_items);
         co_await printing;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "printing a receipt");
+        const QString reason = failures::reasonInArabic(e, "printing a receipt");
         if (self)
             showMessage(this, QStringLiteral("تعذرت الطباعة: ") + reason);
     }
@@ -334,7 +334,7 @@ QCoro::Task<void> ReceiptScreen::savePdf()
         auto saving = DocumentOutput::saveReceiptPdf(m_context, this, m_sale, m_items);
         co_await saving;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "saving a receipt");
+        const QString reason = failures::reasonInArabic(e, "saving a receipt");
         if (self)
             showMessage(this, QStringLiteral("تعذر حفظ الملف: ") + reason);
     }
@@ -371,11 +371,11 @@ QCoro::Task<void> ReceiptScreen::printOnReceiptPrinter(AppContext context, QPoin
     } catch (const PrinterNotReadyError& e) {
         // The receipt was refused before a byte of it went out, its drawer
         // pulse with it; the cash still has to go in, so the pulse goes alone.
-        reason = screens::reasonInArabic(e, "printing a receipt");
+        reason = failures::reasonInArabic(e, "printing a receipt");
         if (openDrawer)
             openCashDrawer(context, window);
     } catch (const std::exception& e) {
-        reason = screens::reasonInArabic(e, "printing a receipt");
+        reason = failures::reasonInArabic(e, "printing a receipt");
     }
     if (!window)
         co_return;
@@ -398,7 +398,7 @@ QCoro::Task<void> ReceiptScreen::openCashDrawer(AppContext context, QPointer<QWi
         co_await opening;
         co_return;
     } catch (const std::exception& e) {
-        reason = screens::reasonInArabic(e, "opening the cash drawer");
+        reason = failures::reasonInArabic(e, "opening the cash drawer");
     }
     if (window)
         showMessage(window, QStringLiteral("تعذر فتح الدرج: ") + reason);

@@ -5,7 +5,7 @@
 #include "core/records/sale.h"
 #include "core/records/sale_item.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QList>
 #include <QPointer>

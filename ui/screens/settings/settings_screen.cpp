@@ -11,6 +11,7 @@
 #include "core/printing/thermal_receipt.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/icons.h"
+#include "ui/kit/backup_state_line.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/confirm_dialog.h"
@@ -26,7 +27,6 @@
 #include "ui/kit/switch.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/text_label.h"
-#include "ui/shell/backup_state_line.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -701,7 +701,7 @@ QCoro::Task<void> SettingsScreen::printTestPage()
         auto printing = service.print(*printer, [shop, options] { return ThermalReceipt::testPage(shop, options); });
         co_await printing;
     } catch (const std::exception& e) {
-        reason = screens::reasonInArabic(e, "printing a test page");
+        reason = failures::reasonInArabic(e, "printing a test page");
     }
     if (!self)
         co_return;
@@ -763,7 +763,7 @@ void SettingsScreen::storeBackupPlan(const BackupPlan& plan)
 
 void SettingsScreen::showSaveFailure(const std::exception& e)
 {
-    showMessage(this, QStringLiteral("فشل الحفظ: ") + screens::reasonInArabic(e, "saving a setting"));
+    showMessage(this, QStringLiteral("فشل الحفظ: ") + failures::reasonInArabic(e, "saving a setting"));
 }
 
 QCoro::Task<void> SettingsScreen::pickColor()
@@ -859,13 +859,28 @@ void SettingsScreen::save()
     finish(true);
 }
 
+FileDialogRequest SettingsScreen::backupSaveRequest(const QDate& day)
+{
+    FileDialogRequest request = fileDialogFor({QStringLiteral("db")});
+    request.title = QStringLiteral("حفظ الملف");
+    request.suggestedName = backupFileName(day);
+    return request;
+}
+
+FileDialogRequest SettingsScreen::restoreOpenRequest()
+{
+    FileDialogRequest request = fileDialogFor({QStringLiteral("db")});
+    request.title = QStringLiteral("اختر ملف النسخة الاحتياطية");
+    return request;
+}
+
 QCoro::Task<void> SettingsScreen::backup(BackupTarget target)
 {
     QPointer<SettingsScreen> self(this);
     const AppContext context = m_context;
     try {
         if (target == BackupTarget::ChosenFile) {
-            auto asking = context.images.saveFileDialog(backupFileName(QDate::currentDate()), {QStringLiteral("db")});
+            auto asking = context.dialogs.saveFile(backupSaveRequest(QDate::currentDate()));
             const QString path = co_await asking;
             if (!self || path.isEmpty())
                 co_return;
@@ -877,7 +892,7 @@ QCoro::Task<void> SettingsScreen::backup(BackupTarget target)
         }
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, kBackupFailed + screens::reasonInArabic(e, "backup"));
+            showMessage(this, kBackupFailed + failures::reasonInArabic(e, "backup"));
         co_return;
     }
     if (self)
@@ -896,11 +911,11 @@ QCoro::Task<void> SettingsScreen::restore()
     if (!self || !yes)
         co_return;
     try {
-        auto asking = context.images.openFileDialog({QStringLiteral("db")});
-        const std::optional<QString> path = co_await asking;
-        if (!self || !path || path->isEmpty())
+        auto asking = context.dialogs.openFile(restoreOpenRequest());
+        const QString path = co_await asking;
+        if (!self || path.isEmpty())
             co_return;
-        auto replacing = context.db.restoreFrom(*path);
+        auto replacing = context.db.restoreFrom(path);
         co_await replacing;
     } catch (const RestoreError& e) {
         // The technical detail goes to the log; the user reads the reason.
@@ -911,7 +926,7 @@ QCoro::Task<void> SettingsScreen::restore()
         co_return;
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("فشل الاسترجاع: ") + screens::reasonInArabic(e, "restore"));
+            showMessage(this, QStringLiteral("فشل الاسترجاع: ") + failures::reasonInArabic(e, "restore"));
         co_return;
     }
     if (self)

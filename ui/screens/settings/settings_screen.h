@@ -5,10 +5,11 @@
 // how many to keep: stored as soon as they are chosen). The look and the logo
 // take effect as soon as they are chosen; the text fields and the printer when
 // "حفظ الإعدادات" is pressed, in one save, which also closes the page.
+#include "core/documents/file_dialog_provider.h"
 #include "core/printing/printer_config.h"
 #include "core/rules/backup_schedule.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QColor>
 #include <QList>
@@ -49,6 +50,10 @@ public:
     static double parseRate(const QString& text);
     // "sorvan_backup_" + the date as yyyy-MM-dd + ".db".
     static QString backupFileName(const QDate& date);
+    // The dialogs that ask where to save a backup taken on `day` and which
+    // backup to restore: the shop's .db files, under their titles.
+    static FileDialogRequest backupSaveRequest(const QDate& day);
+    static FileDialogRequest restoreOpenRequest();
     // What the user reads after "فشل الاسترجاع: " for a refused restore.
     static QString restoreFailureText(const RestoreError& error);
 

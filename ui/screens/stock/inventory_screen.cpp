@@ -15,6 +15,7 @@
 #include "ui/kit/lazy_list.h"
 #include "ui/kit/list_scaffold.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/row_focus.h"
 #include "ui/kit/search_delay.h"
@@ -25,7 +26,6 @@
 #include "ui/kit/text_label.h"
 #include "ui/screens/stock/label_dialog.h"
 #include "ui/screens/stock/product_form_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QBoxLayout>
 #include <QImageReader>
@@ -532,7 +532,7 @@ QCoro::Task<void> InventoryScreen::loadCounts()
     } catch (const std::exception& e) {
         // The list says what went wrong when its own read fails too; the pills
         // stay as they were.
-        screens::logFailure(e, "counting low and sold-out products");
+        failures::logFailure(e, "counting low and sold-out products");
     }
 }
 
@@ -617,7 +617,7 @@ QCoro::Task<void> InventoryScreen::deleteProduct(Product product)
         if (sold)
             question += QLatin1Char('\n') + QStringLiteral("مبيعاته السابقة تبقى في السجل والتقارير.");
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "checking a product's sales");
+        const QString reason = failures::reasonInArabic(e, "checking a product's sales");
         if (self)
             showMessage(this, kDeleteFailed + reason);
         co_return;
@@ -630,7 +630,7 @@ QCoro::Task<void> InventoryScreen::deleteProduct(Product product)
         auto deleting = catalogue.deleteProduct(*product.id);
         co_await deleting;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "deleting a product");
+        const QString reason = failures::reasonInArabic(e, "deleting a product");
         if (self)
             showMessage(this, kDeleteFailed + reason);
         co_return;

@@ -284,10 +284,10 @@ void LabelDialog::refresh()
         m_preview->setFixedHeight(shown.height());
         m_previewProblem->hide();
     } catch (const std::exception& e) {
-        screens::logFailure(e, "drawing a label's preview");
+        failures::logFailure(e, "drawing a label's preview");
         m_preview->clear();
         m_previewProblem->setText(dynamic_cast<const LabelError*>(&e) ? kLabelTooSmall
-                                                                      : screens::reasonInArabic(e, "label preview"));
+                                                                      : failures::reasonInArabic(e, "label preview"));
         m_previewProblem->show();
     }
 }
@@ -296,10 +296,10 @@ void LabelDialog::reportFailure(const QString& prefix, const std::exception& e, 
 {
     QString reason;
     if (dynamic_cast<const LabelError*>(&e)) {
-        screens::logFailure(e, context);
+        failures::logFailure(e, context);
         reason = kLabelTooSmall;
     } else {
-        reason = screens::reasonInArabic(e, context);
+        reason = failures::reasonInArabic(e, context);
     }
     m_problem->setText(prefix + reason);
     m_problem->show();

@@ -440,7 +440,7 @@ QCoro::Task<void> ProductFormScreen::pickPicture()
         refreshPicture();
     } catch (const std::exception& e) {
         if (self)
-            showMessage(this, QStringLiteral("تعذر إضافة الصورة: ") + screens::reasonInArabic(e, "picking a picture"));
+            showMessage(this, QStringLiteral("تعذر إضافة الصورة: ") + failures::reasonInArabic(e, "picking a picture"));
     }
 }
 
@@ -472,7 +472,7 @@ QCoro::Task<void> ProductFormScreen::loadVariants()
         m_draft.setStoredVariants(variants);
         refreshVariants();
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "reading a product's variants");
+        const QString reason = failures::reasonInArabic(e, "reading a product's variants");
         if (!self)
             co_return;
         m_retryButton->setBusy(false);
@@ -867,7 +867,7 @@ QCoro::Task<void> ProductFormScreen::save()
             id = co_await inserting;
         }
     } catch (const DuplicateBarcodeError& e) {
-        screens::logFailure(e, "saving a product");
+        failures::logFailure(e, "saving a product");
         if (!self)
             co_return;
         m_saving = false;
@@ -879,7 +879,7 @@ QCoro::Task<void> ProductFormScreen::save()
         m_barcode->setFocus();
         co_return;
     } catch (const std::exception& e) {
-        const QString reason = screens::reasonInArabic(e, "saving a product");
+        const QString reason = failures::reasonInArabic(e, "saving a product");
         if (!self)
             co_return;
         // Nothing was stored: the form stays as typed and can be saved again.

@@ -9,7 +9,7 @@
 #include "core/records/product.h"
 #include "core/rules/product_draft.h"
 #include "ui/app/app_context.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QCoro/QCoroTask>
 

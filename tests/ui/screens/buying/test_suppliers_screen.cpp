@@ -7,6 +7,7 @@
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/search_delay.h"
 #include "ui/kit/search_field.h"
@@ -15,7 +16,6 @@
 #include "ui/screens/buying/supplier_form_screen.h"
 #include "ui/screens/buying/supplier_purchases_screen.h"
 #include "ui/screens/buying/suppliers_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QFile>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "support/screen_harness.h"
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/text_field.h"
 #include "ui/screens/customers/customer_form_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -8,11 +8,11 @@
 #include "ui/kit/card.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/lazy_list.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/text_field.h"
 #include "ui/screens/customers/customer_history_screen.h"
 #include "ui/screens/customers/debt_payment_dialog.h"
-#include "ui/shell/page_stack.h"
 
 #include <QFile>
 #include <QLabel>

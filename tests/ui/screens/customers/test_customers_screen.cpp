@@ -11,6 +11,7 @@
 #include "ui/kit/confirm_dialog.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/search_delay.h"
 #include "ui/kit/search_field.h"
@@ -20,7 +21,6 @@
 #include "ui/screens/customers/customer_history_screen.h"
 #include "ui/screens/customers/customers_screen.h"
 #include "ui/screens/customers/debt_payment_dialog.h"
-#include "ui/shell/page_stack.h"
 
 #include <QFile>
 #include <QLabel>

@@ -10,6 +10,7 @@
 #include "ui/kit/card.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/lazy_list.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/search_field.h"
 #include "ui/kit/states.h"
@@ -19,7 +20,6 @@
 #include "ui/screens/sales/return_screen.h"
 #include "ui/screens/sales/sales_screen.h"
 #include "ui/screens/selling/receipt_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -11,11 +11,11 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/drop_down.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/text_label.h"
 #include "ui/screens/selling/checkout_screen.h"
 #include "ui/screens/selling/receipt_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,11 +3,11 @@
 // next customer with an empty cart and the barcode box focused.
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/text_field.h"
 #include "ui/screens/selling/checkout_screen.h"
 #include "ui/screens/selling/pos_screen.h"
 #include "ui/screens/selling/receipt_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QApplication>
 #include <QLineEdit>

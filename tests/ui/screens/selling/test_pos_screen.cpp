@@ -10,6 +10,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/search_field.h"
 #include "ui/kit/status_pill.h"
@@ -18,7 +19,6 @@
 #include "ui/screens/selling/checkout_screen.h"
 #include "ui/screens/selling/pos_screen.h"
 #include "ui/screens/selling/variant_picker_dialog.h"
-#include "ui/shell/page_stack.h"
 
 #include <QApplication>
 #include <QLineEdit>

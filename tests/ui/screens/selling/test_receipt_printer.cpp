@@ -11,12 +11,12 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/drop_down.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/switch.h"
 #include "ui/kit/text_field.h"
 #include "ui/screens/selling/checkout_screen.h"
 #include "ui/screens/selling/receipt_screen.h"
 #include "ui/screens/settings/settings_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -67,7 +67,7 @@ private:
 
     SettingsScreen* openScreen()
     {
-        m_screen = new SettingsScreen(ScreenHarness::context());
+        m_screen = new SettingsScreen(ScreenHarness::context(nullptr, nullptr, m_dialogs.get()));
         m_harness->show(m_screen);
         return m_screen;
     }
@@ -196,14 +196,15 @@ private Q_SLOTS:
         m_screen->taxField()->setText(QStringLiteral("14"));
         click("saveSettingsButton");
         QTRY_COMPARE(store().get(settings::kTaxRate), 14.0);
-        auto* again = new SettingsScreen(ScreenHarness::context());
+        auto* again = new SettingsScreen(ScreenHarness::context(nullptr, nullptr, m_dialogs.get()));
         m_harness->show(again);
         QCOMPARE(again->taxField()->text(), QStringLiteral("14.0"));
     }
 
     void colourChoiceRethemesTheApplication()
     {
-        SorvanApp root(ScreenHarness::context(&store())); // the root follows the store and re-themes
+        SorvanApp root(
+            ScreenHarness::context(&store(), nullptr, m_dialogs.get())); // the root follows the store and re-themes
         root.applyTheme();
         openScreen();
         m_harness->screenshot(QStringLiteral("settings_light"));
@@ -238,7 +239,7 @@ private Q_SLOTS:
 
     void themeSwitchRethemesAtOnce()
     {
-        SorvanApp root(ScreenHarness::context(&store()));
+        SorvanApp root(ScreenHarness::context(&store(), nullptr, m_dialogs.get()));
         root.applyTheme();
         openScreen();
         QVERIFY(!m_screen->themeSwitch()->isChecked());
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!store().get(settings::kStoreLogo).has_value());
         QVERIFY(!QSettings().contains(QStringLiteral("store_logo")));
         QVERIFY(QFileInfo::exists(stored));
-        auto* again = new SettingsScreen(ScreenHarness::context());
+        auto* again = new SettingsScreen(ScreenHarness::context(nullptr, nullptr, m_dialogs.get()));
         m_harness->show(again);
         QVERIFY(again->findChild<QWidget*>(QStringLiteral("logoPlaceholder"))->isVisible());
         QVERIFY(!again->findChild<QWidget*>(QStringLiteral("removeLogoButton"))->isVisible());

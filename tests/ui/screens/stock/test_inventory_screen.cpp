@@ -14,6 +14,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/lazy_list.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/problem_state.h"
 #include "ui/kit/search_field.h"
 #include "ui/kit/states.h"
@@ -21,7 +22,6 @@
 #include "ui/kit/text_label.h"
 #include "ui/screens/stock/inventory_screen.h"
 #include "ui/screens/stock/product_form_screen.h"
-#include "ui/shell/page_stack.h"
 
 #include <QApplication>
 #include <QDialog>

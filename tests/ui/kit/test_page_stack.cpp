@@ -2,7 +2,7 @@
 // lies beneath while a page is open.
 #include "core/theme/fonts.h"
 #include "support/test_env.h"
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

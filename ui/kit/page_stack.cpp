@@ -1,4 +1,4 @@
-#include "ui/shell/page_stack.h"
+#include "ui/kit/page_stack.h"
 
 #include "core/theme/theme.h"
 #include "ui/kit/icon_button.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/backup_state_line.h"
+#include "ui/kit/backup_state_line.h"
 
 #include "core/base/helpers.h"
 
