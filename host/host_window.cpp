@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -42,6 +44,32 @@ HostWindow::HostWindow(QWidget* parent)
     setGeometry(10, 10, 1400, 900);
 }
 
+bool HostWindow::opensMaximised(const QRect& available)
+{
+    return available.width() < kPreferredSize.width() || available.height() < kPreferredSize.height();
+}
+
+QRect HostWindow::placementOn(const QRect& available)
+{
+    if (!available.isValid() || opensMaximised(available))
+        return available;
+    QRect placed(QPoint(0, 0), kPreferredSize);
+    placed.moveCenter(available.center());
+    return placed;
+}
+
+void HostWindow::showOnScreen()
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = shown ? shown->availableGeometry() : QRect();
+    if (available.isValid())
+        setGeometry(placementOn(available));
+    if (available.isValid() && opensMaximised(available))
+        showMaximized();
+    else
+        show();
+}
+
 void HostWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
@@ -75,7 +103,8 @@ int runHost(const QStringList& arguments)
     }
     QObject::connect(
         &window, &HostWindow::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    // The entry has built its content: the first frame shows it.
-    window.show();
+    // The entry has built its content: the first frame shows it, within the
+    // screen's free area.
+    window.showOnScreen();
     return QApplication::exec();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The application's one top-level window. The application's entry fills it;
 // closing it ends the program.
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 class HostWindow : public QWidget
@@ -10,6 +12,17 @@ class HostWindow : public QWidget
 public:
     // Titled "Sorvan", 1400 x 900 logical units at (10, 10), not yet shown.
     explicit HostWindow(QWidget* parent = nullptr);
+
+    // The size the window prefers where the screen has room for it.
+    static constexpr QSize kPreferredSize{1400, 900};
+    // Where the window opens on a screen whose free area (without task bars)
+    // is `available`: its preferred size centred there when it fits, else
+    // the whole free area, which `opensMaximised` then says.
+    static QRect placementOn(const QRect& available);
+    static bool opensMaximised(const QRect& available);
+    // Places the window on the free area of the screen it is on and shows
+    // it, maximised where the preferred size does not fit.
+    void showOnScreen();
 
 Q_SIGNALS:
     // The window has been closed by the user or the system.

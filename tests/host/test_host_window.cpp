@@ -13,7 +13,31 @@ class TestHostWindow : public QObject
 private Q_SLOTS:
     void opensAtItsPlaceAndSizeBeforeItIsShown();
     void closingTheWindowEndsTheRunWithCodeZero();
+    void opensWithinTheScreensFreeArea();
 };
+
+void TestHostWindow::opensWithinTheScreensFreeArea()
+{
+    const struct
+    {
+        const char* screen;
+        QRect available;
+        QRect placed;
+        bool maximised;
+    } cases[] = {
+        {"1366 x 768 with a task bar", QRect(0, 0, 1366, 728), QRect(0, 0, 1366, 728), true},
+        {"1024 x 768", QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), true},
+        {"tall enough but too narrow", QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024), true},
+        {"1920 x 1080 with a task bar", QRect(0, 0, 1920, 1040), QRect(260, 70, 1400, 900), false},
+        {"exactly the preferred size", QRect(0, 0, 1400, 900), QRect(0, 0, 1400, 900), false},
+        {"a second screen to the right", QRect(1920, 0, 2560, 1400), QRect(2500, 250, 1400, 900), false},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(HostWindow::placementOn(c.available), c.placed);
+        QCOMPARE(HostWindow::opensMaximised(c.available), c.maximised);
+        QVERIFY2(c.available.contains(HostWindow::placementOn(c.available)), c.screen);
+    }
+}
 
 void TestHostWindow::opensAtItsPlaceAndSizeBeforeItIsShown()
 {
