@@ -29,11 +29,6 @@ void ImageService::setDialogProvider(std::shared_ptr<FileDialogProvider> provide
     m_provider = std::move(provider);
 }
 
-std::shared_ptr<FileDialogProvider> ImageService::dialogProvider() const
-{
-    return m_provider;
-}
-
 std::shared_ptr<FileDialogProvider> ImageService::requireProvider() const
 {
     if (!m_provider)

@@ -18,7 +18,6 @@ public:
 
     // Installs the dialogs; without a provider every dialog call throws.
     void setDialogProvider(std::shared_ptr<FileDialogProvider> provider);
-    std::shared_ptr<FileDialogProvider> dialogProvider() const;
 
     // Lets the user pick a picture and copies it into the images folder.
     // Gives the copy's path, the picked file's own path when the copy cannot

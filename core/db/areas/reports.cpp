@@ -11,8 +11,6 @@
 
 #include <QHash>
 
-#include <initializer_list>
-
 namespace reports
 {
 
@@ -27,12 +25,6 @@ double centsColumn(const SqliteStatement& row, int column)
 QString sumOf(const char* amount)
 {
     return rows::centsSum(QString::fromLatin1(amount));
-}
-
-// One amount in whole cents, rounded as centsSum rounds each term.
-QString centsOf(const char* amount)
-{
-    return QStringLiteral("CAST(ROUND((%1) * 100) AS INTEGER)").arg(QString::fromLatin1(amount));
 }
 
 // A period [from, to] of created_at texts split for the summaries, whose day
@@ -121,10 +113,10 @@ QMap<QString, DayTotal> summedDays(SqliteConnection& db, const QString& from, co
                        "SELECT day, sales_count AS n, revenue AS c FROM summary_day "
                        "WHERE day >= :key_from AND day < :key_to AND sales_count > 0 "
                        "UNION ALL SELECT date(created_at), -1, -")
-        + centsOf("total_amount")
+        + rows::cents("total_amount")
         + QStringLiteral(" FROM sales WHERE created_at >= :minus_from AND created_at < :minus_to "
                          "UNION ALL SELECT date(created_at), 1, ")
-        + centsOf("total_amount")
+        + rows::cents("total_amount")
         + QStringLiteral(
             " FROM sales WHERE created_at BETWEEN :plus_from AND :plus_to) GROUP BY day HAVING SUM(n) > 0");
     SqliteStatement select = db.prepare(sql);
@@ -301,7 +293,7 @@ double getTotalProfit(SqliteConnection& db)
     // The product's current cost; the lines of a product that is gone (or has
     // no cost) add nothing.
     SqliteStatement select =
-        db.prepare(QStringLiteral("SELECT SUM(t.revenue - ") + centsOf("p.cost")
+        db.prepare(QStringLiteral("SELECT SUM(t.revenue - ") + rows::cents("p.cost")
                    + QStringLiteral(" * t.pieces) FROM summary_product t JOIN products p ON p.id = t.product_id "
                                     "WHERE p.cost IS NOT NULL"));
     select.step();
@@ -316,15 +308,16 @@ ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const
         QStringLiteral(
             "SELECT SUM(c) FROM (SELECT returns AS c FROM summary_day WHERE day >= :key_from AND day < :key_to "
             "UNION ALL SELECT -")
-        + centsOf("total_amount")
+        + rows::cents("total_amount")
         + QStringLiteral(" FROM returns WHERE created_at >= :minus_from AND created_at < :minus_to UNION ALL SELECT ")
-        + centsOf("total_amount") + QStringLiteral(" FROM returns WHERE created_at BETWEEN :plus_from AND :plus_to)");
+        + rows::cents("total_amount")
+        + QStringLiteral(" FROM returns WHERE created_at BETWEEN :plus_from AND :plus_to)");
     // The product's current cost, 0 for a product that is gone.
-    static const QString lineProfit = centsOf("(si.unit_price - COALESCE(p.cost, 0)) * si.quantity");
+    static const QString lineProfit = rows::cents("(si.unit_price - COALESCE(p.cost, 0)) * si.quantity");
     static const QString linesOf = QStringLiteral(
         " FROM sales s JOIN sale_items si ON si.sale_id = s.id LEFT JOIN products p ON si.product_id = p.id ");
     static const QString profitSql = QStringLiteral("SELECT SUM(c) FROM (SELECT g.revenue - ")
-        + centsOf("COALESCE(p.cost, 0)")
+        + rows::cents("COALESCE(p.cost, 0)")
         + QStringLiteral(" * g.pieces AS c FROM (SELECT product_id, SUM(pieces) AS pieces, SUM(revenue) AS revenue "
                          "FROM (")
         + productSummaryRows("t.product_id, t.pieces, t.revenue")
@@ -363,7 +356,7 @@ QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, c
 {
     if (!summaries::exist(db))
         return scan::rawTopProducts(db, start, end);
-    static const QString lineRevenue = centsOf("si.unit_price * si.quantity");
+    static const QString lineRevenue = rows::cents("si.unit_price * si.quantity");
     static const QString sql =
         QStringLiteral("SELECT product_name, SUM(q) AS total_qty, SUM(c) FROM (")
         + productSummaryRows("t.product_name, t.lines AS n, t.pieces AS q, t.revenue AS c")
@@ -386,18 +379,18 @@ QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime
     if (!summaries::exist(db))
         return scan::getMonthlySalesBySeller(db, start, end);
     // The returns of a sale count whatever their own date.
-    static const QString saleReturns = QStringLiteral("(SELECT COALESCE(SUM(") + centsOf("r.total_amount")
+    static const QString saleReturns = QStringLiteral("(SELECT COALESCE(SUM(") + rows::cents("r.total_amount")
         + QStringLiteral("), 0) FROM returns r WHERE r.sale_id = s.id)");
     static const QString sql =
         QStringLiteral("SELECT seller_name, SUM(n), SUM(c) AS total_sales, SUM(r) FROM ("
                        "SELECT seller_name, sales_count AS n, revenue AS c, returns AS r FROM summary_day_seller "
                        "WHERE day >= :key_from AND day < :key_to "
                        "UNION ALL SELECT s.seller_name, -1, -")
-        + centsOf("s.total_amount") + QStringLiteral(", -") + saleReturns
+        + rows::cents("s.total_amount") + QStringLiteral(", -") + saleReturns
         + QStringLiteral(
             " FROM sales s WHERE s.created_at >= :minus_from AND s.created_at < :minus_to AND s.seller_name != '' "
             "UNION ALL SELECT s.seller_name, 1, ")
-        + centsOf("s.total_amount") + QStringLiteral(", ") + saleReturns
+        + rows::cents("s.total_amount") + QStringLiteral(", ") + saleReturns
         + QStringLiteral(" FROM sales s WHERE s.created_at BETWEEN :plus_from AND :plus_to AND s.seller_name != '') "
                          "GROUP BY seller_name HAVING SUM(n) > 0 ORDER BY total_sales DESC");
     SqliteStatement select = db.prepare(sql);

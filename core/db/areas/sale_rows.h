@@ -31,6 +31,12 @@ inline QString centsSum(const QString& amount)
     return QStringLiteral("SUM(ROUND((%1) * 100))").arg(amount);
 }
 
+// One amount expression in whole cents, rounded as centsSum rounds each term.
+inline QString cents(const char* amount)
+{
+    return QStringLiteral("CAST(ROUND((%1) * 100) AS INTEGER)").arg(QLatin1String(amount));
+}
+
 // "?, ?, …" for `count` bound values, as in "id IN (" + placeholders(n) + ")".
 inline QString placeholders(qsizetype count)
 {

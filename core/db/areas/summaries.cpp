@@ -1,5 +1,6 @@
 #include "core/db/areas/summaries.h"
 
+#include "core/db/areas/sale_rows.h"
 #include "core/db/database_schema.h"
 #include "core/db/sqlite/sqlite_connection.h"
 
@@ -19,11 +20,6 @@ constexpr char kDayOf[] = "substr(%1, 1, 10)";
 QString dayOf(const char* column)
 {
     return QString::fromLatin1(kDayOf).arg(QString::fromLatin1(column));
-}
-
-QString centsOf(const char* amount)
-{
-    return QStringLiteral("CAST(ROUND((%1) * 100) AS INTEGER)").arg(QString::fromLatin1(amount));
 }
 
 // What the base tables hold now, in the marker's column order.
@@ -88,26 +84,26 @@ void rebuild(SqliteConnection& db)
         db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table.name));
     db.exec(QStringLiteral("INSERT INTO summary_day (day, sales_count, revenue, returns) "
                            "SELECT day, SUM(n), SUM(c), SUM(r) FROM (SELECT ")
-            + dayOf("created_at") + QStringLiteral(" AS day, 1 AS n, ") + centsOf("total_amount")
+            + dayOf("created_at") + QStringLiteral(" AS day, 1 AS n, ") + rows::cents("total_amount")
             + QStringLiteral(" AS c, 0 AS r FROM sales UNION ALL SELECT ") + dayOf("created_at")
-            + QStringLiteral(", 0, 0, ") + centsOf("total_amount") + QStringLiteral(" FROM returns) GROUP BY day"));
+            + QStringLiteral(", 0, 0, ") + rows::cents("total_amount") + QStringLiteral(" FROM returns) GROUP BY day"));
     db.exec(QStringLiteral("INSERT INTO summary_day_product (day, product_id, product_name, lines, pieces, revenue) "
                            "SELECT ")
             + dayOf("s.created_at")
             + QStringLiteral(", si.product_id, si.product_name, COUNT(*), SUM(si.quantity), SUM(")
-            + centsOf("si.unit_price * si.quantity")
+            + rows::cents("si.unit_price * si.quantity")
             + QStringLiteral(") FROM sale_items si JOIN sales s ON s.id = si.sale_id GROUP BY 1, 2, 3"));
     db.exec(QStringLiteral("INSERT INTO summary_month_product (month, product_id, product_name, lines, pieces, "
                            "revenue) SELECT substr(day, 1, 7), product_id, product_name, SUM(lines), SUM(pieces), "
                            "SUM(revenue) FROM summary_day_product GROUP BY 1, 2, 3"));
     db.exec(QStringLiteral("INSERT INTO summary_day_seller (day, seller_name, sales_count, revenue, returns) SELECT ")
-            + dayOf("s.created_at") + QStringLiteral(", s.seller_name, COUNT(*), SUM(") + centsOf("s.total_amount")
-            + QStringLiteral("), SUM((SELECT COALESCE(SUM(") + centsOf("r.total_amount")
+            + dayOf("s.created_at") + QStringLiteral(", s.seller_name, COUNT(*), SUM(") + rows::cents("s.total_amount")
+            + QStringLiteral("), SUM((SELECT COALESCE(SUM(") + rows::cents("r.total_amount")
             + QStringLiteral("), 0) FROM returns r WHERE r.sale_id = s.id)) FROM sales s "
                              "WHERE s.seller_name != '' GROUP BY 1, 2"));
     db.exec(QStringLiteral("INSERT INTO summary_product (product_id, pieces, revenue) "
                            "SELECT product_id, SUM(quantity), SUM(")
-            + centsOf("unit_price * quantity") + QStringLiteral(") FROM sale_items GROUP BY product_id"));
+            + rows::cents("unit_price * quantity") + QStringLiteral(") FROM sale_items GROUP BY product_id"));
     db.exec(QStringLiteral("INSERT OR REPLACE INTO summary_marker (id, sales_count, sales_max_id, items_count, "
                            "items_max_id, returns_count, returns_max_id) VALUES (1, ")
             + QLatin1String(kBaseState) + QStringLiteral(")"));
@@ -118,19 +114,19 @@ void addSale(SqliteConnection& db, qint64 saleId)
     if (!exist(db))
         return;
     static const QString day = QStringLiteral("INSERT INTO summary_day (day, sales_count, revenue, returns) SELECT ")
-        + dayOf("created_at") + QStringLiteral(", 1, ") + centsOf("total_amount")
+        + dayOf("created_at") + QStringLiteral(", 1, ") + rows::cents("total_amount")
         + QStringLiteral(", 0 FROM sales WHERE id = ?1 ON CONFLICT (day) DO UPDATE SET "
                          "sales_count = sales_count + 1, revenue = revenue + excluded.revenue");
     static const QString seller =
         QStringLiteral("INSERT INTO summary_day_seller (day, seller_name, sales_count, revenue, returns) SELECT ")
-        + dayOf("created_at") + QStringLiteral(", seller_name, 1, ") + centsOf("total_amount")
+        + dayOf("created_at") + QStringLiteral(", seller_name, 1, ") + rows::cents("total_amount")
         + QStringLiteral(", 0 FROM sales WHERE id = ?1 AND seller_name != '' ON CONFLICT (day, seller_name) "
                          "DO UPDATE SET sales_count = sales_count + 1, revenue = revenue + excluded.revenue");
     static const QString products =
         QStringLiteral("INSERT INTO summary_day_product (day, product_id, product_name, lines, pieces, revenue) "
                        "SELECT ")
         + dayOf("s.created_at") + QStringLiteral(", si.product_id, si.product_name, COUNT(*), SUM(si.quantity), SUM(")
-        + centsOf("si.unit_price * si.quantity")
+        + rows::cents("si.unit_price * si.quantity")
         + QStringLiteral(") FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.sale_id = ?1 "
                          "GROUP BY si.product_id, si.product_name "
                          "ON CONFLICT (day, product_id, product_name) DO UPDATE SET lines = lines + excluded.lines, "
@@ -139,7 +135,7 @@ void addSale(SqliteConnection& db, qint64 saleId)
         QStringLiteral("INSERT INTO summary_month_product (month, product_id, product_name, lines, pieces, revenue) "
                        "SELECT substr(s.created_at, 1, 7), si.product_id, si.product_name, COUNT(*), SUM(si.quantity), "
                        "SUM(")
-        + centsOf("si.unit_price * si.quantity")
+        + rows::cents("si.unit_price * si.quantity")
         + QStringLiteral(") FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.sale_id = ?1 "
                          "GROUP BY si.product_id, si.product_name "
                          "ON CONFLICT (month, product_id, product_name) DO UPDATE SET lines = lines + excluded.lines, "
@@ -147,7 +143,7 @@ void addSale(SqliteConnection& db, qint64 saleId)
     static const QString allTime =
         QStringLiteral("INSERT INTO summary_product (product_id, pieces, revenue) SELECT product_id, SUM(quantity), "
                        "SUM(")
-        + centsOf("unit_price * quantity")
+        + rows::cents("unit_price * quantity")
         + QStringLiteral(") FROM sale_items WHERE sale_id = ?1 GROUP BY product_id ON CONFLICT (product_id) "
                          "DO UPDATE SET pieces = pieces + excluded.pieces, revenue = revenue + excluded.revenue");
     static const QString marker = QStringLiteral(
@@ -162,13 +158,13 @@ void addReturn(SqliteConnection& db, qint64 returnId)
     if (!exist(db))
         return;
     static const QString day = QStringLiteral("INSERT INTO summary_day (day, sales_count, revenue, returns) SELECT ")
-        + dayOf("created_at") + QStringLiteral(", 0, 0, ") + centsOf("total_amount")
+        + dayOf("created_at") + QStringLiteral(", 0, 0, ") + rows::cents("total_amount")
         + QStringLiteral(" FROM returns WHERE id = ?1 ON CONFLICT (day) DO UPDATE SET "
                          "returns = returns + excluded.returns");
     // Counted on the day and seller of the sale it gives back.
     static const QString seller =
         QStringLiteral("INSERT INTO summary_day_seller (day, seller_name, sales_count, revenue, returns) SELECT ")
-        + dayOf("s.created_at") + QStringLiteral(", s.seller_name, 0, 0, ") + centsOf("r.total_amount")
+        + dayOf("s.created_at") + QStringLiteral(", s.seller_name, 0, 0, ") + rows::cents("r.total_amount")
         + QStringLiteral(" FROM returns r JOIN sales s ON s.id = r.sale_id WHERE r.id = ?1 AND s.seller_name != '' "
                          "ON CONFLICT (day, seller_name) DO UPDATE SET returns = returns + excluded.returns");
     static const QString marker = QStringLiteral(
