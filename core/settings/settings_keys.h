@@ -124,5 +124,8 @@ inline const Key<std::optional<QDateTime>> kBackupLastGood{"backup_last_good", s
 inline const Key<std::optional<QDateTime>> kBackupFailedAt{"backup_failed_at", std::nullopt};
 // The failure's word as BackupError names it; kept while backup_failed_at is.
 inline const Key<QString> kBackupFailure{"backup_failure", QString()};
+// The first start: the owner's set-up was saved; the demo shop was open when the program last closed.
+inline const Key<bool> kShopSetUpDone{"shop_set_up_done", false};
+inline const Key<bool> kDemoShopOpen{"demo_shop_open", false};
 
 } // namespace settings

@@ -1,29 +1,56 @@
 #pragma once
 // The root of the view tree: applies the look chosen in the settings to the
 // whole application and shows the splash, then the shell for the rest of the
-// run.
+// run. Started as the program, it first decides which shop to open: a new
+// shop's set-up (with the demo offered), the demo shop in its own file under
+// a band that leaves it, or the shop's own file.
+#include "core/rules/first_start.h"
 #include "ui/app/app_context.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 class AppShell;
+class DemoBand;
 class QStackedLayout;
 class SettingsService;
+class ShopSetUpScreen;
 class SplashScreen;
 
 class SorvanApp : public QWidget
 {
     Q_OBJECT
 public:
+    enum class Start
+    {
+        Shop, // the shell over the context's file (tests, tools)
+        Guided, // the program: the first start's decision (core/rules/first_start.h)
+    };
+
     // Reads and follows the context's settings; hands the context to the shell.
-    explicit SorvanApp(const AppContext& context, QWidget* parent = nullptr);
+    explicit SorvanApp(const AppContext& context, QWidget* parent = nullptr, Start start = Start::Shop);
     ~SorvanApp() override;
 
     SettingsService& settings() const;
     // Null until start-up has completed.
     AppShell* shell() const;
     SplashScreen* splash() const;
+    // The set-up while it shows; null otherwise.
+    ShopSetUpScreen* setUp() const;
+    // The band over the shell while the demo shop is open; null otherwise.
+    DemoBand* demoBand() const;
+    bool isDemoOpen() const { return m_demoOpen; }
+    // The shop's own file; the demo's file lies beside it.
+    QString shopPath() const { return m_shopPath; }
+
+    // Opens the demo shop: a fresh file written unless `keepFile` and one is
+    // there, then the shell over it. A failure is shown on the set-up.
+    QCoro::Task<void> openDemo(bool keepFile);
+    // Closes the demo, removes its file and opens the real shop (the set-up
+    // when it was never done).
+    QCoro::Task<void> leaveDemo();
 
     // Builds the look of the stored mode from the stored accent colour and
     // applies it to the application. Runs on
@@ -36,15 +63,32 @@ public:
     static QColor accentColor(const QString& text);
 
 Q_SIGNALS:
-    // The shell has replaced the splash.
+    // The shell has replaced the splash (or the set-up).
     void started();
+    // The set-up has replaced the splash.
+    void setUpShown();
+    // The demo shop could not be opened (the reason is on screen).
+    void demoFailed();
 
 private:
+    void begin();
+    void open(firstStart::Opening opening);
+    void showSetUp();
     void showShell();
+    // Puts `view` on top and lets the splash, the set-up or an old shell go.
+    void replaceView(QWidget* view);
+    void markWindow();
 
     AppContext m_context;
+    Start m_start;
+    QString m_shopPath;
     QStackedLayout* m_stack = nullptr;
     SplashScreen* m_splash = nullptr;
+    ShopSetUpScreen* m_setUp = nullptr;
+    QWidget* m_shellHost = nullptr; // the band (in the demo) above the shell
+    DemoBand* m_band = nullptr;
     AppShell* m_shell = nullptr;
+    bool m_demoOpen = false;
+    bool m_switching = false;
     QString m_appliedKey;
 };

@@ -50,6 +50,13 @@ void ListScaffold::follow(const AppContext& context)
     connect(&context.db, &DatabaseService::restored, this, [this] { load(); });
 }
 
+void ListScaffold::setFirstStep(FirstStep step, std::function<bool()> unfiltered)
+{
+    m_empty->setFirstStep(std::move(step));
+    m_unfiltered = unfiltered ? std::move(unfiltered) : [this] { return !m_search || m_search->text().isEmpty(); };
+    refresh();
+}
+
 void ListScaffold::load()
 {
     if (m_load)
@@ -63,6 +70,8 @@ LoadView ListScaffold::refresh()
         showLoadView(this, {m_problem, m_loading, m_empty, m_view}, state.failed, state.loading, state.empty);
     if (view != LoadView::Loading)
         m_view->setCount(view == LoadView::List && m_count ? m_count() : 0);
+    if (m_unfiltered)
+        m_empty->showFirstStep(view == LoadView::Empty && m_unfiltered());
     if (m_refreshed)
         m_refreshed();
     return view;

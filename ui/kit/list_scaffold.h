@@ -80,6 +80,12 @@ public:
     // and reads the list from its start when a backup is restored.
     void follow(const AppContext& context);
 
+    // What the empty state says while the shop has nothing of the list yet:
+    // the first step and its button, shown when the list is empty and
+    // `unfiltered` says nothing narrows it (by default: no search in force).
+    // A search or filter that finds nothing keeps the empty state's own words.
+    void setFirstStep(FirstStep step, std::function<bool()> unfiltered = {});
+
     // Reads the list from its start, showing the loading state.
     void load();
     // Puts the state that fits on top and gives the view its rows.
@@ -111,4 +117,5 @@ private:
     std::function<void()> m_load;
     std::function<void()> m_refreshed;
     std::function<void(int)> m_rowBuilt;
+    std::function<bool()> m_unfiltered;
 };

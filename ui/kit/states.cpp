@@ -28,6 +28,9 @@ Spinner* LoadingState::spinner() const
 
 EmptyState::EmptyState(const QString& iconName, const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent)
+    , m_ownIcon(iconName)
+    , m_ownTitle(title)
+    , m_ownSubtitle(subtitle)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
@@ -50,12 +53,14 @@ EmptyState::EmptyState(const QString& iconName, const QString& title, const QStr
 
 void EmptyState::setIconName(const QString& name)
 {
-    m_icon->setIconName(name);
+    m_ownIcon = name;
+    showTexts();
 }
 
 void EmptyState::setTitle(const QString& title)
 {
-    m_title->setText(title);
+    m_ownTitle = title;
+    showTexts();
 }
 
 QString EmptyState::title() const
@@ -65,25 +70,62 @@ QString EmptyState::title() const
 
 void EmptyState::setSubtitle(const QString& subtitle)
 {
-    m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
+    m_ownSubtitle = subtitle;
+    showTexts();
 }
 
-KitButton* EmptyState::setAction(const QString& text, const QString& iconName)
+QString EmptyState::subtitle() const
 {
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (m_action) {
-        layout->removeWidget(m_action);
-        delete m_action;
+    return m_subtitle->text();
+}
+
+void EmptyState::setFirstStep(FirstStep step)
+{
+    m_step = std::move(step);
+    if (!m_action) {
+        auto* layout = static_cast<QVBoxLayout*>(this->layout());
+        m_action = new KitButton(QString(), QString(), KitButton::Variant::Filled, this);
+        m_action->setObjectName(QStringLiteral("firstStepButton"));
+        layout->insertWidget(layout->count() - 1, m_action, 0, Qt::AlignCenter);
+        connect(m_action, &QAbstractButton::clicked, this, [this] {
+            if (m_step.run)
+                m_step.run();
+        });
     }
-    m_action = new KitButton(text, iconName, KitButton::Variant::Filled, this);
-    layout->insertWidget(layout->count() - 1, m_action, 0, Qt::AlignCenter);
-    return m_action;
+    m_action->setText(m_step.action);
+    m_action->setIconName(m_step.actionIcon);
+    m_action->setAccessibleName(m_step.action);
+    showTexts();
+}
+
+void EmptyState::showFirstStep(bool shown)
+{
+    if (shown == m_stepShown)
+        return;
+    m_stepShown = shown;
+    showTexts();
+}
+
+bool EmptyState::isFirstStepShown() const
+{
+    return m_stepShown && m_action;
 }
 
 KitButton* EmptyState::action() const
 {
     return m_action;
+}
+
+void EmptyState::showTexts()
+{
+    const bool step = isFirstStepShown();
+    m_icon->setIconName(step && !m_step.icon.isEmpty() ? m_step.icon : m_ownIcon);
+    m_title->setText(step ? m_step.title : m_ownTitle);
+    const QString subtitle = step ? m_step.subtitle : m_ownSubtitle;
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    if (m_action)
+        m_action->setVisible(step);
 }
 
 void EmptyState::applyTheme()

@@ -222,6 +222,12 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
     m_grid->setFactory([this](int index) { return buildCard(index); });
     m_scaffold = new ListScaffold(m_grid, QStringLiteral("local_shipping"), QStringLiteral("لا يوجد موردون"), this);
     m_scaffold->emptyState()->setObjectName(QStringLiteral("suppliersEmpty"));
+    m_scaffold->setFirstStep({.icon = QStringLiteral("local_shipping"),
+                              .title = QStringLiteral("لا يوجد موردون بعد"),
+                              .subtitle = QStringLiteral("أضف مورديك لتسجل ما يوردونه لك ويزيد مخزونك"),
+                              .action = QStringLiteral("أضف موردك الأول"),
+                              .actionIcon = QStringLiteral("add"),
+                              .run = [this] { openForm(std::nullopt); }});
     m_scaffold->setSearch(m_search);
     connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
         m_query = text;

@@ -191,6 +191,12 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
     m_grid->setFactory([this](int index) { return buildCard(index); });
     m_scaffold = new ListScaffold(m_grid, QStringLiteral("people"), QStringLiteral("لا يوجد عملاء"), this);
     m_scaffold->emptyState()->setObjectName(QStringLiteral("customersEmpty"));
+    m_scaffold->setFirstStep({.icon = QStringLiteral("people"),
+                              .title = QStringLiteral("لا يوجد عملاء بعد"),
+                              .subtitle = QStringLiteral("أضف عملاءك لتبيع لهم بالآجل وتتابع مشترياتهم وديونهم"),
+                              .action = QStringLiteral("أضف عميلك الأول"),
+                              .actionIcon = QStringLiteral("person_add"),
+                              .run = [this] { openForm(std::nullopt); }});
     m_scaffold->setSearch(m_search);
     connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
         m_query = text;

@@ -21,6 +21,7 @@
 #include "ui/kit/stat_card.h"
 #include "ui/kit/states.h"
 #include "ui/kit/text_label.h"
+#include "ui/screens/stock/product_form_screen.h"
 #include "ui/shell/backup_notice.h"
 
 #include <QEvent>
@@ -199,6 +200,14 @@ void DashboardScreen::buildContent()
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(0);
+    // A shop with no products is told where to start, above its zeros.
+    m_firstStep = new EmptyState(QString(), QString(), QString(), m_content);
+    m_firstStep->setObjectName(QStringLiteral("dashboardFirstStep"));
+    m_firstStep->setFirstStep(ProductFormScreen::firstProductStep(
+        [this] { ProductFormScreen::addProduct(this, m_context, [this] { loadData(); }); }));
+    m_firstStep->showFirstStep(true);
+    m_firstStep->hide();
+    column->addWidget(m_firstStep);
     m_grid = new QGridLayout;
     m_grid->setSpacing(16);
     column->addLayout(m_grid);
@@ -395,6 +404,8 @@ void DashboardScreen::showFigures()
 
     showRecentSales();
     showLowStockCard();
+    m_firstStep->setVisible(m_figures.productCount == 0);
+    m_lowStockCard->setVisible(m_figures.productCount > 0);
 }
 
 void DashboardScreen::showRecentSales()

@@ -16,6 +16,7 @@
 
 class ChartView;
 class Card;
+class EmptyState;
 class IconButton;
 class IconView;
 class KitDialog;
@@ -100,6 +101,7 @@ private:
     QVBoxLayout* m_recentRows = nullptr;
 
     Card* m_lowStockCard = nullptr;
+    EmptyState* m_firstStep = nullptr; // shown while the shop has no products
     IconView* m_lowStockIcon = nullptr;
     TextLabel* m_lowStockTitle = nullptr;
     TextLabel* m_lowStockNote = nullptr;

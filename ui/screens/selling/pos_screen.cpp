@@ -26,6 +26,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/screens/selling/checkout_screen.h"
 #include "ui/screens/selling/variant_picker_dialog.h"
+#include "ui/screens/stock/product_form_screen.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -450,6 +451,10 @@ QWidget* PosScreen::buildProductsPanel()
     m_grid->setFactory([this](int index) { return buildCard(index); });
     m_scaffold = new ListScaffold(m_grid, QStringLiteral("search_off"), QStringLiteral("لا توجد منتجات مطابقة"), panel);
     m_scaffold->emptyState()->setObjectName(QStringLiteral("productsEmpty"));
+    m_scaffold->setFirstStep(ProductFormScreen::firstProductStep([this] {
+                                 ProductFormScreen::addProduct(this, m_context, [this] { loadProducts(); });
+                             }),
+                             [this] { return m_filter == ProductFilter{}; });
     m_scaffold->setSearch(m_search);
     // Tab from the search box goes on to the chips; Down goes to the cards.
     m_scaffold->rowFocus()->setTabEntry(nullptr);

@@ -27,6 +27,8 @@
 #include "ui/kit/switch.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/text_label.h"
+#include "ui/screens/settings/settings_column.h"
+#include "ui/screens/settings/shop_fields.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -53,8 +55,7 @@ namespace
 
 constexpr int kColorChosen = 100; // result code of the first colour circle
 
-// Arabic texts start at the leading (left) edge of their row like the rest of the layout.
-constexpr Qt::Alignment kLeadingEdge = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+constexpr Qt::Alignment kLeadingEdge = SettingsColumn::kLeadingEdge;
 
 const QString kBackupDone = QStringLiteral("تم إنشاء النسخة الاحتياطية بنجاح");
 const QString kBackupFailed = QStringLiteral("فشل النسخ الاحتياطي: ");
@@ -147,113 +148,7 @@ private:
     int m_diameter = 42;
 };
 
-// The logo picture scaled to cover a rounded square.
-class LogoImage : public QWidget
-{
-public:
-    explicit LogoImage(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setFixedSize(64, 64);
-        setAccessibleName(QStringLiteral("شعار المحل"));
-    }
-
-    void setPath(const QString& path)
-    {
-        m_pixmap = QPixmap(path);
-        update();
-    }
-    bool hasPicture() const { return !m_pixmap.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (m_pixmap.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.setClipPath(clip);
-        const QPixmap scaled =
-            m_pixmap.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QSizeF logical = QSizeF(scaled.size()) / devicePixelRatioF();
-        const QPointF origin((width() - logical.width()) / 2, (height() - logical.height()) / 2);
-        painter.drawPixmap(QRectF(origin, logical), scaled, QRectF(scaled.rect()));
-    }
-
-private:
-    QPixmap m_pixmap;
-};
-
 } // namespace
-
-// Puts the page's cards in the form's column, each under its heading, and
-// the rows and fields the cards hold.
-class SettingsColumn
-{
-public:
-    explicit SettingsColumn(KitForm* form)
-        : m_form(form)
-        , m_host(form->columnWidget())
-        , m_column(form->column())
-    { }
-
-    QWidget* host() const { return m_host; }
-    QVBoxLayout* layout() const { return m_column; }
-
-    // A heading and the card under it.
-    Card* section(const QString& title)
-    {
-        auto* label = new TextLabel(title, TextStyle::TitleMedium, TextColor::Role::TextPrimary, m_host);
-        label->setAlignment(kLeadingEdge);
-        m_column->addSpacing(++m_headings > 1 ? 12 : 0);
-        m_column->addWidget(label);
-        auto* card = new Card(m_host);
-        card->contentLayout()->setSpacing(14);
-        m_column->addWidget(card);
-        return card;
-    }
-
-    // A row with a leading widget, a title with an optional note, and
-    // (added by the caller) trailing widgets.
-    static QHBoxLayout* settingRow(Card* owner, QWidget* leading, const QString& title, const QString& note)
-    {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(14);
-        if (leading)
-            row->addWidget(leading);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* titleLabel = new TextLabel(title, TextStyle::TitleSmall, TextColor::Role::TextPrimary, owner);
-        titleLabel->setAlignment(kLeadingEdge);
-        texts->addWidget(titleLabel);
-        if (!note.isEmpty()) {
-            auto* noteLabel = new TextLabel(note, TextStyle::BodySmall, TextColor::Role::TextMuted, owner);
-            noteLabel->setAlignment(kLeadingEdge);
-            texts->addWidget(noteLabel);
-        }
-        row->addLayout(texts, 1);
-        owner->contentLayout()->addLayout(row);
-        return row;
-    }
-
-    TextField* field(Card* owner, const QString& label, const QString& icon, const char* name)
-    {
-        auto* f = new TextField(label, icon, owner);
-        f->setObjectName(QString::fromLatin1(name));
-        owner->contentLayout()->addWidget(f);
-        m_form->addField(f);
-        return f;
-    }
-
-private:
-    KitForm* m_form;
-    QWidget* m_host;
-    QVBoxLayout* m_column;
-    int m_headings = 0;
-};
 
 SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     : Page(QStringLiteral("الإعدادات"), parent)
@@ -288,54 +183,26 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
 
     // The fields start from the stored values; later changes of the store do
     // not overwrite what the user is typing.
-    m_storeName->setText(store().get(settings::kStoreName));
-    m_phone->setText(store().get(settings::kStorePhone));
+    m_shop->showStored();
     m_address->setText(store().get(settings::kStoreAddress));
-    m_currency->setText(store().get(settings::kCurrency));
-    m_tax->setText(formatRate(store().get(settings::kTaxRate)));
     m_commission->setText(formatRate(store().get(settings::kCommissionRate)));
     showPrinter(store().printer());
     showBackupPlan();
     connect(&m_context.backups, &BackupService::stateChanged, this, &SettingsScreen::showBackupPlan);
 
     refreshFromStore();
-    Kit::onThemeChanged(this, [this] {
-        m_removeLogoButton->setColor(Kit::theme().danger());
-        refreshFromStore();
-    });
+    Kit::onThemeChanged(this, [this] { refreshFromStore(); });
     connect(&store(), &SettingsService::changed, this, &SettingsScreen::refreshFromStore);
 }
 
 void SettingsScreen::buildShopCard(SettingsColumn& column)
 {
     Card* shop = column.section(QStringLiteral("بيانات المحل"));
-    m_storeName = column.field(shop, QStringLiteral("اسم المحل"), QStringLiteral("storefront"), "storeNameField");
-    m_phone = column.field(shop, QStringLiteral("رقم الهاتف"), QStringLiteral("phone"), "phoneField");
-    m_phone->setKeyboard(TextField::Keyboard::Phone);
+    m_shop = new ShopFields(m_context, this);
+    m_storeName = m_shop->addName(column, shop);
+    m_phone = m_shop->addPhone(column, shop);
     m_address = column.field(shop, QStringLiteral("العنوان"), QStringLiteral("location_on"), "addressField");
-
-    auto* logoBox = new QWidget(shop);
-    logoBox->setFixedSize(64, 64);
-    auto* logoImage = new LogoImage(logoBox);
-    logoImage->setObjectName(QStringLiteral("logoImage"));
-    m_logoImage = logoImage;
-    m_logoPlaceholder = new IconView(QStringLiteral("store"), 28, QColor(), logoBox);
-    m_logoPlaceholder->setObjectName(QStringLiteral("logoPlaceholder"));
-    m_logoPlaceholder->setTile(64, 0.12, 12);
-    m_logoPlaceholder->setFixedSize(64, 64);
-    m_logoPlaceholder->setAccessibleName(QStringLiteral("شعار المحل"));
-    QHBoxLayout* logoRow = SettingsColumn::settingRow(shop, logoBox, QStringLiteral("شعار المحل"),
-                                                      QStringLiteral("يظهر في الفاتورة عند الطباعة"));
-    m_removeLogoButton = new IconButton(QStringLiteral("delete"), QStringLiteral("إزالة الشعار"), shop);
-    m_removeLogoButton->setObjectName(QStringLiteral("removeLogoButton"));
-    m_removeLogoButton->setColor(Kit::theme().danger());
-    logoRow->addWidget(m_removeLogoButton);
-    connect(m_removeLogoButton, &QAbstractButton::clicked, this, [this] { removeLogo(); });
-    m_uploadButton =
-        new KitButton(QStringLiteral("رفع"), QStringLiteral("add_photo_alternate"), KitButton::Variant::Outlined, shop);
-    m_uploadButton->setObjectName(QStringLiteral("uploadLogoButton"));
-    logoRow->addWidget(m_uploadButton);
-    connect(m_uploadButton, &QAbstractButton::clicked, this, [this] { uploadLogo(); });
+    m_shop->addLogo(shop);
 }
 
 void SettingsScreen::buildLookCard(SettingsColumn& column)
@@ -363,9 +230,8 @@ void SettingsScreen::buildLookCard(SettingsColumn& column)
     colorRow->addWidget(colorButton);
     connect(colorButton, &QAbstractButton::clicked, this, [this] { pickColor(); });
 
-    m_currency = column.field(look, QStringLiteral("العملة"), QStringLiteral("payments"), "currencyField");
-    m_tax = column.field(look, QStringLiteral("نسبة الضريبة (%)"), QStringLiteral("percent"), "taxField");
-    m_tax->setKeyboard(TextField::Keyboard::Number);
+    m_currency = m_shop->addCurrency(column, look);
+    m_tax = m_shop->addTax(column, look);
     m_commission = column.field(look, QStringLiteral("نسبة عمولة البائعين (%)"), QString(), "commissionField");
     m_commission->setHint(QStringLiteral("مثال: 5"));
     m_commission->setKeyboard(TextField::Keyboard::Number);
@@ -714,15 +580,6 @@ QCoro::Task<void> SettingsScreen::printTestPage()
 
 void SettingsScreen::refreshFromStore()
 {
-    const std::optional<QString> logo = helpers::productImageFile(store().get(settings::kStoreLogo));
-    auto* image = static_cast<LogoImage*>(m_logoImage);
-    if (logo)
-        image->setPath(*logo);
-    const bool showPicture = logo && image->hasPicture();
-    m_logoImage->setVisible(showPicture);
-    m_logoPlaceholder->setVisible(!showPicture);
-    m_removeLogoButton->setVisible(logo.has_value());
-
     const bool dark = store().isDarkMode();
     m_themeIcon->setIconName(dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"));
     {
@@ -763,7 +620,7 @@ void SettingsScreen::storeBackupPlan(const BackupPlan& plan)
 
 void SettingsScreen::showSaveFailure(const std::exception& e)
 {
-    showMessage(this, QStringLiteral("فشل الحفظ: ") + failures::reasonInArabic(e, "saving a setting"));
+    ShopFields::showSaveFailure(this, e);
 }
 
 QCoro::Task<void> SettingsScreen::pickColor()
@@ -807,53 +664,29 @@ QCoro::Task<void> SettingsScreen::pickColor()
 
 QCoro::Task<void> SettingsScreen::uploadLogo()
 {
-    QPointer<SettingsScreen> self(this);
-    const AppContext context = m_context;
-    std::optional<QString> path;
-    try {
-        auto picking = context.images.pickAndCopyImage();
-        path = co_await picking;
-    } catch (const std::exception& e) {
-        if (self)
-            showSaveFailure(e);
-        co_return;
-    }
-    if (self && path)
-        storeSettings(SettingsChanges().set(settings::kStoreLogo, path));
+    return m_shop->uploadLogo();
 }
 
 void SettingsScreen::removeLogo()
 {
-    storeSettings(SettingsChanges().remove(settings::kStoreLogo));
+    m_shop->removeLogo();
 }
 
 void SettingsScreen::save()
 {
-    // A name or a currency left empty is the default one.
-    QString name = m_storeName->text().trimmed();
-    if (name.isEmpty())
-        name = settings::kStoreName.fallback;
-    const QString phone = m_phone->text().trimmed();
+    // The shop's details by their own rules; a refused tax rate shows why.
+    std::optional<SettingsChanges> changes = m_shop->changes();
+    if (!changes)
+        return;
     const QString address = m_address->text().trimmed();
-    QString currency = m_currency->text().trimmed();
-    if (currency.isEmpty())
-        currency = settings::kCurrency.fallback;
-    const double tax = parseRate(m_tax->text());
     const double commission = parseRate(m_commission->text());
     // An address no printer can use is refused before anything is saved.
     const std::optional<PrinterConfig> printer = printerFromCard();
     if (!printer)
         return;
 
-    SettingsChanges changes;
-    changes.set(settings::kStoreName, name)
-        .set(settings::kStorePhone, phone)
-        .set(settings::kStoreAddress, address)
-        .set(settings::kCurrency, currency)
-        .set(settings::kTaxRate, tax)
-        .set(settings::kCommissionRate, commission)
-        .setPrinter(*printer);
-    if (!storeSettings(changes))
+    changes->set(settings::kStoreAddress, address).set(settings::kCommissionRate, commission).setPrinter(*printer);
+    if (!storeSettings(*changes))
         return;
     showMessage(this, QStringLiteral("تم حفظ الإعدادات بنجاح"));
     finish(true);

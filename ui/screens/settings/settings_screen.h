@@ -30,6 +30,7 @@ class RestoreError;
 class SettingsChanges;
 class SettingsColumn;
 class SettingsService;
+class ShopFields;
 class Switch;
 class TextField;
 class TextLabel;
@@ -133,10 +134,7 @@ private:
     TextField* m_currency = nullptr;
     TextField* m_tax = nullptr;
     TextField* m_commission = nullptr;
-    QWidget* m_logoImage = nullptr;
-    IconView* m_logoPlaceholder = nullptr;
-    IconButton* m_removeLogoButton = nullptr;
-    KitButton* m_uploadButton = nullptr;
+    ShopFields* m_shop = nullptr; // the name, phone, logo, currency and tax fields
     IconView* m_themeIcon = nullptr;
     Switch* m_themeSwitch = nullptr;
     IconView* m_paletteIcon = nullptr;

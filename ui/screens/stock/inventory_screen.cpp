@@ -459,6 +459,8 @@ QWidget* InventoryScreen::buildList()
     m_list->setFactory([this](int index) { return buildTile(index); });
     m_scaffold = new ListScaffold(m_list, QStringLiteral("inventory_2"), QStringLiteral("لا توجد منتجات"), this);
     m_scaffold->emptyState()->setObjectName(QStringLiteral("inventoryEmpty"));
+    m_scaffold->setFirstStep(ProductFormScreen::firstProductStep([this] { openForm(std::nullopt); }),
+                             [this] { return m_filter == InventoryFilter{}; });
     m_scaffold->setSearch(m_search);
     connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
         m_filter.search = text;

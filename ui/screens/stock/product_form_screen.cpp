@@ -7,6 +7,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/confirm_dialog.h"
+#include "ui/kit/cover_picture.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drop_down.h"
 #include "ui/kit/failure_reason.h"
@@ -39,45 +40,6 @@ namespace
 
 constexpr int kPictureSize = 140;
 constexpr int kRowQuantityWidth = 90;
-
-// The product's picture cropped to fill its rounded box.
-class ProductPicture : public QWidget
-{
-public:
-    explicit ProductPicture(QWidget* parent = nullptr)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setPath(const std::optional<QString>& path)
-    {
-        m_pixmap = path ? QPixmap(*path) : QPixmap();
-        update();
-    }
-    bool hasPicture() const { return !m_pixmap.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (m_pixmap.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 16, 16);
-        painter.setClipPath(clip);
-        const QPixmap scaled =
-            m_pixmap.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        const QSizeF logical = QSizeF(scaled.size()) / devicePixelRatioF();
-        const QPointF origin((width() - logical.width()) / 2, (height() - logical.height()) / 2);
-        painter.drawPixmap(QRectF(origin, logical), scaled, QRectF(scaled.rect()));
-    }
-
-private:
-    QPixmap m_pixmap;
-};
 
 // The small dialog that makes rows from a list of sizes and one of colours.
 class CombinationsDialog : public KitDialog
@@ -131,6 +93,25 @@ QWidget* focusTarget(TextField* field)
 
 } // namespace
 
+FirstStep ProductFormScreen::firstProductStep(std::function<void()> open)
+{
+    return {.icon = QStringLiteral("inventory_2"),
+            .title = QStringLiteral("لا توجد منتجات بعد"),
+            .subtitle = QStringLiteral("أضف منتجاتك بمقاساتها وألوانها لتبدأ البيع وتتابع مخزونك"),
+            .action = QStringLiteral("أضف منتجك الأول"),
+            .actionIcon = QStringLiteral("add"),
+            .run = std::move(open)};
+}
+
+QCoro::Task<void> ProductFormScreen::addProduct(QWidget* from, AppContext context, std::function<void()> added)
+{
+    QPointer<QWidget> self(from);
+    auto pushed = PageStack::push(from, new ProductFormScreen(context, std::nullopt));
+    const std::optional<bool> result = co_await pushed;
+    if (self && result == std::optional<bool>(true) && added)
+        added();
+}
+
 ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Product> product, QWidget* parent)
     : Page(product ? QStringLiteral("تعديل المنتج") : QStringLiteral("إضافة منتج"), parent)
     , m_context(context)
@@ -178,7 +159,9 @@ void ProductFormScreen::buildPicture()
     m_pictureBox->setPadding(0);
     m_pictureBox->setClickable(true);
     m_pictureBox->setFocusPolicy(Qt::StrongFocus);
-    auto* picture = new ProductPicture(m_pictureBox);
+    // The picture cropped to fill its rounded box.
+    auto* picture = new CoverPicture(16, m_pictureBox);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture->setObjectName(QStringLiteral("productPicture"));
     m_picture = picture;
     m_picturePlaceholder = new QWidget(m_pictureBox);
@@ -415,7 +398,7 @@ QStringList ProductFormScreen::splitList(const QString& text)
 void ProductFormScreen::refreshPicture()
 {
     const std::optional<QString> file = helpers::productImageFile(m_draft.imagePath);
-    auto* picture = static_cast<ProductPicture*>(m_picture);
+    auto* picture = static_cast<CoverPicture*>(m_picture);
     picture->setPath(file);
     const bool shown = file && picture->hasPicture();
     m_picture->setVisible(shown);

@@ -10,6 +10,7 @@
 #include "core/rules/product_draft.h"
 #include "ui/app/app_context.h"
 #include "ui/kit/page_stack.h"
+#include "ui/kit/states.h"
 
 #include <QCoro/QCoroTask>
 
@@ -33,6 +34,13 @@ class ProductFormScreen : public Page
 public:
     // Without a product: a new one. With one (it has an id): that product.
     ProductFormScreen(const AppContext& context, std::optional<Product> product, QWidget* parent = nullptr);
+
+    // What a screen of a shop with no products says ("أضف منتجك الأول"); its
+    // button runs `open`.
+    static FirstStep firstProductStep(std::function<void()> open);
+    // Opens a new product's form over `from`'s window; `added` runs after a
+    // save while `from` is still there.
+    static QCoro::Task<void> addProduct(QWidget* from, AppContext context, std::function<void()> added);
 
     const ProductDraft& draft() const { return m_draft; }
     bool isEditing() const { return m_draft.isEditing(); }

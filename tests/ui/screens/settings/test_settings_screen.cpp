@@ -137,20 +137,12 @@ private Q_SLOTS:
         QTest::newRow("trimmed texts") << QStringLiteral("  محل النور ") << QStringLiteral(" $ ")
                                        << QStringLiteral(" 2.5 ") << QStringLiteral("محل النور") << QStringLiteral("$")
                                        << 2.5;
-        QTest::newRow("percent sign gives 0") << QStringLiteral("A") << QStringLiteral("ر.س") << QStringLiteral("5%")
-                                              << QStringLiteral("A") << QStringLiteral("ر.س") << 0.0;
-        QTest::newRow("comma gives 0") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("2,5")
-                                       << QStringLiteral("A") << QStringLiteral("$") << 0.0;
-        QTest::newRow("exponent gives 0") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("1e1")
-                                          << QStringLiteral("A") << QStringLiteral("$") << 0.0;
         QTest::newRow("arabic-indic digits")
             << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("\u0661\u0664") << QStringLiteral("A")
             << QStringLiteral("$") << 14.0;
         QTest::newRow("extended digits and arabic separator")
             << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral(" \u06F2\u066B\u06F5 ")
             << QStringLiteral("A") << QStringLiteral("$") << 2.5;
-        QTest::newRow("negative kept") << QStringLiteral("A") << QStringLiteral("$") << QStringLiteral("-7")
-                                       << QStringLiteral("A") << QStringLiteral("$") << -7.0;
         QTest::newRow("empty rate") << QStringLiteral("A") << QStringLiteral("$") << QString() << QStringLiteral("A")
                                     << QStringLiteral("$") << 0.0;
     }
@@ -188,6 +180,36 @@ private Q_SLOTS:
         QCOMPARE(store().get(settings::kStoreAddress), QStringLiteral("شارع 9"));
         // What was saved is on disk, not only in memory.
         QCOMPARE(QSettings().value(QStringLiteral("store_name")).toString(), savedName);
+    }
+
+    // A tax rate that is no percentage from 0 to 100 is refused under its
+    // field, which takes the focus; nothing is saved and the page stays.
+    void refusedTaxRate_data()
+    {
+        QTest::addColumn<QString>("tax");
+        QTest::newRow("percent sign") << QStringLiteral("5%");
+        QTest::newRow("comma") << QStringLiteral("2,5");
+        QTest::newRow("exponent") << QStringLiteral("1e1");
+        QTest::newRow("negative") << QStringLiteral("-7");
+        QTest::newRow("over a hundred") << QStringLiteral("140");
+    }
+
+    void refusedTaxRate()
+    {
+        QFETCH(QString, tax);
+        store().set(settings::kTaxRate, 14.0);
+        openScreen();
+        m_screen->storeNameField()->setText(QStringLiteral("B"));
+        m_screen->taxField()->setText(tax);
+        QSignalSpy finished(m_screen, &Page::finished);
+        QSignalSpy changed(&store(), &SettingsService::changed);
+        click("saveSettingsButton");
+        QCOMPARE(m_screen->taxField()->validationMessage(), QStringLiteral("أدخل نسبة ضريبة من 0 إلى 100"));
+        QTRY_VERIFY(m_screen->taxField()->lineEdit()->hasFocus());
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(store().get(settings::kTaxRate), 14.0);
+        QCOMPARE(store().get(settings::kStoreName), QStringLiteral("Sorvan"));
     }
 
     void savedRateShowsWithDecimalPointOnReopening()

@@ -1,0 +1,240 @@
+// The program's first start: a new shop is set up through the settings'
+// own fields and rules, or tries the demo shop, which lives in a file of its
+// own, is marked while it is open, and on leaving gives way to the real shop
+// without ever having touched its file.
+#include "core/db/database_service.h"
+#include "core/db/database_worker.h"
+#include "core/rules/first_start.h"
+#include "core/settings/settings_service.h"
+#include "core/theme/fonts.h"
+#include "support/db_fixture.h"
+#include "support/screen_harness.h"
+#include "support/test_env.h"
+#include "ui/app/sorvan_app.h"
+#include "ui/kit/buttons.h"
+#include "ui/kit/text_field.h"
+#include "ui/screens/settings/shop_set_up_screen.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/demo_band.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kWaitMs = 20000;
+
+TextField* field(QWidget* root, const char* name)
+{
+    return root->findChild<TextField*>(QString::fromLatin1(name));
+}
+
+void click(QWidget* root, const char* name)
+{
+    auto* button = root->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isVisible(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The jobs already on the database worker, and what their answers set going,
+// have run; unlike settle() nothing opens the file in force.
+void drainWithoutOpening()
+{
+    for (int round = 0; round < 3; ++round) {
+        awaitResult(DatabaseService::instance().closeDb());
+        QCoreApplication::processEvents();
+    }
+}
+
+qint64 productCount()
+{
+    return awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
+        SqliteStatement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM products"));
+        count.step();
+        return count.columnInt64(0);
+    }));
+}
+
+} // namespace
+
+class TestSorvanApp : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<SettingsService> m_settings;
+    QString m_shop;
+    QString m_demo;
+
+    std::unique_ptr<SorvanApp> start()
+    {
+        auto root =
+            std::make_unique<SorvanApp>(ScreenHarness::context(m_settings.get()), nullptr, SorvanApp::Start::Guided);
+        root->setWindowTitle(QStringLiteral("Sorvan"));
+        root->resize(1366, 768);
+        root->show();
+        return root;
+    }
+
+    // The set-up on show, once the splash has gone.
+    static ShopSetUpScreen* awaitSetUp(SorvanApp& root)
+    {
+        if (!root.setUp()) {
+            QSignalSpy shown(&root, &SorvanApp::setUpShown);
+            shown.wait(kWaitMs);
+        }
+        return root.setUp();
+    }
+
+    static bool awaitShell(SorvanApp& root)
+    {
+        if (root.shell())
+            return true;
+        QSignalSpy started(&root, &SorvanApp::started);
+        return started.wait(kWaitMs);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(Fonts::load(&error), qPrintable(error));
+    }
+
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        m_shop = QDir(m_env->documentsDir()).filePath(QStringLiteral("sorvan.db"));
+        m_demo = firstStart::demoPath(m_shop);
+        DatabaseService::instance().setDatabasePath(m_shop);
+        m_settings = std::make_unique<SettingsService>();
+        m_settings->load();
+    }
+
+    void cleanup()
+    {
+        awaitResult(DatabaseService::instance().closeDb());
+        m_settings.reset();
+        QSettings().clear();
+        m_env.reset();
+    }
+
+    // The set-up keeps the settings' rules: a tax rate that is no
+    // percentage is refused with the settings' words and nothing is saved;
+    // a sound one opens the shop under its name.
+    void setUpSavesThroughTheSettingsRules()
+    {
+        auto root = start();
+        ShopSetUpScreen* setUp = awaitSetUp(*root);
+        QVERIFY(setUp);
+        QVERIFY(!root->shell());
+
+        field(setUp, "storeNameField")->setText(QStringLiteral("محل النور"));
+        field(setUp, "taxField")->setText(QStringLiteral("١٥٠"));
+        click(setUp, "startShopButton");
+        QCOMPARE(field(setUp, "taxField")->validationMessage(), QStringLiteral("أدخل نسبة ضريبة من 0 إلى 100"));
+        settle();
+        QVERIFY(!root->shell());
+        QCOMPARE(root->setUp(), setUp);
+        QVERIFY(!m_settings->get(settings::kShopSetUpDone));
+        QCOMPARE(m_settings->get(settings::kStoreName), settings::kStoreName.fallback);
+
+        field(setUp, "taxField")->setText(QStringLiteral("١٤"));
+        click(setUp, "startShopButton");
+        QVERIFY(awaitShell(*root));
+        QVERIFY(!root->demoBand());
+        QVERIFY(m_settings->get(settings::kShopSetUpDone));
+        QCOMPARE(m_settings->get(settings::kStoreName), QStringLiteral("محل النور"));
+        QCOMPARE(m_settings->get(settings::kTaxRate), 14.0);
+        // The shop's own file, empty and new.
+        QCOMPARE(DatabaseService::instance().getDbPath(), m_shop);
+        QCOMPARE(productCount(), 0);
+        QVERIFY(QFile::exists(m_shop));
+        QVERIFY(!QFile::exists(m_demo));
+    }
+
+    // The demo runs in its own file under its band, comes back after a
+    // restart, and when left is removed and gives way to the set-up; the
+    // real file is never created meanwhile.
+    void demoStaysApartFromTheShop()
+    {
+        auto root = start();
+        QVERIFY(awaitSetUp(*root));
+        click(root->setUp(), "tryDemoButton");
+        QVERIFY(awaitShell(*root));
+        QVERIFY(root->isDemoOpen());
+        QVERIFY(root->demoBand() && root->demoBand()->isVisible());
+        QVERIFY(root->windowTitle().startsWith(QStringLiteral("Sorvan")));
+        QVERIFY(root->windowTitle() != QStringLiteral("Sorvan"));
+        QCOMPARE(DatabaseService::instance().getDbPath(), m_demo);
+        QVERIFY(productCount() > 0);
+        for (int section = 0; section < root->shell()->sectionCount(); ++section)
+            root->shell()->setCurrentIndex(section);
+        settle();
+        QVERIFY(!QFile::exists(m_shop));
+        QVERIFY(m_settings->get(settings::kDemoShopOpen));
+
+        // Closed and started again: the demo, with what was done in it.
+        awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
+            db.exec(QStringLiteral("DELETE FROM product_variants WHERE product_id = 1; "
+                                   "DELETE FROM products WHERE id = 1"));
+            return 0;
+        }));
+        const qint64 kept = productCount();
+        root.reset();
+        awaitResult(DatabaseService::instance().closeDb());
+        DatabaseService::instance().setDatabasePath(m_shop);
+        root = start();
+        QVERIFY(awaitShell(*root));
+        QVERIFY(root->demoBand());
+        QCOMPARE(DatabaseService::instance().getDbPath(), m_demo);
+        QCOMPARE(productCount(), kept);
+
+        // Leaving: the set-up, since it was never done; no demo file left,
+        // and still no real one.
+        click(root->demoBand(), "leaveDemoButton");
+        QVERIFY(awaitSetUp(*root));
+        QVERIFY(!root->demoBand());
+        QVERIFY(!root->isDemoOpen());
+        QCOMPARE(root->windowTitle(), QStringLiteral("Sorvan"));
+        QVERIFY(!m_settings->get(settings::kDemoShopOpen));
+        drainWithoutOpening();
+        const QStringList left = QDir(m_env->documentsDir()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+        QCOMPARE(DatabaseService::instance().getDbPath(), m_shop);
+
+        click(root->setUp(), "startShopButton");
+        QVERIFY(awaitShell(*root));
+        QCOMPARE(productCount(), 0);
+        QVERIFY(QFile::exists(m_shop));
+    }
+
+    // A shop set up before and left from the demo opens its own file.
+    void leavingTheDemoOfASetUpShopOpensIt()
+    {
+        m_settings->set(settings::kShopSetUpDone, true);
+        m_settings->set(settings::kDemoShopOpen, true);
+        auto root = start();
+        QVERIFY(awaitShell(*root));
+        QVERIFY(root->demoBand());
+        QVERIFY(QFile::exists(m_demo));
+        QVERIFY(!QFile::exists(m_shop));
+        click(root->demoBand(), "leaveDemoButton");
+        QTRY_VERIFY_WITH_TIMEOUT(root->shell() && !root->isDemoOpen(), kWaitMs);
+        QVERIFY(!root->setUp());
+        QVERIFY(!root->demoBand());
+        QCOMPARE(productCount(), 0);
+        QVERIFY(!QFile::exists(m_demo));
+    }
+};
+
+QTEST_MAIN(TestSorvanApp)
+#include "test_sorvan_app.moc"
