@@ -10,6 +10,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/failure_reason.h"
 #include "ui/kit/message_bar.h"
+#include "ui/kit/page_stack.h"
 #include "ui/screens/screen_registry.h"
 #include "ui/screens/settings/shop_set_up_screen.h"
 #include "ui/shell/app_shell.h"
@@ -174,8 +175,10 @@ void SorvanApp::showShell()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (m_demoOpen) {
-        m_band = new DemoBand(m_shellHost);
-        column->addWidget(m_band);
+        // Over the top of the window, so that pages leave it in sight too.
+        m_band = new DemoBand(window());
+        m_band->show();
+        m_stack->setContentsMargins(0, m_band->height(), 0, 0);
         connect(m_band, &DemoBand::leaveRequested, this, [this] { leaveDemo(); });
     }
     m_shell = new AppShell(m_context.settings, ScreenRegistry::shellSections(m_context), m_shellHost);
@@ -271,6 +274,15 @@ QCoro::Task<void> SorvanApp::leaveDemo()
 {
     if (m_switching || !m_demoOpen)
         co_return;
+    // The pages open over the demo close first; one that may not be left
+    // now (a sale being stored) keeps the demo open.
+    const QList<Page*> pages = window()->findChildren<Page*>(Qt::FindDirectChildrenOnly);
+    for (auto it = pages.crbegin(); it != pages.crend(); ++it)
+        (*it)->goBack();
+    for (Page* page : pages) {
+        if (!page->isFinished())
+            co_return;
+    }
     m_switching = true;
     QPointer<SorvanApp> self(this);
     DatabaseService& db = m_context.db;
@@ -280,15 +292,19 @@ QCoro::Task<void> SorvanApp::leaveDemo()
     // The demo's screens go first, so that nothing they start reads the
     // file once it is closed; the reads they started before run first.
     QPointer<QWidget> old = m_shellHost;
+    QPointer<DemoBand> band = m_band;
     m_shellHost = nullptr;
     m_shell = nullptr;
     m_band = nullptr;
+    band->hide();
+    m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->removeWidget(old);
     old->hide();
     // Out of the click on the band's button before its shell goes.
     auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await turn;
     delete old.data();
+    delete band.data();
     try {
         auto closing = db.closeDb();
         co_await closing;

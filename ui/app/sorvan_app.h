@@ -39,7 +39,7 @@ public:
     SplashScreen* splash() const;
     // The set-up while it shows; null otherwise.
     ShopSetUpScreen* setUp() const;
-    // The band over the shell while the demo shop is open; null otherwise.
+    // The band across the top of the window while the demo shop is open; null otherwise.
     DemoBand* demoBand() const;
     bool isDemoOpen() const { return m_demoOpen; }
     // The shop's own file; the demo's file lies beside it.
@@ -85,7 +85,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     SplashScreen* m_splash = nullptr;
     ShopSetUpScreen* m_setUp = nullptr;
-    QWidget* m_shellHost = nullptr; // the band (in the demo) above the shell
+    QWidget* m_shellHost = nullptr; // holds the shell
     DemoBand* m_band = nullptr;
     AppShell* m_shell = nullptr;
     bool m_demoOpen = false;

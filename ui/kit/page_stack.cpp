@@ -25,6 +25,8 @@ namespace
 constexpr int kTitleBarHeight = 56;
 constexpr int kBackButtonSize = 48;
 constexpr int kIconSize = 24;
+// The window's property that holds the height its pages leave clear at the top.
+constexpr char kKeptTop[] = "sorvan_pages_kept_top";
 
 // Keeps the pages of one window: their order, their geometry (each covers the
 // whole window) and what they hide beneath them.
@@ -66,7 +68,7 @@ public:
         m_pages.append({QPointer<Page>(page), hidden, QPointer<QWidget>(QApplication::focusWidget())});
 
         page->setParent(m_window);
-        page->setGeometry(m_window->rect());
+        page->setGeometry(area());
         page->show();
         page->raise();
         for (const auto& w : hidden) {
@@ -101,13 +103,26 @@ protected:
         if (watched == m_window && event->type() == QEvent::Resize) {
             for (const auto& entry : m_pages) {
                 if (entry.page)
-                    entry.page->setGeometry(m_window->rect());
+                    entry.page->setGeometry(area());
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
+public:
+    // Lays the pages out again after the window's kept top changed.
+    void relayout()
+    {
+        for (const auto& entry : m_pages) {
+            if (entry.page)
+                entry.page->setGeometry(area());
+        }
+    }
+
 private:
+    // The window below the top it keeps clear (PageStack::keepTopClear).
+    QRect area() const { return m_window->rect().adjusted(0, m_window->property(kKeptTop).toInt(), 0, 0); }
+
     struct Entry
     {
         QPointer<Page> page;
@@ -373,6 +388,15 @@ int depth(QWidget* anyWidgetInWindow)
 {
     PageHost* host = PageHost::of(anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr, false);
     return host ? host->depth() : 0;
+}
+
+void keepTopClear(QWidget* window, int height)
+{
+    if (!window)
+        return;
+    window->setProperty(kKeptTop, height);
+    if (PageHost* host = PageHost::of(window, false))
+        host->relayout();
 }
 
 } // namespace PageStack

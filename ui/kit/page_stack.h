@@ -1,6 +1,7 @@
 #pragma once
 // Pages pushed over the shell: checkout, receipt, forms, histories and the
-// settings screen. A page covers the whole window, has a title bar with a back
+// settings screen. A page covers the whole window (below a band the window
+// keeps in sight), has a title bar with a back
 // control, and ends with a result that the opener awaits.
 #include <QString>
 #include <QWidget>
@@ -78,4 +79,8 @@ QCoro::Task<std::optional<bool>> push(QWidget* from, Page* page);
 QWidget* topPage(QWidget* anyWidgetInWindow);
 // Number of pages open in that window.
 int depth(QWidget* anyWidgetInWindow);
+// Pages of `window` leave its top `height` pixels in sight (a band that
+// marks every screen); 0 gives them back. A widget there must be a direct
+// child of the window outside its layout, which pages hide.
+void keepTopClear(QWidget* window, int height);
 } // namespace PageStack

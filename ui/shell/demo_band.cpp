@@ -4,14 +4,16 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/icon_view.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/text_label.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
-DemoBand::DemoBand(QWidget* parent)
-    : QWidget(parent)
+DemoBand::DemoBand(QWidget* window)
+    : QWidget(window)
 {
     setObjectName(QStringLiteral("demoBand"));
     auto* row = new QHBoxLayout(this);
@@ -32,6 +34,28 @@ DemoBand::DemoBand(QWidget* parent)
     setAccessibleName(m_text->text());
     applyTheme();
     Kit::onThemeChanged(this, [this] { applyTheme(); });
+    window->installEventFilter(this);
+    place();
+    raise();
+    PageStack::keepTopClear(window, height());
+}
+
+DemoBand::~DemoBand()
+{
+    if (QWidget* window = parentWidget())
+        PageStack::keepTopClear(window, 0);
+}
+
+void DemoBand::place()
+{
+    setGeometry(0, 0, parentWidget()->width(), sizeHint().height());
+}
+
+bool DemoBand::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DemoBand::applyTheme()

@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 #include "ui/app/sorvan_app.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/page_stack.h"
 #include "ui/kit/text_field.h"
 #include "ui/screens/settings/shop_set_up_screen.h"
 #include "ui/shell/app_shell.h"
@@ -176,6 +177,13 @@ private Q_SLOTS:
         QVERIFY(root->windowTitle() != QStringLiteral("Sorvan"));
         QCOMPARE(DatabaseService::instance().getDbPath(), m_demo);
         QVERIFY(productCount() > 0);
+        // A page opened over the shell leaves the band in sight.
+        auto* page = new Page(QStringLiteral("page"));
+        auto pushed = PageStack::push(root->shell(), page);
+        QVERIFY(page->isVisible());
+        QVERIFY(root->demoBand()->isVisible());
+        QCOMPARE(page->geometry().top(), root->demoBand()->geometry().bottom() + 1);
+        page->finish(true);
         for (int section = 0; section < root->shell()->sectionCount(); ++section)
             root->shell()->setCurrentIndex(section);
         settle();
@@ -198,10 +206,13 @@ private Q_SLOTS:
         QCOMPARE(DatabaseService::instance().getDbPath(), m_demo);
         QCOMPARE(productCount(), kept);
 
-        // Leaving: the set-up, since it was never done; no demo file left,
-        // and still no real one.
+        // Leaving: the page open over the demo closes, then the set-up, since
+        // it was never done; no demo file left, and still no real one.
+        QPointer<Page> open = new Page(QStringLiteral("page"));
+        auto opening = PageStack::push(root->shell(), open);
         click(root->demoBand(), "leaveDemoButton");
         QVERIFY(awaitSetUp(*root));
+        QTRY_VERIFY(!open);
         QVERIFY(!root->demoBand());
         QVERIFY(!root->isDemoOpen());
         QCOMPARE(root->windowTitle(), QStringLiteral("Sorvan"));

@@ -37,7 +37,7 @@ ShopSetUpScreen::ShopSetUpScreen(const AppContext& context, QWidget* parent)
     column.layout()->addWidget(demo);
     QHBoxLayout* demoRow = SettingsColumn::settingRow(
         demo, nullptr, QStringLiteral("جرّب البرنامج أولاً"),
-        QStringLiteral("متجر تجريبي بمنتجات ومبيعات وعملاء من نسج الخيال، في ملف منفصل لا يمس بيانات محلك"));
+        QStringLiteral("منتجات ومبيعات من نسج الخيال، في ملف منفصل لا يمس بيانات محلك"));
     m_demoButton = new KitButton(QStringLiteral("فتح المتجر التجريبي"), QStringLiteral("launch"),
                                  KitButton::Variant::Outlined, demo);
     m_demoButton->setObjectName(QStringLiteral("tryDemoButton"));
