@@ -168,7 +168,12 @@ QWidget* buildGallery()
     cards->addWidget(loading);
     auto* empty = new EmptyState(QStringLiteral("search_off"), QStringLiteral("لا توجد منتجات مطابقة"),
                                  QStringLiteral("جرّب كلمة أخرى"));
-    empty->setAction(QStringLiteral("إضافة منتج"), QStringLiteral("add"));
+    // Its first step: the same texts with the button that takes it.
+    empty->setFirstStep({.title = QStringLiteral("لا توجد منتجات مطابقة"),
+                         .subtitle = QStringLiteral("جرّب كلمة أخرى"),
+                         .action = QStringLiteral("إضافة منتج"),
+                         .actionIcon = QStringLiteral("add")});
+    empty->showFirstStep(true);
     cards->addWidget(empty);
     column->addLayout(cards);
 

@@ -496,7 +496,7 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.resize(*size);
-    if (!sorvanMain(&window, {}))
+    if (!sorvanMain(&window, {}, SorvanApp::Start::Shop))
         return 1;
     if (parser.isSet(themeOpt))
         context.settings.set(settings::kThemeMode, parser.value(themeOpt));

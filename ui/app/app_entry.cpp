@@ -93,7 +93,7 @@ AppContext sharedAppContext()
             .dialogs = *kitDialogProvider()};
 }
 
-bool sorvanMain(QWidget* window, const QStringList& arguments)
+bool sorvanMain(QWidget* window, const QStringList& arguments, SorvanApp::Start start)
 {
     Q_UNUSED(arguments);
     if (!window) {
@@ -122,7 +122,7 @@ bool sorvanMain(QWidget* window, const QStringList& arguments)
         printError(QStringLiteral("Qt's Arabic translations (qtbase_ar.qm) are missing; its own dialogs stay English"));
     window->setWindowTitle(QStringLiteral("Sorvan"));
 
-    auto* root = new SorvanApp(context, window, SorvanApp::Start::Guided);
+    auto* root = new SorvanApp(context, window, start);
     delete window->layout();
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 // The application module's entry, called by the host once the Qt application
 // object exists.
 #include "ui/app/app_context.h"
+#include "ui/app/sorvan_app.h"
 
 #include <QStringList>
 
@@ -18,6 +19,8 @@ bool installQtArabic();
 
 // Prepares fonts, the SQLite library and the settings store, then builds the
 // root view (splash, then the shell) inside `window`. `arguments` are the
-// command-line arguments without the program name. Returns false, after
+// command-line arguments without the program name. The program starts as its
+// first start decides (set-up, demo or the shop); a tool that names its file
+// starts over that file (SorvanApp::Start::Shop). Returns false, after
 // printing the reason on standard error, when the user interface cannot start.
-bool sorvanMain(QWidget* window, const QStringList& arguments);
+bool sorvanMain(QWidget* window, const QStringList& arguments, SorvanApp::Start start = SorvanApp::Start::Guided);

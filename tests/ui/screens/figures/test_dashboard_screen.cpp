@@ -114,8 +114,9 @@ private slots:
         QCOMPARE(valueOf(m_screen, "productsCard"), QStringLiteral("0"));
         QCOMPARE(valueOf(m_screen, "customersCard"), QStringLiteral("0"));
         QCOMPARE(textOf(m_screen, "noRecentSales"), QStringLiteral("لا توجد مبيعات بعد"));
-        QCOMPARE(textOf(m_screen, "lowStockTitle"), QStringLiteral("المخزون بحالة جيدة"));
-        QCOMPARE(textOf(m_screen, "lowStockNote"), QStringLiteral("لا يوجد منتجات منخفضة حالياً"));
+        // With no products the stock is not called good: the first step shows instead.
+        QVERIFY(!m_screen->findChild<QWidget*>(QStringLiteral("lowStockCard"))->isVisibleTo(m_screen));
+        QVERIFY(m_screen->findChild<QWidget*>(QStringLiteral("dashboardFirstStep"))->isVisibleTo(m_screen));
         QCOMPARE(m_dialogs.size(), 0);
 
         const auto entries = m_screen->chart()->entries();
@@ -160,6 +161,10 @@ private slots:
         // Six of the seven: the sale of seven days ago counts nowhere.
         QCOMPARE(week, 10.0 + 20 + 30 + 40 + 50 + 60);
         QCOMPARE(textOf(m_screen, "weekSum"), helpers::formatCurrency(210, currency()));
+        // A stocked shop: its stock is called good and no first step is offered.
+        QCOMPARE(textOf(m_screen, "lowStockTitle"), QStringLiteral("المخزون بحالة جيدة"));
+        QCOMPARE(textOf(m_screen, "lowStockNote"), QStringLiteral("لا يوجد منتجات منخفضة حالياً"));
+        QVERIFY(!m_screen->findChild<QWidget*>(QStringLiteral("dashboardFirstStep"))->isVisibleTo(m_screen));
     }
 
     void labelsRunAcrossAMonthsEnd()
