@@ -197,7 +197,7 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
 
 void SettingsScreen::buildShopCard(SettingsColumn& column)
 {
-    Card* shop = column.section(QStringLiteral("بيانات المحل"));
+    Card* shop = ShopFields::addSection(column);
     m_shop = new ShopFields(m_context, this);
     m_storeName = m_shop->addName(column, shop);
     m_phone = m_shop->addPhone(column, shop);

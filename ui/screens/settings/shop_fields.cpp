@@ -38,6 +38,11 @@ ShopFields::ShopFields(const AppContext& context, QWidget* owner)
     connect(&m_context.settings, &SettingsService::changed, this, &ShopFields::refreshLogo);
 }
 
+Card* ShopFields::addSection(SettingsColumn& column)
+{
+    return column.section(QStringLiteral("بيانات المحل"));
+}
+
 TextField* ShopFields::addName(SettingsColumn& column, Card* card)
 {
     m_name = column.field(card, QStringLiteral("اسم المحل"), QStringLiteral("storefront"), "storeNameField");

@@ -27,6 +27,8 @@ public:
     // `owner` shows the messages (a failed logo); it parents this object.
     ShopFields(const AppContext& context, QWidget* owner);
 
+    // The card of the shop's details under its heading, in `column`.
+    static Card* addSection(SettingsColumn& column);
     // Each adds its field (or row) to `card` in `column`'s form.
     TextField* addName(SettingsColumn& column, Card* card);
     TextField* addPhone(SettingsColumn& column, Card* card);

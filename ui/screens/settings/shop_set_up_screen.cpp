@@ -35,16 +35,16 @@ ShopSetUpScreen::ShopSetUpScreen(const AppContext& context, QWidget* parent)
     // Trying the program first is offered before the details, where it is seen.
     auto* demo = new Card(column.host());
     column.layout()->addWidget(demo);
-    QHBoxLayout* demoRow = SettingsColumn::settingRow(
-        demo, nullptr, QStringLiteral("جرّب البرنامج أولاً"),
-        QStringLiteral("منتجات ومبيعات من نسج الخيال، في ملف منفصل لا يمس بيانات محلك"));
+    QHBoxLayout* demoRow =
+        SettingsColumn::settingRow(demo, nullptr, QStringLiteral("جرّب البرنامج أولاً"),
+                                   QStringLiteral("منتجات ومبيعات من نسج الخيال، في ملف منفصل لا يمس بيانات محلك"));
     m_demoButton = new KitButton(QStringLiteral("فتح المتجر التجريبي"), QStringLiteral("launch"),
                                  KitButton::Variant::Outlined, demo);
     m_demoButton->setObjectName(QStringLiteral("tryDemoButton"));
     demoRow->addWidget(m_demoButton);
     connect(m_demoButton, &QAbstractButton::clicked, this, [this] { Q_EMIT demoChosen(); });
 
-    Card* shop = column.section(QStringLiteral("بيانات المحل"));
+    Card* shop = ShopFields::addSection(column);
     m_fields = new ShopFields(m_context, this);
     m_fields->addName(column, shop);
     m_fields->addPhone(column, shop);
