@@ -124,5 +124,11 @@ inline const Key<std::optional<QDateTime>> kBackupLastGood{"backup_last_good", s
 inline const Key<std::optional<QDateTime>> kBackupFailedAt{"backup_failed_at", std::nullopt};
 // The failure's word as BackupError names it; kept while backup_failed_at is.
 inline const Key<QString> kBackupFailure{"backup_failure", QString()};
+// The window's last place and size (width 0: none kept yet) and whether it was maximised.
+inline const Key<int> kWindowLeft{"window_left", 0};
+inline const Key<int> kWindowTop{"window_top", 0};
+inline const Key<int> kWindowWidth{"window_width", 0};
+inline const Key<int> kWindowHeight{"window_height", 0};
+inline const Key<bool> kWindowMaximised{"window_maximised", false};
 
 } // namespace settings

@@ -141,6 +141,12 @@ TEST_F(SettingsServiceTest, EveryDeclaredKeyHasItsDefaultAndSurvivesARestartInIt
         // A failure in the same second as a good copy stays after it.
         keyCase(kBackupFailedAt, std::nullopt, utc(2026, 4, 24, QTime(1, 0, 5, 250)), "2026-04-24T01:00:05.250Z"),
         keyCase(kBackupFailure, QString(), QStringLiteral("folder_missing"), "folder_missing"),
+        // A window on a screen left of the main one stands at a negative place.
+        keyCase(kWindowLeft, 0, -1366, "-1366"),
+        keyCase(kWindowTop, 0, 40, "40"),
+        keyCase(kWindowWidth, 0, 1200, "1200"),
+        keyCase(kWindowHeight, 0, 700, "700"),
+        keyCase(kWindowMaximised, false, true, "true"),
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
