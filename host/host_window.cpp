@@ -1,6 +1,8 @@
 #include "host_window.h"
 
+#include "core/settings/settings_service.h"
 #include "ui/app/app_entry.h"
+#include "ui/kit/failure_reason.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +44,7 @@ HostWindow::HostWindow(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Sorvan"));
     setGeometry(10, 10, 1400, 900);
+    setMinimumSize(kMinimumSize);
 }
 
 bool HostWindow::opensMaximised(const QRect& available)
@@ -58,23 +61,87 @@ QRect HostWindow::placementOn(const QRect& available)
     return placed;
 }
 
+HostWindow::Placement HostWindow::placementFor(const std::optional<Placement>& kept, const QList<QRect>& screens,
+                                               const QRect& available)
+{
+    if (kept && kept->geometry.width() >= kMinimumSize.width() && kept->geometry.height() >= kMinimumSize.height()) {
+        for (const QRect& screen : screens) {
+            if (screen.contains(kept->geometry))
+                return *kept;
+        }
+        if (kept->maximised) {
+            // Its normal place no longer fits there: maximised all the same,
+            // with a normal place that does.
+            for (const QRect& screen : screens) {
+                if (screen.contains(kept->geometry.center()))
+                    return {placementOn(screen), true};
+            }
+        }
+    }
+    return {placementOn(available), opensMaximised(available)};
+}
+
+namespace
+{
+
+std::optional<HostWindow::Placement> keptPlacement(const SettingsService& settings)
+{
+    const QRect geometry(settings.get(settings::kWindowLeft), settings.get(settings::kWindowTop),
+                         settings.get(settings::kWindowWidth), settings.get(settings::kWindowHeight));
+    if (geometry.width() <= 0 || geometry.height() <= 0)
+        return std::nullopt;
+    return HostWindow::Placement{geometry, settings.get(settings::kWindowMaximised)};
+}
+
+} // namespace
+
 void HostWindow::showOnScreen()
 {
     const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect available = shown ? shown->availableGeometry() : QRect();
-    if (available.isValid())
-        setGeometry(placementOn(available));
-    if (available.isValid() && opensMaximised(available))
+    QList<QRect> screens;
+    for (const QScreen* each : QGuiApplication::screens())
+        screens.append(each->availableGeometry());
+    if (!available.isValid() && screens.isEmpty()) {
+        show();
+        return;
+    }
+    const Placement placement = placementFor(keptPlacement(SettingsService::instance()), screens, available);
+    setGeometry(placement.geometry);
+    if (placement.maximised)
         showMaximized();
     else
         show();
 }
 
+void HostWindow::keepPlacement()
+{
+    // The normal place of a maximised window, so that it comes back there
+    // when it is restored down after the next start.
+    const QRect geometry = isMaximized() || isFullScreen() ? normalGeometry() : this->geometry();
+    if (!geometry.isValid())
+        return;
+    try {
+        SettingsService::instance().save(SettingsChanges()
+                                             .set(settings::kWindowLeft, geometry.x())
+                                             .set(settings::kWindowTop, geometry.y())
+                                             .set(settings::kWindowWidth, geometry.width())
+                                             .set(settings::kWindowHeight, geometry.height())
+                                             .set(settings::kWindowMaximised, isMaximized()));
+    } catch (const std::exception& e) {
+        // The program is ending: the next start opens as a first one does.
+        failures::logFailure(e, "keeping the window's place");
+    }
+}
+
 void HostWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        Q_EMIT closed();
+    if (!event->isAccepted())
+        return;
+    if (isVisible())
+        keepPlacement();
+    Q_EMIT closed();
 }
 
 #ifdef Q_OS_WIN

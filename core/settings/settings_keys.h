@@ -127,5 +127,11 @@ inline const Key<QString> kBackupFailure{"backup_failure", QString()};
 // The first start: the owner's set-up was saved; the demo shop was open when the program last closed.
 inline const Key<bool> kShopSetUpDone{"shop_set_up_done", false};
 inline const Key<bool> kDemoShopOpen{"demo_shop_open", false};
+// The window's last place and size (width 0: none kept yet) and whether it was maximised.
+inline const Key<int> kWindowLeft{"window_left", 0};
+inline const Key<int> kWindowTop{"window_top", 0};
+inline const Key<int> kWindowWidth{"window_width", 0};
+inline const Key<int> kWindowHeight{"window_height", 0};
+inline const Key<bool> kWindowMaximised{"window_maximised", false};
 
 } // namespace settings

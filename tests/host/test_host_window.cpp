@@ -1,3 +1,4 @@
+#include "core/settings/settings_service.h"
 #include "host_window.h"
 #include "support/test_env.h"
 
@@ -5,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 class TestHostWindow : public QObject
 {
@@ -14,6 +17,8 @@ private Q_SLOTS:
     void opensAtItsPlaceAndSizeBeforeItIsShown();
     void closingTheWindowEndsTheRunWithCodeZero();
     void opensWithinTheScreensFreeArea();
+    void comesBackWhereItWasWhileThatIsOnAScreen();
+    void keepsItsPlaceForTheNextStart();
 };
 
 void TestHostWindow::opensWithinTheScreensFreeArea()
@@ -37,6 +42,87 @@ void TestHostWindow::opensWithinTheScreensFreeArea()
         QCOMPARE(HostWindow::opensMaximised(c.available), c.maximised);
         QVERIFY2(c.available.contains(HostWindow::placementOn(c.available)), c.screen);
     }
+}
+
+void TestHostWindow::comesBackWhereItWasWhileThatIsOnAScreen()
+{
+    using Placement = HostWindow::Placement;
+    const QRect laptop(0, 0, 1366, 728);
+    const QRect big(0, 0, 1920, 1040);
+    const QRect leftOfMain(-1366, 0, 1366, 728);
+    const Placement firstStartOnLaptop{laptop, true};
+    const Placement firstStartOnBig{QRect(260, 70, 1400, 900), false};
+    const struct
+    {
+        const char* kept;
+        std::optional<Placement> saved;
+        QList<QRect> screens;
+        QRect available;
+        Placement opens;
+    } cases[] = {
+        {"nothing kept", std::nullopt, {laptop}, laptop, firstStartOnLaptop},
+        {"on the screen",
+         Placement{QRect(100, 50, 1000, 650), false},
+         {laptop},
+         laptop,
+         Placement{QRect(100, 50, 1000, 650), false}},
+        {"on a second screen",
+         Placement{QRect(-1200, 20, 1000, 650), false},
+         {laptop, leftOfMain},
+         laptop,
+         Placement{QRect(-1200, 20, 1000, 650), false}},
+        {"on a screen that is gone",
+         Placement{QRect(-1200, 20, 1000, 650), false},
+         {laptop},
+         laptop,
+         firstStartOnLaptop},
+        {"partly off the screen", Placement{QRect(800, 300, 1000, 650), false}, {laptop}, laptop, firstStartOnLaptop},
+        {"larger than the screen now", Placement{QRect(0, 0, 1800, 1000), false}, {laptop}, laptop, firstStartOnLaptop},
+        {"below the minimum", Placement{QRect(10, 10, 400, 300), false}, {big}, big, firstStartOnBig},
+        {"maximised",
+         Placement{QRect(100, 50, 1000, 650), true},
+         {laptop},
+         laptop,
+         Placement{QRect(100, 50, 1000, 650), true}},
+        {"maximised, its normal place now too large",
+         Placement{QRect(0, 0, 1800, 1000), true},
+         {laptop},
+         laptop,
+         Placement{laptop, true}},
+        {"maximised on a screen that is gone",
+         Placement{QRect(-1300, 0, 1200, 700), true},
+         {big},
+         big,
+         firstStartOnBig},
+    };
+    for (const auto& c : cases) {
+        const Placement opens = HostWindow::placementFor(c.saved, c.screens, c.available);
+        QVERIFY2(opens == c.opens, c.kept);
+        const bool within = std::any_of(c.screens.begin(), c.screens.end(),
+                                        [&](const QRect& screen) { return screen.contains(opens.geometry); });
+        QVERIFY2(within, c.kept);
+    }
+}
+
+void TestHostWindow::keepsItsPlaceForTheNextStart()
+{
+    TestEnv env;
+    SettingsService& settings = SettingsService::instance();
+    settings.load();
+    {
+        HostWindow window;
+        window.setGeometry(QRect(20, 30, 1000, 660));
+        window.show();
+        window.close();
+    }
+    settings.load();
+    QCOMPARE(settings.get(settings::kWindowWidth), 1000);
+    QCOMPARE(settings.get(settings::kWindowHeight), 660);
+    QCOMPARE(settings.get(settings::kWindowMaximised), false);
+
+    HostWindow small;
+    small.resize(300, 200);
+    QCOMPARE(small.size(), HostWindow::kMinimumSize);
 }
 
 void TestHostWindow::opensAtItsPlaceAndSizeBeforeItIsShown()

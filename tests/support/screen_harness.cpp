@@ -117,3 +117,37 @@ void ScreenHarness::screenshot(const QString& name) const
     QFile::remove(copy);
     awaitResult(DatabaseService::instance().backupTo(copy));
 }
+
+bool wholeInSight(QWidget* widget, QWidget* window, QString* why)
+{
+    QString reason;
+    const QRect own = widget->rect();
+    if (!widget->isVisibleTo(window)) {
+        reason = QStringLiteral("hidden");
+    } else {
+        for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+            const QRect within(widget->mapTo(outer, own.topLeft()), own.size());
+            if (!outer->rect().contains(within)) {
+                const QString name = outer->objectName().isEmpty()
+                    ? QString::fromLatin1(outer->metaObject()->className())
+                    : outer->objectName();
+                reason = QStringLiteral("cut by %1 (%2,%3 %4x%5 within %6x%7)")
+                             .arg(name)
+                             .arg(within.x())
+                             .arg(within.y())
+                             .arg(within.width())
+                             .arg(within.height())
+                             .arg(outer->width())
+                             .arg(outer->height());
+                break;
+            }
+            if (outer == window)
+                return true;
+        }
+        if (reason.isEmpty())
+            reason = QStringLiteral("not in the window");
+    }
+    if (why)
+        *why = reason;
+    return false;
+}

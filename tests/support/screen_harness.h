@@ -46,6 +46,11 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
+// True when `widget` is drawn whole: shown, and inside `window` and every
+// widget between them (a scrolled area clips what is scrolled away). `why`
+// says what cuts it otherwise.
+bool wholeInSight(QWidget* widget, QWidget* window, QString* why = nullptr);
+
 // Widgets under `root` of type T with the given object name, in creation order.
 template <typename T>
 QList<T*> findAll(QWidget* root, const QString& objectName)

@@ -85,11 +85,19 @@ void TextLabel::setElided(bool elided)
     update();
 }
 
+void TextLabel::setElideMode(Qt::TextElideMode mode)
+{
+    if (mode == m_elideMode)
+        return;
+    m_elideMode = mode;
+    update();
+}
+
 QString TextLabel::shownText() const
 {
     if (!m_elided)
         return text();
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return fontMetrics().elidedText(text(), m_elideMode, contentsRect().width());
 }
 
 QSize TextLabel::sizeHint() const

@@ -86,9 +86,14 @@ public:
     // text.
     void setElided(bool elided);
     bool isElided() const { return m_elided; }
-    // The text as drawn (cut when elided): the logical end is cut, so the
-    // ellipsis follows the last kept word in the text's own direction (on
-    // the left of Arabic text).
+    // Where an elided text is cut: at its logical end (the default), or in
+    // its middle for names that differ only at their end ("… موديل 1116"),
+    // so the part that tells them apart stays in sight.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    // The text as drawn (cut when elided): at the end, the ellipsis follows
+    // the last kept word in the text's own direction (on the left of Arabic
+    // text).
     QString shownText() const;
     // The direction the text runs in: its own, from its first strong letter.
     Qt::LayoutDirection textDirection() const;
@@ -106,4 +111,5 @@ private:
     TextColor m_color;
     QColor m_shownColor;
     bool m_elided = false;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };

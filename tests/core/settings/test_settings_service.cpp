@@ -143,6 +143,12 @@ TEST_F(SettingsServiceTest, EveryDeclaredKeyHasItsDefaultAndSurvivesARestartInIt
         keyCase(kBackupFailure, QString(), QStringLiteral("folder_missing"), "folder_missing"),
         keyCase(kShopSetUpDone, false, true, "true"),
         keyCase(kDemoShopOpen, false, true, "true"),
+        // A window on a screen left of the main one stands at a negative place.
+        keyCase(kWindowLeft, 0, -1366, "-1366"),
+        keyCase(kWindowTop, 0, 40, "40"),
+        keyCase(kWindowWidth, 0, 1200, "1200"),
+        keyCase(kWindowHeight, 0, 700, "700"),
+        keyCase(kWindowMaximised, false, true, "true"),
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

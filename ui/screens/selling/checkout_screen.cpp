@@ -15,6 +15,7 @@
 #include "ui/kit/search_field.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/text_label.h"
+#include "ui/screens/selling/found_more_note.h"
 #include "ui/screens/selling/receipt_screen.h"
 
 #include <QAbstractButton>
@@ -164,6 +165,12 @@ CheckoutScreen::CheckoutScreen(const AppContext& context, QList<SaleItem> lines,
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { confirm(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { confirm(); });
     addShortcut(QKeySequence(Qt::Key_F8), [this] { payExactTotal(); });
+    // As in the till, F3 goes to the search: here the customer's.
+    addShortcut(QKeySequence(Qt::Key_F3), [this] {
+        m_customerSearch->setFocus();
+        m_customerSearch->lineEdit()->selectAll();
+        keepCustomerInSight();
+    });
     addShortcut(QKeySequence(Qt::ALT | Qt::Key_0), [this] { chooseQuickDiscount(0); });
     for (int i = 0; i < kNoDiscountChip; ++i) {
         const int percent = CheckoutAmounts::kQuickPercents[i];
@@ -199,10 +206,19 @@ QWidget* CheckoutScreen::buildForm()
     m_linesScroll->setObjectName(QStringLiteral("checkoutLines"));
     m_split->addWidget(m_linesScroll, 1);
 
-    QWidget* summary = buildSummary(form);
-    m_summaryScroll = scrollOver(summary, form);
+    // The summary: its fields scroll, the totals and the confirm button stay
+    // in sight under them whatever the window's height.
+    m_summaryColumn = new QWidget(form);
+    m_summaryColumn->setObjectName(QStringLiteral("summaryColumn"));
+    auto* summaryLayout = new QVBoxLayout(m_summaryColumn);
+    summaryLayout->setContentsMargins(0, 0, 0, 0);
+    summaryLayout->setSpacing(0);
+    QWidget* summary = buildSummary(m_summaryColumn);
+    m_summaryScroll = scrollOver(summary, m_summaryColumn);
     m_summaryScroll->setObjectName(QStringLiteral("checkoutSummary"));
-    m_split->addWidget(m_summaryScroll);
+    summaryLayout->addWidget(m_summaryScroll, 1);
+    summaryLayout->addWidget(buildTotals(m_summaryColumn));
+    m_split->addWidget(m_summaryColumn);
     return form;
 }
 
@@ -255,27 +271,23 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
     // The customer: a search over the customers, then the choice among those found.
     m_customerSearch = new SearchField(QStringLiteral("ابحث عن عميل..."), panel);
     m_customerSearch->setObjectName(QStringLiteral("customerSearch"));
+    m_customerSearch->setToolTip(QStringLiteral("ابحث عن عميل... (F3)"));
     column->addWidget(m_customerSearch);
     connect(m_customerSearch, &TextField::textChanged, this, [this](const QString& value) { loadCustomers(value); });
+    m_customerSearch->lineEdit()->installEventFilter(this);
     m_customer = new DropDown(QStringLiteral("العميل (اختياري)"), QStringLiteral("person_outline"), panel);
     m_customer->setObjectName(QStringLiteral("customerChoice"));
     m_customer->addItem(QStringLiteral("بدون عميل"));
     column->addWidget(m_customer);
     connect(m_customer, &DropDown::currentIndexChanged, this, [this](int index) {
-        if (m_fillingCustomers)
-            return;
-        const QVariant data = m_customer->itemData(index);
-        if (data.isValid()) {
-            m_customerId = data.toLongLong();
-            m_customerName = m_customer->itemText(index);
-        } else {
-            m_customerId.reset();
-            m_customerName.clear();
-        }
-        m_amounts.setCustomerChosen(m_customerId.has_value());
-        refresh();
-        keepPaymentInSight();
+        if (!m_fillingCustomers)
+            chooseCustomerAt(index);
     });
+    m_customerNote = text(QString(), TextStyle::BodySmall, panel, TextColor::Role::TextSecondary);
+    m_customerNote->setObjectName(QStringLiteral("customerNote"));
+    m_customerNote->setWordWrap(true);
+    m_customerNote->hide();
+    column->addWidget(m_customerNote);
 
     m_method = new DropDown(QStringLiteral("طريقة الدفع"), QStringLiteral("payment"), panel);
     m_method->setObjectName(QStringLiteral("paymentMethod"));
@@ -341,11 +353,26 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
     m_paidAdvice->hide();
     column->addWidget(m_paidAdvice);
 
-    auto* totals = new Card(panel);
+    column->addStretch(1);
+    return panel;
+}
+
+QWidget* CheckoutScreen::buildTotals(QWidget* parent)
+{
+    auto* pane = new QWidget(parent);
+    pane->setObjectName(QStringLiteral("totalsPane"));
+    pane->setAttribute(Qt::WA_StyledBackground, true);
+    pane->setProperty("page", true);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(20, 0, 20, 16);
+    column->setSpacing(10);
+    column->addWidget(divider(pane));
+
+    auto* totals = new Card(pane);
     totals->setObjectName(QStringLiteral("totalsBox"));
-    totals->setPadding(14);
+    totals->setPadding(12);
     QVBoxLayout* box = totals->contentLayout();
-    box->setSpacing(8);
+    box->setSpacing(6);
     m_subtotalRow = addTotalRow(box, totals, "subtotalRow", TextStyle::BodyLarge);
     m_subtotalRow.label->setText(QStringLiteral("الإجمالي الفرعي"));
     m_taxRow = addTotalRow(box, totals, "taxRow", TextStyle::BodyLarge);
@@ -359,16 +386,13 @@ QWidget* CheckoutScreen::buildSummary(QWidget* parent)
     m_paymentRow = addTotalRow(box, totals, "paymentRow", TextStyle::BodyLarge);
     column->addWidget(totals);
 
-    m_confirm =
-        new KitButton(QStringLiteral("تأكيد البيع"), QStringLiteral("check"), KitButton::Variant::Filled, panel);
+    m_confirm = new KitButton(QStringLiteral("تأكيد البيع"), QStringLiteral("check"), KitButton::Variant::Filled, pane);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setFixedHeight(50);
     m_confirm->setToolTip(QStringLiteral("تأكيد البيع (Enter)"));
     connect(m_confirm, &QAbstractButton::clicked, this, [this] { confirm(); });
     column->addWidget(m_confirm);
-
-    column->addStretch(1);
-    return panel;
+    return pane;
 }
 
 QWidget* CheckoutScreen::buildSuccess()
@@ -455,12 +479,22 @@ void CheckoutScreen::keepPaymentInSight()
     QTimer::singleShot(0, this, [this] {
         if (m_done)
             return;
-        if (m_amounts.showsPaymentRow())
-            m_summaryScroll->ensureWidgetVisible(m_paymentRow.row, 0, 12);
+        if (m_customerSearch->lineEdit()->hasFocus()) {
+            // Typing a customer's name: the box and the match it picks stay
+            // in sight; the totals below show what the customer owes.
+            keepCustomerInSight();
+            return;
+        }
         if (m_paidAdvice->isVisibleTo(m_summaryScroll))
             m_summaryScroll->ensureWidgetVisible(m_paidAdvice, 0, 12);
         m_summaryScroll->ensureWidgetVisible(m_paid, 0, 12);
     });
+}
+
+void CheckoutScreen::keepCustomerInSight()
+{
+    m_summaryScroll->ensureWidgetVisible(m_customer, 0, 12);
+    m_summaryScroll->ensureWidgetVisible(m_customerSearch, 0, 12);
 }
 
 void CheckoutScreen::chooseQuickDiscount(int percent)
@@ -479,6 +513,21 @@ void CheckoutScreen::payExactTotal()
     m_paid->setFocus();
 }
 
+void CheckoutScreen::chooseCustomerAt(int index)
+{
+    const QVariant data = m_customer->itemData(index);
+    if (data.isValid()) {
+        m_customerId = data.toLongLong();
+        m_customerName = m_customer->itemText(index);
+    } else {
+        m_customerId.reset();
+        m_customerName.clear();
+    }
+    m_amounts.setCustomerChosen(m_customerId.has_value());
+    refresh();
+    keepPaymentInSight();
+}
+
 std::optional<qint64> CheckoutScreen::chosenCustomer() const
 {
     return m_customerId;
@@ -490,8 +539,10 @@ QCoro::Task<void> CheckoutScreen::loadCustomers(QString search)
     CatalogueService& catalogue = m_context.catalogue;
     const int run = ++m_customerSearchRun;
     QList<Customer> found;
+    const QString typed = search.trimmed();
     try {
-        auto loading = catalogue.searchCustomers(search.trimmed(), kCustomerLimit);
+        // One more than are shown tells whether the list is cut.
+        auto loading = catalogue.searchCustomers(typed, kCustomerLimit + 1);
         found = co_await loading;
     } catch (const std::exception& e) {
         const QString reason = failures::reasonInArabic(e, "searching customers");
@@ -502,6 +553,17 @@ QCoro::Task<void> CheckoutScreen::loadCustomers(QString search)
     // A later search has started meanwhile: its answer is the one to show.
     if (!self || run != m_customerSearchRun)
         co_return;
+
+    const bool cut = found.size() > kCustomerLimit;
+    if (cut)
+        found.resize(kCustomerLimit);
+    // What is typed picks its best match, so the cashier sees whom the sale
+    // goes to without opening the list; Down and Up in the box go through
+    // the others. An empty box keeps the choice.
+    if (!typed.isEmpty() && !found.isEmpty() && found.constFirst().id) {
+        m_customerId = *found.constFirst().id;
+        m_customerName = found.constFirst().name;
+    }
 
     m_fillingCustomers = true;
     m_customer->clear();
@@ -521,6 +583,15 @@ QCoro::Task<void> CheckoutScreen::loadCustomers(QString search)
     else
         m_customer->setCurrentIndex(0);
     m_fillingCustomers = false;
+    chooseCustomerAt(m_customer->currentIndex());
+
+    if (!typed.isEmpty() && found.isEmpty())
+        m_customerNote->setText(QStringLiteral("لا يوجد عميل بهذا الاسم"));
+    else if (cut)
+        m_customerNote->setText(selling::foundMoreNote(kCustomerLimit));
+    else
+        m_customerNote->clear();
+    m_customerNote->setVisible(!m_customerNote->text().isEmpty());
 }
 
 QCoro::Task<void> CheckoutScreen::confirm()
@@ -636,6 +707,29 @@ QCoro::Task<void> CheckoutScreen::showReceipt(Sale sale)
         finish(true);
 }
 
+bool CheckoutScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_customerSearch->lineEdit() && event->type() == QEvent::KeyPress) {
+        // In the customer search: Down and Up go through the customers found,
+        // Enter takes the one shown and goes on to the amount paid.
+        auto* press = static_cast<QKeyEvent*>(event);
+        const bool plain = (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const int key = press->key();
+        if (plain && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+            const int next = m_customer->currentIndex() + (key == Qt::Key_Down ? 1 : -1);
+            if (next >= 0 && next < m_customer->count())
+                m_customer->setCurrentIndex(next);
+            return true;
+        }
+        if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            m_paid->setFocus();
+            m_paid->lineEdit()->selectAll();
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
 void CheckoutScreen::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -683,17 +777,17 @@ void CheckoutScreen::applyWidth()
     const bool wide = width() > kWideLayout;
     m_split->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (wide) {
-        m_summaryScroll->setFixedWidth(kSummaryWidth);
+        m_summaryColumn->setFixedWidth(kSummaryWidth);
         m_linesScroll->setMaximumHeight(QWIDGETSIZE_MAX);
         m_split->setStretchFactor(m_linesScroll, 1);
-        m_split->setStretchFactor(m_summaryScroll, 0);
+        m_split->setStretchFactor(m_summaryColumn, 0);
     } else {
-        m_summaryScroll->setMinimumWidth(0);
-        m_summaryScroll->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_summaryColumn->setMinimumWidth(0);
+        m_summaryColumn->setMaximumWidth(QWIDGETSIZE_MAX);
         // Above the summary the lines take what they need, up to a third of the page.
         const int needed = m_linesScroll->widget()->sizeHint().height() + 2;
         m_linesScroll->setMaximumHeight(std::max(120, std::min(needed, height() / 3)));
         m_split->setStretchFactor(m_linesScroll, 0);
-        m_split->setStretchFactor(m_summaryScroll, 1);
+        m_split->setStretchFactor(m_summaryColumn, 1);
     }
 }

@@ -53,6 +53,7 @@ public:
     QCoro::Task<void> openDrawer();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -68,20 +69,26 @@ private:
     QWidget* buildForm();
     QWidget* buildLines(QWidget* parent);
     QWidget* buildSummary(QWidget* parent);
+    QWidget* buildTotals(QWidget* parent);
     QWidget* buildSuccess();
     TotalRow addTotalRow(QBoxLayout* layout, QWidget* parent, const char* name, TextStyle style);
     void addShortcut(const QKeySequence& keys, std::function<void()> action);
     void applyWidth();
     // Shows the amounts, the lit chip, the field messages and whether confirming is possible.
     void refresh();
-    // Scrolls the summary, once laid out, so that the paid field with its
-    // message and the change / owed row are in sight (the paid field first
-    // when both do not fit).
+    // Scrolls the summary's fields, once laid out, so that the paid field
+    // with its message is in sight (the paid field first when both do not
+    // fit); the totals stand below them, always in sight.
     void keepPaymentInSight();
+    // Scrolls the summary's fields so that the customer search and the
+    // customer it picked are in sight.
+    void keepCustomerInSight();
     void chooseQuickDiscount(int percent);
     void payExactTotal();
     QString amountText(money::Cents cents) const;
     std::optional<qint64> chosenCustomer() const;
+    // Takes the drop-down's entry at `index` as the sale's customer.
+    void chooseCustomerAt(int index);
     QCoro::Task<void> loadCustomers(QString text);
     QCoro::Task<void> showReceipt(Sale sale);
     // What the receipt printer does for a stored sale, started without waiting.
@@ -95,8 +102,10 @@ private:
     QBoxLayout* m_split = nullptr;
     QScrollArea* m_linesScroll = nullptr;
     QScrollArea* m_summaryScroll = nullptr;
+    QWidget* m_summaryColumn = nullptr;
     SearchField* m_customerSearch = nullptr;
     DropDown* m_customer = nullptr;
+    TextLabel* m_customerNote = nullptr;
     DropDown* m_method = nullptr;
     TextField* m_seller = nullptr;
     ChipRow* m_chips = nullptr;

@@ -38,6 +38,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -55,8 +56,15 @@ const QString kAddFailed = QStringLiteral("فشل الإضافة إلى السل
 
 // The next page is read once a card this close to the end is built.
 constexpr int kPrefetchCards = 12;
+// The cart beside the products: this wide where the screen has room, never
+// narrower than the least that keeps a line's name, quantity and total.
 constexpr int kCartWidth = 380;
+constexpr int kNarrowCartWidth = 320;
 constexpr int kCartHeight = 300;
+// The header's title shows where the products panel has room for it beside
+// the barcode box and a search box of a useful width.
+constexpr int kTitledPanel = 640;
+constexpr int kBarcodeWidth = 170;
 
 QString piecesText(qint64 quantity)
 {
@@ -85,6 +93,15 @@ TextLabel* elidedLabel(const QString& text, TextStyle style, TextColor color, QW
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setElided(true);
     label->setFixedHeight(label->fontMetrics().height());
+    return label;
+}
+
+// A product's name on one line: names of a range differ at their end
+// ("… موديل 1116"), so a long one is cut in its middle.
+TextLabel* nameLabel(const QString& text, QWidget* parent)
+{
+    TextLabel* label = elidedLabel(text, TextStyle::TitleSmall, TextColor::Role::TextPrimary, parent);
+    label->setElideMode(Qt::ElideMiddle);
     return label;
 }
 
@@ -205,7 +222,7 @@ public:
             stack->addWidget(new SoldOutVeil(picture), 0, 0);
         contentLayout()->addWidget(picture, 1);
 
-        auto* name = elidedLabel(product.name, TextStyle::TitleSmall, TextColor::Role::TextPrimary, this);
+        auto* name = nameLabel(product.name, this);
         name->setObjectName(QStringLiteral("productName"));
         contentLayout()->addWidget(name);
         auto* bottom = new QHBoxLayout;
@@ -256,66 +273,104 @@ public:
         setAccessibleDescription(QString::number(line.quantity) + QStringLiteral(" × ")
                                  + helpers::formatCurrency(line.unitPrice, currency));
 
+        // The name has the whole width of the line above the controls.
+        contentLayout()->setSpacing(4);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(6);
+        contentLayout()->addLayout(top);
+        auto* name = nameLabel(line.productName, this);
+        name->setObjectName(QStringLiteral("lineName"));
+        top->addWidget(name, 1);
+        top->addWidget(lineButton("removeButton", QStringLiteral("delete_outline"), QStringLiteral("حذف"),
+                                  QStringLiteral("Ctrl+Delete"), theme.danger(), actions.remove));
+
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         contentLayout()->addLayout(row);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = elidedLabel(line.productName, TextStyle::TitleSmall, TextColor::Role::TextPrimary, this);
-        name->setObjectName(QStringLiteral("lineName"));
-        texts->addWidget(name);
         if (!variant.isEmpty()) {
             auto* label = elidedLabel(variant, TextStyle::BodySmall, TextColor::Role::TextSecondary, this);
             label->setObjectName(QStringLiteral("lineVariant"));
             texts->addWidget(label);
         }
-        auto* unit = new TextLabel(helpers::formatCurrency(line.unitPrice, currency), TextStyle::BodySmall,
-                                   TextColor::Role::TextMuted, this);
+        auto* unit = elidedLabel(helpers::formatCurrency(line.unitPrice, currency), TextStyle::BodySmall,
+                                 TextColor::Role::TextMuted, this);
         unit->setObjectName(QStringLiteral("linePrice"));
-        unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         texts->addWidget(unit);
         row->addLayout(texts, 1);
 
-        auto* minus =
-            new IconButton(QStringLiteral("remove"), withKey(QStringLiteral("إنقاص"), QStringLiteral("Ctrl+-")), this);
-        minus->setObjectName(QStringLiteral("minusButton"));
-        minus->setAccessibleName(QStringLiteral("إنقاص"));
-        minus->setSizes(28, 18);
-        minus->setFocusPolicy(Qt::NoFocus);
-        connect(minus, &QAbstractButton::clicked, this, actions.minus);
-        row->addWidget(minus);
+        row->addWidget(lineButton("minusButton", QStringLiteral("remove"), QStringLiteral("إنقاص"),
+                                  QStringLiteral("Ctrl+-"), std::nullopt, actions.minus));
         auto* quantity =
             new TextLabel(QString::number(line.quantity), TextStyle::TitleSmall, TextColor::Role::TextPrimary, this);
         quantity->setObjectName(QStringLiteral("lineQuantity"));
         quantity->setAlignment(Qt::AlignCenter);
         quantity->setMinimumWidth(24);
         row->addWidget(quantity);
-        auto* plus =
-            new IconButton(QStringLiteral("add"), withKey(QStringLiteral("زيادة"), QStringLiteral("Ctrl++")), this);
-        plus->setObjectName(QStringLiteral("plusButton"));
-        plus->setAccessibleName(QStringLiteral("زيادة"));
-        plus->setSizes(28, 18);
-        plus->setColor(theme.highlight());
-        plus->setFocusPolicy(Qt::NoFocus);
-        connect(plus, &QAbstractButton::clicked, this, actions.plus);
-        row->addWidget(plus);
+        row->addWidget(lineButton("plusButton", QStringLiteral("add"), QStringLiteral("زيادة"),
+                                  QStringLiteral("Ctrl++"), theme.highlight(), actions.plus));
 
         auto* total = new TextLabel(helpers::formatCurrency(money::fromCents(line.total()), currency),
                                     TextStyle::LabelLarge, TextColor::Role::Highlight, this);
         total->setObjectName(QStringLiteral("lineTotal"));
-        total->setAlignment(Qt::AlignCenter);
+        total->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         total->setMinimumWidth(80);
         row->addWidget(total);
-        auto* remove = new IconButton(QStringLiteral("delete_outline"),
-                                      withKey(QStringLiteral("حذف"), QStringLiteral("Ctrl+Delete")), this);
-        remove->setObjectName(QStringLiteral("removeButton"));
-        remove->setAccessibleName(QStringLiteral("حذف"));
-        remove->setSizes(28, 18);
-        remove->setColor(theme.danger());
-        remove->setFocusPolicy(Qt::NoFocus);
-        connect(remove, &QAbstractButton::clicked, this, actions.remove);
-        row->addWidget(remove);
     }
+
+private:
+    // A line's button: off the Tab chain (the line keys do its work), named
+    // with its key.
+    IconButton* lineButton(const char* name, const QString& icon, const QString& label, const QString& keys,
+                           std::optional<QColor> color, const std::function<void()>& action)
+    {
+        auto* button = new IconButton(icon, withKey(label, keys), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(label);
+        button->setSizes(28, 18);
+        if (color)
+            button->setColor(*color);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QAbstractButton::clicked, this, action);
+        return button;
+    }
+};
+
+// Left and Right move among the product cards one at a time, as Up and Down
+// move a line of them; the grid runs left to right.
+class CardSteps : public QObject
+{
+public:
+    CardSteps(RowFocus* focus, std::function<int(const QWidget*)> indexOf, QObject* parent)
+        : QObject(parent)
+        , m_focus(focus)
+        , m_indexOf(std::move(indexOf))
+    { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* press = static_cast<QKeyEvent*>(event);
+        const bool plain = (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const int key = press->key();
+        if (!plain || (key != Qt::Key_Left && key != Qt::Key_Right))
+            return QObject::eventFilter(watched, event);
+        const int index = m_indexOf(qobject_cast<QWidget*>(watched));
+        if (index < 0)
+            return QObject::eventFilter(watched, event);
+        const int step = key == Qt::Key_Right ? 1 : -1;
+        // At either end the focus stays where it is.
+        if (index + step >= 0)
+            m_focus->focusRow(index + step, step);
+        return true;
+    }
+
+private:
+    RowFocus* m_focus;
+    std::function<int(const QWidget*)> m_indexOf;
 };
 
 // Lets the till's keys through a text box that would otherwise take them
@@ -382,7 +437,9 @@ PosScreen::PosScreen(const AppContext& context, QWidget* parent)
     m_split->addWidget(m_productsPanel, 1);
     m_split->addWidget(m_divider);
     m_split->addWidget(m_cartPanel);
-    applyLayout();
+    // Beside until the screen knows its width: the cart under the products
+    // would ask the window for more height than a small screen has.
+    applyLayout(true);
     buildShortcuts();
 
     // The rows take the state colours of the look they were built in (the
@@ -416,11 +473,12 @@ QWidget* PosScreen::buildProductsPanel()
     auto* header =
         new SectionHeader(QStringLiteral("نقطة البيع"), QStringLiteral("اختر المنتجات لإنشاء فاتورة"), panel);
     header->setObjectName(QStringLiteral("posHeader"));
+    m_header = header;
     m_barcode = new TextField(QString(), QStringLiteral("qr_code_scanner"), panel);
     m_barcode->setObjectName(QStringLiteral("barcodeField"));
     m_barcode->setHint(QStringLiteral("باركود"));
     m_barcode->setClearButtonEnabled(true);
-    m_barcode->setFixedWidth(170);
+    m_barcode->setFixedWidth(kBarcodeWidth);
     m_barcode->setToolTip(withKey(QStringLiteral("باركود"), QStringLiteral("F2")));
     m_barcode->lineEdit()->setAccessibleName(QStringLiteral("باركود"));
     m_barcode->lineEdit()->setToolTip(m_barcode->toolTip());
@@ -435,6 +493,7 @@ QWidget* PosScreen::buildProductsPanel()
     layout->addWidget(header);
 
     connect(m_barcode, &TextField::returnPressed, this, [this] { handleBarcode(m_barcode->text()); });
+    connect(m_search, &TextField::returnPressed, this, [this] { addOnlyMatch(m_search->text()); });
 
     m_chips = new ChipRow(panel);
     m_chips->setObjectName(QStringLiteral("categoryChips"));
@@ -466,6 +525,12 @@ QWidget* PosScreen::buildProductsPanel()
     m_scaffold->attach(m_pager, "reading the till's products", [this] { loadProducts(); });
     // The cards take the look, the currency word and the low-stock threshold in force.
     m_scaffold->follow(m_context);
+    m_cardSteps = new CardSteps(
+        m_scaffold->rowFocus(),
+        [this](const QWidget* widget) {
+            return widget && m_grid->isAncestorOf(widget) ? widget->property("cardIndex").toInt() : -1;
+        },
+        this);
     layout->addWidget(m_scaffold, 1);
     return panel;
 }
@@ -508,6 +573,9 @@ QWidget* PosScreen::buildCartPanel()
     m_rowsLayout->setSpacing(8);
     m_rowsLayout->addStretch(1);
     m_cartScroll->setWidget(inner);
+    // The line just added or raised is in view once the rows are laid out,
+    // which can be after the rebuild's own turn of the event loop.
+    connect(m_cartScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showSelectedLine(); });
     m_cartScroll->viewport()->setAutoFillBackground(false);
     m_cartBody->addWidget(m_cartEmpty);
     m_cartBody->addWidget(m_cartScroll);
@@ -587,36 +655,49 @@ void PosScreen::buildShortcuts()
 void PosScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if ((width() > kWideLayout) != m_wide)
-        applyLayout();
+    if ((width() > kWideLayout) != m_wide || (m_wide && m_cartPanel->width() != cartWidthFor(width())))
+        applyLayout(width() > kWideLayout);
     fitSearchBox();
+}
+
+int PosScreen::cartWidthFor(int width)
+{
+    // The products keep two columns of cards beside a cart of at least
+    // kNarrowCartWidth.
+    return qBound(kNarrowCartWidth, width * 2 / 5, kCartWidth);
 }
 
 void PosScreen::fitSearchBox()
 {
+    const int panel = m_wide ? width() - cartWidthFor(width()) - 1 : width();
+    // On a narrow panel the header holds only the two boxes: the sidebar
+    // names the section already.
+    const bool titled = panel >= kTitledPanel;
+    m_header->titleLabel()->setVisible(titled);
+    m_header->subtitleLabel()->setVisible(titled);
     // 320 wide when the header has room beside the title and the barcode box.
-    const int panel = m_wide ? width() - kCartWidth - 1 : width();
-    m_search->setFixedWidth(qBound(140, panel - 48 - 170 - 260, 320));
+    const int room = panel - 48 - kBarcodeWidth - (titled ? 260 : 16);
+    m_search->setFixedWidth(qBound(140, room, 320));
 }
 
 void PosScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (width() > 0 && (width() > kWideLayout) != m_wide)
-        applyLayout();
+    if (width() > 0 && ((width() > kWideLayout) != m_wide || (m_wide && m_cartPanel->width() != cartWidthFor(width()))))
+        applyLayout(width() > kWideLayout);
     fitSearchBox();
     focusBarcode();
 }
 
-void PosScreen::applyLayout()
+void PosScreen::applyLayout(bool wide)
 {
-    m_wide = width() > kWideLayout;
+    m_wide = wide;
     if (m_wide) {
         m_split->setDirection(QBoxLayout::LeftToRight);
         m_divider->setFrameShape(QFrame::VLine);
         m_cartPanel->setMinimumHeight(0);
         m_cartPanel->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_cartPanel->setFixedWidth(kCartWidth);
+        m_cartPanel->setFixedWidth(cartWidthFor(width()));
     } else {
         m_split->setDirection(QBoxLayout::TopToBottom);
         m_divider->setFrameShape(QFrame::HLine);
@@ -710,9 +791,12 @@ QWidget* PosScreen::buildCard(int index)
     if (index < 0 || index >= m_pager.rows().size())
         return nullptr;
     const Product product = m_pager.rows().at(index);
-    return new ProductCard(product, m_context.settings.get(settings::kCurrency),
-                           m_context.settings.get(settings::kLowStockThreshold),
-                           [this, product] { onProductTap(product); });
+    auto* card = new ProductCard(product, m_context.settings.get(settings::kCurrency),
+                                 m_context.settings.get(settings::kLowStockThreshold),
+                                 [this, product] { onProductTap(product); });
+    card->setProperty("cardIndex", index);
+    card->installEventFilter(m_cardSteps);
+    return card;
 }
 
 void PosScreen::updateProducts(const QList<Product>& fresh)
@@ -757,6 +841,43 @@ QCoro::Task<void> PosScreen::handleBarcode(QString text)
     }
     auto tapping = onProductTap(*found);
     co_await tapping;
+}
+
+QCoro::Task<void> PosScreen::addOnlyMatch(QString text)
+{
+    const QString search = SearchDelay::normalized(text);
+    if (search.isEmpty() || m_away)
+        co_return;
+    // The grid is asked first, so that it shows these matches by the time
+    // the answer below comes (the worker answers in order).
+    m_scaffold->search()->takeNow();
+    QPointer<PosScreen> self(this);
+    CatalogueService& catalogue = m_context.catalogue;
+    ProductFilter filter = m_filter;
+    filter.search = search;
+    QList<Product> found;
+    try {
+        // Two tell one match from several.
+        auto finding = catalogue.getProductPage(filter, std::nullopt, 2);
+        found = co_await finding;
+    } catch (const std::exception& e) {
+        const QString reason = failures::reasonInArabic(e, "finding the product searched for");
+        if (self)
+            showMessage(this, kAddFailed + reason);
+        co_return;
+    }
+    if (!self || SearchDelay::normalized(m_search->text()) != search)
+        co_return;
+    if (found.size() == 1) {
+        auto tapping = onProductTap(found.constFirst());
+        co_await tapping;
+        if (self && !m_away)
+            m_search->clear();
+        co_return;
+    }
+    // Several match (or none): the cashier picks among the cards.
+    if (!found.isEmpty())
+        m_scaffold->rowFocus()->focusRow(0);
 }
 
 QCoro::Task<void> PosScreen::onProductTap(Product product)
@@ -888,6 +1009,12 @@ void PosScreen::moveSelection(int step)
         rebuildCart();
 }
 
+void PosScreen::showSelectedLine()
+{
+    if (QWidget* row = cartRow(m_cart.selected()))
+        m_cartScroll->ensureWidgetVisible(row, 0, 0);
+}
+
 QWidget* PosScreen::cartRow(int index) const
 {
     return index >= 0 && index < m_rows.size() ? m_rows.at(index) : nullptr;
@@ -916,10 +1043,7 @@ void PosScreen::rebuildCart()
     if (selected >= 0) {
         // Once laid out; the row is looked up again then, as rows may have
         // been rebuilt in between.
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* row = cartRow(m_cart.selected()))
-                m_cartScroll->ensureWidgetVisible(row);
-        });
+        QTimer::singleShot(0, this, [this] { showSelectedLine(); });
     }
     m_cartBody->setCurrentWidget(m_cart.isEmpty() ? static_cast<QWidget*>(m_cartEmpty) : m_cartScroll);
     m_countBadge->setText(QString::number(m_cart.lineCount()));

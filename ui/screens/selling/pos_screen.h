@@ -45,7 +45,9 @@ public:
     // Products are read a page at a time as the grid scrolls.
     static constexpr int kPageSize = 60;
     // Wider than this the cart stands beside the products, else under them.
-    static constexpr int kWideLayout = 1000;
+    static constexpr int kWideLayout = 680;
+    // The cart's width beside products on a screen this wide.
+    static int cartWidthFor(int width);
     static const QString& allCategories();
 
     // The grid and its state.
@@ -74,6 +76,10 @@ public:
     QCoro::Task<void> loadMoreProducts();
     QCoro::Task<void> handleBarcode(QString text);
     QCoro::Task<void> onProductTap(Product product);
+    // Enter in the search box: adds the product when exactly one matches what
+    // is typed (asking its size and colour first where it has them); with
+    // several, the focus goes to the first card.
+    QCoro::Task<void> addOnlyMatch(QString text);
     QCoro::Task<void> increment(Cart::Key key);
     void decrement(const Cart::Key& key);
     void removeLine(const Cart::Key& key);
@@ -87,7 +93,7 @@ private:
     QWidget* buildProductsPanel();
     QWidget* buildCartPanel();
     void buildShortcuts();
-    void applyLayout();
+    void applyLayout(bool wide);
     void fitSearchBox();
     QWidget* buildCard(int index);
     void rebuildCart();
@@ -99,6 +105,8 @@ private:
     void showFailure(const std::exception& e, const char* what);
     void focusBarcode();
     void moveSelection(int step);
+    // Scrolls the cart so that the selected line is in view.
+    void showSelectedLine();
     // Puts the figures of products read again in place of the shown ones.
     void updateProducts(const QList<Product>& fresh);
 
@@ -115,6 +123,8 @@ private:
     QBoxLayout* m_split = nullptr;
     QFrame* m_divider = nullptr;
     QWidget* m_productsPanel = nullptr;
+    SectionHeader* m_header = nullptr;
+    QObject* m_cardSteps = nullptr;
     QWidget* m_cartPanel = nullptr;
     TextField* m_barcode = nullptr;
     SearchField* m_search = nullptr;

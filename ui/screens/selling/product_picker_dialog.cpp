@@ -10,6 +10,7 @@
 #include "ui/kit/search_delay.h"
 #include "ui/kit/search_field.h"
 #include "ui/kit/text_label.h"
+#include "ui/screens/selling/found_more_note.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -176,6 +177,7 @@ void ProductPickerDialog::showProducts()
         name->setObjectName(QStringLiteral("productName"));
         name->setAlignment(kLeading);
         name->setElided(true);
+        name->setElideMode(Qt::ElideMiddle);
         row->contentLayout()->setSpacing(2);
         row->contentLayout()->addWidget(name);
         auto* stock = new TextLabel(details, TextStyle::BodySmall, TextColor::Role::TextSecondary, row);
@@ -191,8 +193,10 @@ void ProductPickerDialog::showProducts()
         m_focus->watch(row);
         m_rows.append(row);
     }
-    m_status->setText(QStringLiteral("لا توجد منتجات مطابقة"));
-    m_status->setVisible(products.isEmpty());
+    // A cut list says that typing finds the rest.
+    m_status->setText(products.isEmpty() ? QStringLiteral("لا توجد منتجات مطابقة")
+                                         : selling::foundMoreNote(static_cast<int>(products.size())));
+    m_status->setVisible(products.isEmpty() || m_pager.hasMore());
     if (rowHadFocus)
         m_search->setFocus();
 }

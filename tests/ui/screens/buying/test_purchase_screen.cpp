@@ -320,11 +320,16 @@ private Q_SLOTS:
         QTRY_VERIFY(m_productPicker);
         QTRY_COMPARE(m_productPicker->rows().size(), ProductPickerDialog::kLimit);
         QVERIFY(!productRow(QStringLiteral("Zebra tee")));
+        // The cut list says that typing finds the rest.
+        auto* status = m_productPicker->findChild<TextLabel*>(QStringLiteral("productPickerStatus"));
+        QCOMPARE(status->text(), QStringLiteral("تظهر أول 50 نتيجة فقط، اكتب في البحث لتجد الباقي"));
+        QVERIFY(!status->isHidden());
         QCOMPARE(m_productPicker->rows().first()->findChild<TextLabel*>(QStringLiteral("productStock"))->text(),
                  QStringLiteral("المتوفر: 1 • ") + amount(5));
         m_productPicker->searchField()->setText(QStringLiteral("zeb"));
         QTRY_VERIFY(productRow(QStringLiteral("Zebra tee")));
         QCOMPARE(m_productPicker->rows().size(), 1);
+        QVERIFY(status->isHidden());
         // Enter on a text that is no barcode goes to the one row found and takes it.
         QTest::keyClick(m_productPicker->searchField()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(m_page->draft().lines().size(), 1);

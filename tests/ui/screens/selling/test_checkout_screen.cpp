@@ -359,17 +359,48 @@ private Q_SLOTS:
         QCOMPARE(m_settings->get(settings::kLastSeller), remembered);
     }
 
-    void customerSearchKeepsTheChoice()
+    void customerSearchShowsItsMatchAsTyped()
     {
         open(0);
-        const qint64 other = shop::addCustomer(QStringLiteral("Karim 50%"));
+        const qint64 karim = shop::addCustomer(QStringLiteral("Karim 50%"));
+        QLineEdit* search = child<TextField>("customerSearch")->lineEdit();
         chooseCustomer();
-        QTest::keyClicks(child<TextField>("customerSearch")->lineEdit(), QStringLiteral("Karim"));
-        // "no customer", the chosen Nour, and the one found.
-        QTRY_COMPARE(customers()->count(), 3);
+        QTest::keyClicks(search, QStringLiteral("Karim"));
+        // The best match is chosen without opening the list.
+        QTRY_COMPARE(customers()->currentData().toLongLong(), karim);
+        QCOMPARE(customers()->count(), 2);
         QCOMPARE(customers()->itemText(0), QStringLiteral("بدون عميل"));
-        QCOMPARE(customers()->currentData().toLongLong(), m_customer);
-        QCOMPARE(customers()->itemData(2).toLongLong(), other);
+        // Up goes back to "no customer", Down to Karim again; emptying the
+        // box keeps him, with every customer on offer.
+        QTest::keyClick(search, Qt::Key_Up);
+        QVERIFY(!customers()->currentData().isValid());
+        QTest::keyClick(search, Qt::Key_Down);
+        QCOMPARE(customers()->currentData().toLongLong(), karim);
+        search->clear();
+        QTRY_COMPARE(customers()->count(), 3);
+        QCOMPARE(customers()->currentData().toLongLong(), karim);
+
+        // Nobody by that name: said so, and the choice stays.
+        QTest::keyClicks(search, QStringLiteral("Zeinab"));
+        QTRY_COMPARE(child<TextLabel>("customerNote")->text(), QStringLiteral("لا يوجد عميل بهذا الاسم"));
+        QVERIFY(child("customerNote")->isVisible());
+        QCOMPARE(customers()->currentData().toLongLong(), karim);
+    }
+
+    void aCutListOfCustomersSaysTypingFindsTheRest()
+    {
+        open(0);
+        for (int i = 0; i < 55; ++i)
+            shop::addCustomer(QStringLiteral("Client %1").arg(i, 2, 10, QLatin1Char('0')));
+        QLineEdit* search = child<TextField>("customerSearch")->lineEdit();
+        QTest::keyClicks(search, QStringLiteral("Client"));
+        QTRY_COMPARE(customers()->count(), 51);
+        QCOMPARE(child<TextLabel>("customerNote")->text(),
+                 QStringLiteral("تظهر أول 50 نتيجة فقط، اكتب في البحث لتجد الباقي"));
+        QVERIFY(child("customerNote")->isVisible());
+        QTest::keyClicks(search, QStringLiteral(" 54"));
+        QTRY_COMPARE(customers()->count(), 2);
+        QVERIFY(child("customerNote")->isHidden());
     }
 
     void onePressStoresOneSale()
@@ -471,28 +502,44 @@ private Q_SLOTS:
     // On the small screens shops use, an amount paid below the total shows
     // its message and the red rest owed without the cashier scrolling; so
     // does the paid field when the page opens on it.
-    void underpaymentInSightOnSmallScreens_data()
+    void paymentAndTotalsInSightOnSmallScreens_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1366×768") << QSize(1366, 768);
         QTest::newRow("1024×768") << QSize(1024, 768);
+        QTest::newRow("the window's minimum") << QSize(960, 640);
     }
 
-    void underpaymentInSightOnSmallScreens()
+    void paymentAndTotalsInSightOnSmallScreens()
     {
         QFETCH(QSize, size);
         open(14);
         m_harness->window()->resize(size);
         auto* scroll = child<QScrollArea>("checkoutSummary");
         QTRY_COMPARE(m_screen->size().width(), size.width());
-        const auto inSight = [scroll](QWidget* widget) {
+        QWidget* window = m_harness->window();
+        // The totals and the confirm button stand in sight whatever is
+        // typed; the summary's fields scroll above them.
+        const auto totalsInSight = [&](const char* state) {
             QApplication::processEvents();
-            const QRect area(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
-            return widget->isVisible() && scroll->viewport()->rect().contains(area);
+            for (const char* name : {"totalRow", "paymentRow", "confirmButton"}) {
+                QString why;
+                if (!wholeInSight(child(name), window, &why)) {
+                    qWarning("%s, %s: %s", state, name, qPrintable(why));
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto inSight = [&](QWidget* widget) {
+            QApplication::processEvents();
+            return wholeInSight(widget, window);
         };
         m_screen->hide();
         m_screen->show();
         QTRY_VERIFY(inSight(field("paidField")));
+        QTRY_VERIFY(wholeInSight(child("totalRow"), window) && wholeInSight(confirmButton(), window));
+
         type(field("paidField"), QStringLiteral("50"));
         QCOMPARE(field("paidField")->validationMessage(), kBelowTotal);
         TextLabel* message = nullptr;
@@ -504,7 +551,7 @@ private Q_SLOTS:
         m_harness->screenshot(QStringLiteral("checkout-underpaid-%1x%2").arg(size.width()).arg(size.height()));
         QTRY_VERIFY(inSight(message));
         QVERIFY(inSight(child("paidAdvice")));
-        QVERIFY(inSight(child("paymentRow")));
+        QVERIFY(totalsInSight("underpaid"));
 
         // Scrolled back to the top by hand, a refused Enter brings them back.
         scroll->verticalScrollBar()->setValue(0);
@@ -512,6 +559,15 @@ private Q_SLOTS:
         QTRY_VERIFY(inSight(message));
         QVERIFY(inSight(child("paidAdvice")));
         QCOMPARE(sales(), 0);
+
+        // The rest owed by a customer, then the exact amount.
+        chooseCustomer();
+        QTRY_COMPARE(rowText("paymentRow", "rowLabel"), QStringLiteral("المتبقي عليه"));
+        QVERIFY(totalsInSight("owed"));
+        QTest::keyClick(field("paidField")->lineEdit(), Qt::Key_F8);
+        QTRY_COMPARE(rowText("paymentRow", "rowLabel"), QStringLiteral("الباقي"));
+        QVERIFY(totalsInSight("exact"));
+        QVERIFY(inSight(field("paidField")));
     }
 
     void layoutFollowsTheWidth()
@@ -521,10 +577,10 @@ private Q_SLOTS:
         QWidget* summary = child("checkoutSummary");
         m_harness->window()->resize(1200, 800);
         QTRY_COMPARE(summary->width(), 360);
-        QVERIFY(summary->x() > lines->x());
-        QCOMPARE(summary->y(), lines->y());
+        QVERIFY(summary->mapTo(m_screen, QPoint(0, 0)).x() > lines->x());
+        QCOMPARE(summary->mapTo(m_screen, QPoint(0, 0)).y(), lines->mapTo(m_screen, QPoint(0, 0)).y());
         m_harness->window()->resize(700, 900);
-        QTRY_VERIFY(summary->y() > lines->y());
+        QTRY_VERIFY(summary->mapTo(m_screen, QPoint(0, 0)).y() > lines->mapTo(m_screen, QPoint(0, 0)).y());
         QCOMPARE(summary->width(), lines->width());
     }
 };

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -521,16 +522,18 @@ private Q_SLOTS:
     void layoutFollowsTheWidth_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("wide");
-        QTest::newRow("wide") << 1200 << true;
-        QTest::newRow("just 1000") << 1000 << false;
-        QTest::newRow("narrow") << 800 << false;
+        QTest::addColumn<int>("cartWidth"); // 0: the cart under the products
+        QTest::newRow("wide") << 1200 << 380;
+        QTest::newRow("1366 beside the sidebar") << 1116 << 380;
+        QTest::newRow("1024 beside the sidebar") << 774 << 320;
+        QTest::newRow("the window's minimum beside the sidebar") << 710 << 320;
+        QTest::newRow("narrow") << 600 << 0;
     }
 
     void layoutFollowsTheWidth()
     {
         QFETCH(int, width);
-        QFETCH(bool, wide);
+        QFETCH(int, cartWidth);
         product(QStringLiteral("Plain"), 5, {}, QStringLiteral("قمصان"));
         product(QStringLiteral("Sized"), 0, {}, {}, {{QStringLiteral("S"), 2}});
         openScreen();
@@ -540,20 +543,98 @@ private Q_SLOTS:
         QTRY_COMPARE(cartLines().size(), 2);
         m_harness->window()->resize(width, 820);
         QTRY_COMPARE(m_screen->width(), width);
-        QCOMPARE(m_screen->isWide(), wide);
+        QCOMPARE(m_screen->isWide(), cartWidth > 0);
         QWidget* cart = m_screen->findChild<QWidget*>(QStringLiteral("cartPanel"));
         QWidget* products = m_screen->findChild<QWidget*>(QStringLiteral("productsPanel"));
-        if (wide) {
-            QTRY_COMPARE(cart->width(), 380);
+        if (cartWidth > 0) {
+            QTRY_COMPARE(cart->width(), cartWidth);
+            QTRY_COMPARE(products->width() + 1 + cart->width(), width);
             QCOMPARE(cart->height(), m_screen->height());
+            // Two columns of cards at least beside it.
+            QTRY_VERIFY(m_screen->grid()->columnCount() >= 2);
         } else {
             QTRY_COMPARE(cart->height(), 300);
             QTRY_VERIFY(cart->geometry().top() > products->geometry().bottom());
         }
+        // The header's boxes stay inside the products panel.
+        for (QWidget* box :
+             {static_cast<QWidget*>(m_screen->barcodeField()), static_cast<QWidget*>(m_screen->searchField())}) {
+            const QRect inPanel(box->mapTo(products, QPoint(0, 0)), box->size());
+            QVERIFY2(products->rect().contains(inPanel),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6")
+                                    .arg(box->objectName())
+                                    .arg(inPanel.x())
+                                    .arg(inPanel.y())
+                                    .arg(inPanel.width())
+                                    .arg(inPanel.height())
+                                    .arg(products->width())));
+        }
+        // A line's name has most of the cart's width.
+        QWidget* name = m_screen->cartRow(0)->findChild<QWidget*>(QStringLiteral("lineName"));
+        QTRY_VERIFY(name->width() > cart->width() / 2);
         m_harness->screenshot(QStringLiteral("pos_") + QString::number(width));
         ScreenHarness::applyLook(true);
         m_harness->screenshot(QStringLiteral("pos_dark_") + QString::number(width));
         ScreenHarness::applyLook(false);
+    }
+
+    void theNewestLineIsAlwaysInView()
+    {
+        for (int i = 1; i <= 9; ++i)
+            product(QStringLiteral("Item %1").arg(i), 5, QStringLiteral("90%1").arg(i));
+        openScreen();
+        // The till at 1024 x 768 beside the sidebar, under a title bar.
+        m_harness->window()->resize(774, 700);
+        QTRY_COMPARE(m_screen->width(), 774);
+        auto* scroll = m_screen->findChild<QScrollArea*>(QStringLiteral("cartRows"));
+        const auto inView = [&](int index) {
+            QWidget* row = m_screen->cartRow(index);
+            if (!row)
+                return false;
+            const QRect shown(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+        // Scans add lines; scanning the first again raises it.
+        const QStringList codes = {"901", "902", "903", "904", "905", "906", "907", "908", "909", "901"};
+        for (int i = 0; i < codes.size(); ++i) {
+            scan(codes.at(i));
+            const int newest = i < 9 ? i : 0;
+            QTRY_COMPARE(m_screen->selectedLine(), newest);
+            QTRY_VERIFY2(inView(newest), qPrintable(codes.at(i)));
+        }
+        QCOMPARE(m_screen->cart().lines().constFirst().quantity, 2);
+        // Several lines show at once at this size.
+        int shown = 0;
+        for (int i = 0; i < m_screen->cart().lineCount(); ++i)
+            shown += inView(i) ? 1 : 0;
+        QVERIFY2(shown >= 4, qPrintable(QString::number(shown)));
+        QVERIFY(m_screen->checkoutButton()->isVisible());
+    }
+
+    void namesOfARangeKeepTheirEnd()
+    {
+        const QString stem = QStringLiteral("بلوزة شيفون كلاسيك بأكمام طويلة وياقة مطرزة موديل ");
+        product(stem + QStringLiteral("1116"), 5);
+        product(stem + QStringLiteral("1117"), 5);
+        openScreen();
+        m_harness->window()->resize(774, 700);
+        QTRY_COMPARE(m_screen->width(), 774);
+        tap(stem + QStringLiteral("1116"));
+        tap(stem + QStringLiteral("1117"));
+        QTRY_COMPARE(cartLines().size(), 2);
+        settle();
+        QList<TextLabel*> shown;
+        for (const QString& end : {QStringLiteral("1116"), QStringLiteral("1117")})
+            shown << cardOf(stem + end)->findChild<TextLabel*>(QStringLiteral("productName"));
+        for (int i = 0; i < 2; ++i)
+            shown << m_screen->cartRow(i)->findChild<TextLabel*>(QStringLiteral("lineName"));
+        for (TextLabel* label : shown) {
+            QVERIFY(label);
+            // Too long for the card and the line: cut, with its end in sight.
+            QVERIFY2(label->shownText() != label->text(), qPrintable(label->shownText()));
+            QVERIFY2(label->shownText().endsWith(label->text().right(4)), qPrintable(label->shownText()));
+            QVERIFY(label->shownText().startsWith(QStringLiteral("بلوزة")));
+        }
     }
 };
 
