@@ -130,15 +130,15 @@ private Q_SLOTS:
     // focused button is pressed itself.
     void dialogKeepsItsDefaultButtonForTheFieldsEnter()
     {
-        QDialog dialog;
-        auto* layout = new QVBoxLayout(&dialog);
+        // The kit's dialog makes its buttons without Qt's "auto default", so
+        // that a field's Enter is not taken by whichever button was last
+        // focused; a focused one is still pressed by Enter.
+        KitDialog dialog(QStringLiteral("سداد الدين"));
         auto* field = new TextField(QStringLiteral("المبلغ المسدد"));
-        auto* other = new KitButton(QStringLiteral("إلغاء"), KitButton::Variant::Text);
-        auto* main = new KitButton(QStringLiteral("حفظ"));
+        dialog.contentLayout()->addWidget(field);
+        KitButton* other = dialog.addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, -1);
+        KitButton* main = dialog.addButton(QStringLiteral("حفظ"), KitButton::Variant::Filled, -1);
         main->setDefault(true);
-        layout->addWidget(field);
-        layout->addWidget(other);
-        layout->addWidget(main);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QSignalSpy otherClicks(other, &QAbstractButton::clicked);
@@ -150,7 +150,6 @@ private Q_SLOTS:
         QCOMPARE(mainClicks.count(), 1);
         QCOMPARE(otherClicks.count(), 0);
 
-        dialog.show();
         other->setFocus();
         QTest::keyClick(other, Qt::Key_Return);
         QCOMPARE(otherClicks.count(), 1);
