@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -16,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -31,15 +33,21 @@ namespace DocumentOutput
 namespace
 {
 
+// Qt's print dialog at its own size cuts its labels; at this size they read.
+const QSize kReadableDialog(620, 460);
+
 // The print job's and the PDF's name for a run of labels.
 const QString kLabelsTitle = QStringLiteral("الملصقات");
+// The file a run of labels is offered as, saved or printed to a file.
+const QString kLabelsFileName = QStringLiteral("labels.pdf");
 
 // Opens the print dialog on `printer`; true when the user confirms. The
 // dialog belongs to `parent` and goes with it when the page is closed
 // meanwhile; the guard tells whether it is still there to delete.
-QCoro::Task<bool> confirmPrint(QPrinter* printer, QWidget* parent)
+QCoro::Task<bool> confirmPrint(QPrinter* printer, QWidget* parent, QString fileName)
 {
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer, parent);
+    prepareDialog(dialog, fileName);
     Kit::keepPlatformLook(dialog, parent);
     auto answer = Dialogs::run(dialog);
     const int result = co_await answer;
@@ -77,6 +85,18 @@ QCoro::Task<void> writeFileAside(QString path, QByteArray bytes)
 
 } // namespace
 
+void prepareDialog(QPrintDialog* dialog, const QString& fileName)
+{
+    dialog->setMinimumSize(kReadableDialog);
+    // Printing to a file offers the file in the documents folder, not in the
+    // folder the program was started from (or the home folder).
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!file)
+        return;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    file->setText(QDir::toNativeSeparators(QDir(documents).filePath(fileName)));
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -97,7 +117,7 @@ QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, Q
     printer.setDocName(QString::fromLatin1(PdfService::kJobName));
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
                                       QPageLayout::Millimeter));
-    auto confirming = confirmPrint(&printer, parent);
+    auto confirming = confirmPrint(&printer, parent, PdfService::receiptFileName(sale));
     if (!co_await confirming) {
         co_return;
     }
@@ -144,7 +164,7 @@ QCoro::Task<bool> printLabels(QWidget* parent, QList<LabelItem> items, LabelLayo
     printer.setPageLayout(
         QPageLayout(QPageSize(layout.sizeMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    auto confirming = confirmPrint(&printer, parent);
+    auto confirming = confirmPrint(&printer, parent, kLabelsFileName);
     if (!co_await confirming) {
         co_return false;
     }
@@ -164,7 +184,7 @@ QCoro::Task<bool> saveLabelsPdf(QWidget* parent, QList<LabelItem> items, LabelLa
         writer.setResolution(dpi);
         labels::renderLabels(writer, items, layout);
     }
-    auto offering = offerPdf(parent, pdf, QStringLiteral("labels.pdf"));
+    auto offering = offerPdf(parent, pdf, kLabelsFileName);
     co_return co_await offering;
 }
 

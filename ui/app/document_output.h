@@ -13,6 +13,7 @@
 #include "core/records/sale_item.h"
 #include "ui/app/app_context.h"
 
+class QPrintDialog;
 class QWidget;
 
 namespace DocumentOutput
@@ -41,6 +42,11 @@ QCoro::Task<bool> printLabels(QWidget* parent, QList<LabelItem> items, LabelLayo
 // Offers to save the labels as "labels.pdf", one label a page at `dpi`. True
 // only when a file was written.
 QCoro::Task<bool> saveLabelsPdf(QWidget* parent, QList<LabelItem> items, LabelLayout layout, int dpi);
+
+// Readies Qt's print dialog as the documents open it: large enough for its
+// labels to read, and printing to a file offers `fileName` in the documents
+// folder.
+void prepareDialog(QPrintDialog* dialog, const QString& fileName);
 
 // Replaces the file's contents as a whole: a failed write leaves an existing
 // file as it was. Throws with the system's reason.

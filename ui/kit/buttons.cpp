@@ -1,6 +1,7 @@
 #include "ui/kit/buttons.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -206,9 +207,10 @@ void KitButton::paintEvent(QPaintEvent*)
     }
     }
     if (hasFocus() && enabled) {
-        p.setPen(QPen(Kit::withAlpha(m_variant == Variant::Outlined ? theme.scheme().primary : base, 0.6), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Radius, Radius);
+        if (m_variant == Variant::Filled || m_variant == Variant::Danger)
+            Kit::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), Radius - 2, base);
+        else
+            Kit::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), Radius);
     }
 
     const QFontMetrics fm(font());
@@ -235,6 +237,13 @@ void KitButton::paintEvent(QPaintEvent*)
     p.setFont(font());
     const QRect textRect(x, 0, width() - x, height());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+void KitButton::keyPressEvent(QKeyEvent* event)
+{
+    // Outside a dialog a push button leaves Return and Enter to the page.
+    if (!Kit::pressOnEnter(this, event))
+        QPushButton::keyPressEvent(event);
 }
 
 void KitButton::enterEvent(QEnterEvent* event)

@@ -86,13 +86,12 @@ void Card::paintEvent(QPaintEvent*)
         p.drawRoundedRect(r, m_radius, m_radius);
         fill = wash;
     }
-    QColor border = m_border.isValid() ? m_border : pal.border;
-    if (hasFocus() && m_clickable) {
-        border = Kit::theme().scheme().primary;
-    }
+    const QColor border = m_border.isValid() ? m_border : pal.border;
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(r, m_radius, m_radius);
+    if (hasFocus() && m_clickable)
+        Kit::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), m_radius);
 }
 
 void Card::mousePressEvent(QMouseEvent* event)
@@ -122,8 +121,7 @@ void Card::mouseReleaseEvent(QMouseEvent* event)
 
 void Card::keyPressEvent(QKeyEvent* event)
 {
-    if (m_clickable
-        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (m_clickable && (Kit::isPressKey(event) || event->key() == Qt::Key_Space)) {
         Q_EMIT clicked();
         event->accept();
         return;

@@ -1,6 +1,7 @@
 #include "ui/kit/chip.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -155,9 +156,6 @@ void Chip::paintEvent(QPaintEvent*)
         border = bg;
         fg = Kit::theme().onFill(bg);
     }
-    if (hasFocus() && !isChecked()) {
-        border = selectedColor();
-    }
     if (!isEnabled()) {
         fg = pal.textMuted;
     }
@@ -168,6 +166,12 @@ void Chip::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(Kit::withAlpha(selectedColor(), 0.08));
         p.drawRoundedRect(r, ChipRadius, ChipRadius);
+    }
+    if (hasFocus()) {
+        if (isChecked())
+            Kit::paintFocusRing(p, QRectF(rect()).adjusted(3, 3, -3, -3), ChipRadius - 2, bg);
+        else
+            Kit::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), ChipRadius);
     }
 
     const QFontMetrics fm(font());
@@ -204,6 +208,8 @@ ChipRow::ChipRow(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The chips are the stops; the strip scrolls to the focused one itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -376,4 +382,10 @@ void ChipRow::onChipClicked(Chip* chip)
         return;
     }
     setCurrentIndex(index);
+}
+
+void Chip::keyPressEvent(QKeyEvent* event)
+{
+    if (!Kit::pressOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }

@@ -29,6 +29,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // Return and Enter press it as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

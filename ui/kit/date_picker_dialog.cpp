@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -17,6 +18,9 @@
 
 namespace
 {
+
+// The week starts on Saturday, as it does in the shops' calendars.
+constexpr int kFirstDay = Qt::Saturday;
 
 QString arabicDayName(int dayOfWeek)
 {
@@ -40,23 +44,47 @@ public:
         auto* nav = new QHBoxLayout;
         m_previous = new IconButton(QStringLiteral("chevron_left"), QStringLiteral("الشهر السابق"), this);
         m_next = new IconButton(QStringLiteral("chevron_right"), QStringLiteral("الشهر التالي"), this);
+        // The screens run left to right: the earlier month is on the left and
+        // its chevron points there.
+        m_previous->setObjectName(QStringLiteral("previousMonth"));
+        m_next->setObjectName(QStringLiteral("nextMonth"));
         m_monthLabel = new TextLabel(TextStyle::TitleMedium, TextColor::Role::TextPrimary, this);
         m_monthLabel->setAlignment(Qt::AlignCenter);
+        m_monthLabel->setObjectName(QStringLiteral("shownMonth"));
         nav->addWidget(m_previous);
         nav->addWidget(m_monthLabel, 1);
         nav->addWidget(m_next);
         contentLayout()->addLayout(nav);
 
+        // The weekdays are named in Arabic over the calendar's columns: the
+        // calendar names them in the program's locale, which is English for
+        // its digits.
+        auto* weekdays = new QHBoxLayout;
+        weekdays->setContentsMargins(0, 0, 0, 0);
+        weekdays->setSpacing(0);
+        for (int column = 0; column < 7; ++column) {
+            auto* name = new TextLabel(arabicDayName((kFirstDay - 1 + column) % 7 + 1), TextStyle::LabelSmall,
+                                       TextColor::Role::TextMuted, this);
+            name->setObjectName(QStringLiteral("weekday"));
+            name->setAlignment(Qt::AlignCenter);
+            weekdays->addWidget(name, 1);
+        }
+        contentLayout()->addLayout(weekdays);
+
         m_calendar = new QCalendarWidget(this);
         m_calendar->setObjectName(QStringLiteral("calendar"));
+        // A locale of its own: standing in a window whose locale starts the
+        // week on another day would move the days under the marked cell
+        // (the 1st chosen, the 3rd marked) and away from the names above.
+        m_calendar->setLocale(QLocale());
         m_calendar->setNavigationBarVisible(false);
         m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        m_calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-        m_calendar->setFirstDayOfWeek(Qt::Saturday);
+        m_calendar->setHorizontalHeaderFormat(QCalendarWidget::NoHorizontalHeader);
+        m_calendar->setFirstDayOfWeek(Qt::DayOfWeek(kFirstDay));
         m_calendar->setGridVisible(false);
         m_calendar->setDateRange(first, last);
         m_calendar->setSelectedDate(initial);
-        m_calendar->setMinimumSize(320, 260);
+        m_calendar->setMinimumSize(320, 240);
         contentLayout()->addWidget(m_calendar);
 
         addButton(QStringLiteral("إلغاء"), KitButton::Variant::Text, QDialog::Rejected);

@@ -1,12 +1,13 @@
 #pragma once
-// A labelled drop-down list in the text field's look; each item carries data.
+// A labelled drop-down list in the text field's look and measures (the label
+// and the icon inside the box); each item carries data. The wheel changes
+// the choice only while it has the keyboard.
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
 class QComboBox;
-class QLabel;
-class TextLabel;
+class DropDownBox;
 
 class DropDown : public QWidget
 {
@@ -39,8 +40,5 @@ Q_SIGNALS:
 private:
     void applyTheme();
 
-    TextLabel* m_label = nullptr;
-    QLabel* m_icon = nullptr;
-    QComboBox* m_combo = nullptr;
-    QString m_iconName;
+    DropDownBox* m_combo = nullptr;
 };

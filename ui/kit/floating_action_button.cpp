@@ -1,6 +1,7 @@
 #include "ui/kit/floating_action_button.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "core/theme/icons.h"
@@ -94,6 +95,8 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r.translated(0, 1), 16, 16);
     p.setBrush(bg);
     p.drawRoundedRect(r, 16, 16);
+    if (hasFocus())
+        Kit::paintFocusRing(p, r.adjusted(3, 3, -3, -3), 13, bg);
     if (text().isEmpty()) {
         Icons::paint(p, QRectF((width() - IconSize) / 2.0, (height() - IconSize) / 2.0, IconSize, IconSize), m_iconName,
                      IconStyle::Round, contentColor());
@@ -105,4 +108,10 @@ void FloatingActionButton::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.drawText(QRect(20 + IconSize + 10, 0, width() - 20 - IconSize - 10, height()), Qt::AlignVCenter | Qt::AlignLeft,
                text());
+}
+
+void FloatingActionButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!Kit::pressOnEnter(this, event))
+        QPushButton::keyPressEvent(event);
 }

@@ -18,6 +18,8 @@ public:
     QColor contentColor() const;
 
 protected:
+    // Return and Enter press it as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

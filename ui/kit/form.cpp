@@ -4,9 +4,11 @@
 #include "ui/kit/page_stack.h"
 #include "ui/kit/text_field.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -39,9 +41,16 @@ QScrollArea* KitForm::makeScrollArea()
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    // The area scrolls to the focused field by itself; it is no Tab stop.
+    // The area shows the focused field; it is no Tab stop. It scrolls by
+    // itself only for Tab pressed inside it: the keyboard coming in from a
+    // control outside it (Tab round from the last button) is followed here.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(this);
+    QPointer<QScrollArea> area(scroll);
+    connect(qApp, &QApplication::focusChanged, scroll, [this, area](QWidget*, QWidget* now) {
+        if (area && now && isAncestorOf(now))
+            area->ensureWidgetVisible(now);
+    });
     return scroll;
 }
 

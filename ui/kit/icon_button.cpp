@@ -75,11 +75,8 @@ void IconButton::paintEvent(QPaintEvent*)
         p.setBrush(Kit::withAlpha(color, wash));
         p.drawEllipse(circle);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(Kit::withAlpha(Kit::theme().scheme().primary, 0.6), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-    }
+    if (hasFocus())
+        Kit::paintFocusRing(p, circle.adjusted(1, 1, -1, -1), side / 2.0 - 1);
     const QRectF iconRect(circle.center().x() - m_iconSize / 2.0, circle.center().y() - m_iconSize / 2.0, m_iconSize,
                           m_iconSize);
     Icons::paint(p, iconRect, m_iconName, IconStyle::Round, color);
@@ -101,13 +98,8 @@ void IconButton::leaveEvent(QEvent* event)
 
 void IconButton::keyPressEvent(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-        click();
-        event->accept();
-        return;
-    }
-    QToolButton::keyPressEvent(event);
+    if (!Kit::pressOnEnter(this, event))
+        QToolButton::keyPressEvent(event);
 }
 
 CheckButton::CheckButton(const QString& tooltip, QWidget* parent)

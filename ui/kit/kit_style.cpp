@@ -1,9 +1,12 @@
 #include "ui/kit/kit_style.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
@@ -151,6 +154,36 @@ void retire(QWidget* widget)
     widget->deleteLater();
 }
 
+bool isPressKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
+bool pressOnEnter(QAbstractButton* button, QKeyEvent* event)
+{
+    if (!isPressKey(event))
+        return false;
+    if (!event->isAutoRepeat())
+        button->click();
+    event->accept();
+    return true;
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& ground)
+{
+    const AppTheme& look = currentTheme();
+    QColor ring = look.scheme().primary;
+    if (ground.isValid() && ground.alpha() == 255 && contrastRatio(ring, ground) < 3.0)
+        ring = look.onFill(ground);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.restore();
+}
+
 void ensureAccessibility()
 {
     static bool installed = false;
@@ -174,7 +207,7 @@ void keepPlatformLook(QDialog* dialog, QWidget* over)
     dialog->winId();
     if (QWindow* handle = dialog->windowHandle())
         handle->setTransientParent(window->windowHandle());
-    const QSize size = dialog->sizeHint();
+    const QSize size = dialog->sizeHint().expandedTo(dialog->minimumSize());
     dialog->move(window->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
 }
 

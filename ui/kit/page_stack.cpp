@@ -71,12 +71,14 @@ public:
         page->setGeometry(area());
         page->show();
         page->raise();
+        // The page takes the keyboard before what it covers hides: a hidden
+        // focus would move on by Tab order, to the page's back button.
+        if (!page->isAncestorOf(QApplication::focusWidget()))
+            page->setFocus(Qt::OtherFocusReason);
         for (const auto& w : hidden) {
             if (w)
                 w->hide();
         }
-        if (!page->isAncestorOf(QApplication::focusWidget()))
-            page->setFocus(Qt::OtherFocusReason);
         QObject::connect(page, &Page::finished, this, [this, page] { remove(page); });
     }
 
@@ -211,7 +213,9 @@ Page::Page(const QString& title, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, true);
     setAutoFillBackground(true);
     setProperty("page", true);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the page's ground takes the keyboard (for Escape), but Tab
+    // passes over the page: it shows no ring of its own.
+    setFocusPolicy(Qt::ClickFocus);
 
     m_titleBar = new QWidget(this);
     m_titleBar->setObjectName(QStringLiteral("page_title_bar"));

@@ -1,5 +1,6 @@
 #include "ui/kit/switch.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -98,9 +99,12 @@ void Switch::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(m_position >= 0.5 ? thumbColor() : pal.textMuted);
     p.drawEllipse(centre, d / 2.0, d / 2.0);
-    if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Kit::withAlpha(on, 0.5), 2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius + 1, radius + 1);
-    }
+    if (hasFocus())
+        Kit::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), radius + 1);
+}
+
+void Switch::keyPressEvent(QKeyEvent* event)
+{
+    if (!Kit::pressOnEnter(this, event))
+        QAbstractButton::keyPressEvent(event);
 }

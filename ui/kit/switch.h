@@ -22,6 +22,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Return and Enter press it as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void checkStateSet() override;
     void nextCheckState() override;

@@ -14,19 +14,14 @@
 #include <QVBoxLayout>
 
 #include "core/theme/icons.h"
+#include "ui/kit/field_box.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/kit_style.h"
 
 namespace
 {
-constexpr int Radius = 12;
-constexpr int PadX = 16;
-constexpr int IconSize = 20;
-constexpr int IconGap = 10;
-constexpr int FloatingLabelTop = 6;
-constexpr int FloatingLabelSize = 12;
+using namespace FieldBox;
 constexpr int EditorTopWithLabel = 24;
-constexpr int SingleLineHeight = 56;
 // The plain text editor's document margin before its first letter.
 constexpr int TextIndent = 4;
 // Typed text starts at the left edge of the box, under the label and after
@@ -58,21 +53,21 @@ public:
 
     void updateMargins()
     {
-        const int left = PadX + (m_field->m_iconName.isEmpty() ? 0 : IconSize + IconGap);
+        const int left = textLeft(!m_field->m_iconName.isEmpty());
         const bool hasLabel = !m_field->m_label.isEmpty();
         if (m_field->m_lines > 1) {
             m_layout->setContentsMargins(left - 4, hasLabel ? EditorTopWithLabel : 10, 8, 8);
         } else {
             m_layout->setContentsMargins(left, hasLabel ? EditorTopWithLabel : 0, 8, hasLabel ? 4 : 0);
         }
-        int h = SingleLineHeight;
+        int h = kSingleLineHeight;
         if (m_field->m_lines > 1) {
             const QFontMetrics fm(Kit::font(TextStyle::BodyLarge));
             h = (hasLabel ? EditorTopWithLabel : 10) + m_field->m_lines * fm.lineSpacing() + 18;
         }
         setFixedHeight(h);
         // The validation message starts where the typed text does.
-        m_field->m_message->setContentsMargins(m_field->m_lines > 1 ? left - 4 + TextIndent : left, 0, PadX, 0);
+        m_field->m_message->setContentsMargins(m_field->m_lines > 1 ? left - 4 + TextIndent : left, 0, kPadX, 0);
         update();
     }
 
@@ -98,31 +93,27 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         p.setPen(QPen(border, borderWidth));
         p.setBrush(isEnabled() ? pal.surface : Kit::withAlpha(pal.surface, 0.6));
-        p.drawRoundedRect(r, Radius, Radius);
+        p.drawRoundedRect(r, kRadius, kRadius);
 
         if (!m_field->m_iconName.isEmpty()) {
-            const qreal iconY = m_field->m_lines > 1 ? 16 : (height() - IconSize) / 2.0;
-            Icons::paint(p, QRectF(PadX, iconY, IconSize, IconSize), m_field->m_iconName, IconStyle::Round,
+            const qreal iconY = m_field->m_lines > 1 ? 16 : (height() - kIconSize) / 2.0;
+            Icons::paint(p, QRectF(kPadX, iconY, kIconSize, kIconSize), m_field->m_iconName, IconStyle::Round,
                          error ? theme.danger() : pal.textMuted);
         }
         if (!m_field->m_label.isEmpty()) {
-            const int left = PadX + (m_field->m_iconName.isEmpty() ? 0 : IconSize + IconGap);
+            const int left = textLeft(!m_field->m_iconName.isEmpty());
             const QColor labelColor = error ? theme.danger() : pal.textMuted;
             p.setPen(labelColor);
             if (labelFloats()) {
-                p.setFont(Kit::font(FloatingLabelSize, 500));
-                const QFontMetrics fm(p.font());
-                p.drawText(QRect(left, FloatingLabelTop, width() - left - PadX, fm.height()),
-                           Qt::AlignLeft | Qt::AlignVCenter,
-                           fm.elidedText(m_field->m_label, Qt::ElideRight, width() - left - PadX));
+                paintFloatingLabel(p, width(), left, m_field->m_label, labelColor);
             } else {
                 QFont f = Kit::font(TextStyle::BodyLarge);
                 p.setFont(f);
                 const QFontMetrics fm(f);
                 const int top = m_field->m_lines > 1 ? 8 : 0;
                 const int h = m_field->m_lines > 1 ? 2 * fm.height() : height();
-                p.drawText(QRect(left, top, width() - left - PadX, h), Qt::AlignLeft | Qt::AlignVCenter,
-                           fm.elidedText(m_field->m_label, Qt::ElideRight, width() - left - PadX));
+                p.drawText(QRect(left, top, width() - left - kPadX, h), Qt::AlignLeft | Qt::AlignVCenter,
+                           fm.elidedText(m_field->m_label, Qt::ElideRight, width() - left - kPadX));
             }
         }
     }
@@ -152,7 +143,7 @@ TextField::TextField(const QString& label, const QString& iconName, QWidget* par
     m_message = new TextLabel(TextStyle::BodySmall, TextColor::Role::Danger, this);
     m_message->setWordWrap(true);
     m_message->setAlignment(LeadingEdge | Qt::AlignTop);
-    m_message->setContentsMargins(PadX, 0, PadX, 0);
+    m_message->setContentsMargins(kPadX, 0, kPadX, 0);
     m_message->hide();
     column->addWidget(m_message);
 

@@ -234,6 +234,7 @@ QWidget* PurchaseScreen::buildContent()
     linesRow->addStretch(1);
     m_linesScroll = new QScrollArea(m_body);
     m_linesScroll->setObjectName(QStringLiteral("purchaseLines"));
+    m_linesScroll->setFocusPolicy(Qt::NoFocus);
     m_linesScroll->setFrameShape(QFrame::NoFrame);
     m_linesScroll->setWidgetResizable(true);
     m_linesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -319,11 +320,7 @@ void PurchaseScreen::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && modifiers == Qt::NoModifier) {
-        // Enter presses a focused button ("add", "confirm"); in a field it does nothing here.
-        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-            button && isAncestorOf(button) && button->isEnabled()) {
-            button->click();
-        }
+        // A focused button takes Enter itself; in a field it does nothing here.
         event->accept();
         return;
     }

@@ -133,6 +133,8 @@ DashboardScreen::DashboardScreen(const AppContext& context, QWidget* parent)
     connect(m_problemState, &ProblemState::retryRequested, this, [this] { loadData(); });
     m_scroll = new QScrollArea(m_body);
     m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    // It scrolls to the focused card by itself; it is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -81,6 +81,8 @@ ReportsScreen::ReportsScreen(const AppContext& context, QWidget* parent)
     m_problemState = new ProblemState(DataProblem::Other, m_body);
     m_scroll = new QScrollArea(m_body);
     m_scroll->setObjectName(QStringLiteral("reportsScroll"));
+    // It scrolls to the focused control by itself; it is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -153,6 +154,15 @@ public:
         m_plus->setEnabled(canRaise);
     }
 
+    // Gives the keyboard to the line's "+" when a piece more can come back.
+    bool takeKeys()
+    {
+        if (!m_plus->isEnabled())
+            return false;
+        m_plus->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -238,6 +248,7 @@ ReturnScreen::ReturnScreen(const AppContext& context, Sale sale, QList<SaleItem>
     column->addStretch(1);
     auto* scroll = new QScrollArea(m_content);
     scroll->setObjectName(QStringLiteral("returnLines"));
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -378,6 +389,32 @@ QCoro::Task<void> ReturnScreen::loadReturned()
     }
     m_stack->setCurrentWidget(m_content);
     refresh();
+    if (first)
+        focusFirstLine();
+}
+
+void ReturnScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    // The lines may have been read before the page was shown.
+    QPointer<ReturnScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_draft.isLoaded())
+            self->focusFirstLine();
+    });
+}
+
+void ReturnScreen::focusFirstLine()
+{
+    // The pieces are chosen first: the keyboard goes to the first line that
+    // can give one back, unless the user has already gone somewhere.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!isVisible() || (focus && focus != this && isAncestorOf(focus)))
+        return;
+    for (LineCard* card : std::as_const(m_cards)) {
+        if (card->takeKeys())
+            return;
+    }
 }
 
 QCoro::Task<void> ReturnScreen::confirm()

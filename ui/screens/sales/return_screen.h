@@ -44,7 +44,12 @@ public:
     // asking or storing, or once stored.
     QCoro::Task<void> confirm();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Gives the keyboard to the first line that can give a piece back.
+    void focusFirstLine();
     void raise(int line);
     void lower(int line);
     // Shows the draft: every line, the refund, the cap note and the button.
