@@ -849,8 +849,12 @@ QCoro::Task<void> PosScreen::addOnlyMatch(QString text)
     if (search.isEmpty() || m_away)
         co_return;
     // The grid is asked first, so that it shows these matches by the time
-    // the answer below comes (the worker answers in order).
-    m_scaffold->search()->takeNow();
+    // the answer below comes (the worker answers in order). Taking the text
+    // here leaves the search's own Enter nothing new to read for.
+    if (m_scaffold->search()->takeNow()) {
+        m_filter.search = m_scaffold->search()->text();
+        requery();
+    }
     QPointer<PosScreen> self(this);
     CatalogueService& catalogue = m_context.catalogue;
     ProductFilter filter = m_filter;
