@@ -125,4 +125,8 @@ inline const Key<std::optional<QDateTime>> kBackupFailedAt{"backup_failed_at", s
 // The failure's word as BackupError names it; kept while backup_failed_at is.
 inline const Key<QString> kBackupFailure{"backup_failure", QString()};
 
+// The dashboard's low-stock alert: the shop's day it last opened (yyyy-MM-dd) and the count it showed.
+inline const Key<QString> kLowStockAlertDay{"low_stock_alert_day", QString()};
+inline const Key<int> kLowStockAlertCount{"low_stock_alert_count", 0};
+
 } // namespace settings

@@ -141,6 +141,8 @@ TEST_F(SettingsServiceTest, EveryDeclaredKeyHasItsDefaultAndSurvivesARestartInIt
         // A failure in the same second as a good copy stays after it.
         keyCase(kBackupFailedAt, std::nullopt, utc(2026, 4, 24, QTime(1, 0, 5, 250)), "2026-04-24T01:00:05.250Z"),
         keyCase(kBackupFailure, QString(), QStringLiteral("folder_missing"), "folder_missing"),
+        keyCase(kLowStockAlertDay, QString(), QStringLiteral("2026-12-17"), "2026-12-17"),
+        keyCase(kLowStockAlertCount, 0, 8274, "8274"),
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
