@@ -396,46 +396,17 @@ QWidget* createScreen(const QString& name, const AppContext& context)
     return nullptr;
 }
 
-void settle(int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-std::optional<QSize> parseSize(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('x'));
-    if (parts.size() != 2)
-        return std::nullopt;
-    bool okW = false;
-    bool okH = false;
-    const int w = parts[0].toInt(&okW);
-    const int h = parts[1].toInt(&okH);
-    if (!okW || !okH || w < 200 || h < 200 || w > 8000 || h > 8000)
-        return std::nullopt;
-    return QSize(w, h);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     // A private home: preferences, documents folder and caches all go there.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/render-screen-XXXXXX"));
-    if (!home.isValid()) {
+    if (!tool::usePrivateHome(home)) {
         fail(QStringLiteral("cannot create a temporary folder"));
         return 1;
     }
-    const QByteArray homePath = QFile::encodeName(home.path());
-    qputenv("HOME", homePath);
-    qputenv("XDG_CONFIG_HOME", homePath + "/.config");
-    qputenv("XDG_DATA_HOME", homePath + "/.local/share");
-    qputenv("XDG_CACHE_HOME", homePath + "/.cache");
     tool::drawOffscreen();
-    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
 
     QApplication app(argc, argv);
     tool::nameAsTheProgram();
@@ -465,7 +436,7 @@ int main(int argc, char** argv)
 
     const QString screen = parser.value(screenOpt);
     const QString out = parser.value(outOpt);
-    const auto size = parseSize(parser.value(sizeOpt));
+    const auto size = tool::parseSize(parser.value(sizeOpt));
     bool sectionOk = false;
     const int section = parser.value(sectionOpt).toInt(&sectionOk);
     const AppContext context = sharedAppContext();
@@ -533,7 +504,7 @@ int main(int argc, char** argv)
         }
     }
 
-    settle(parser.value(waitOpt).toInt());
+    tool::settle(parser.value(waitOpt).toInt());
     QPixmap shot = window.grab();
     // Dialogs that are windows of their own are drawn over the picture where
     // they would stand: centred on the window.
