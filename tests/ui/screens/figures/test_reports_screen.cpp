@@ -321,6 +321,7 @@ private Q_SLOTS:
         QCOMPARE(metric("averageCard"), money(140.0 / 8));
         QCOMPARE(child(QStringLiteral("averageCard"))->accessibleDescription(),
                  metric("averageCard") + QStringLiteral("، أيام الفترة: 8"));
+        m_harness->screenshot(QStringLiteral("reports_range"));
     }
 
     void secondPickerStartsWithinItsSpan()
