@@ -14,7 +14,6 @@
 #include "core/db/database_worker.h"
 #include "core/settings/settings_service.h"
 #include "ui/app/app_entry.h"
-#include "ui/app/sorvan_app.h"
 #include "ui/kit/page_stack.h"
 #include "ui/kit/scrim.h"
 #include "ui/kit/text_field.h"
@@ -39,8 +38,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QCursor>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -48,7 +45,6 @@
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <QPointer>
@@ -472,14 +468,7 @@ int main(int argc, char** argv)
     if (parser.isSet(themeOpt))
         context.settings.set(settings::kThemeMode, parser.value(themeOpt));
 
-    auto* root = window.findChild<SorvanApp*>();
-    // Keep the pointer off the window so nothing renders in its hover look.
-    QCursor::setPos(-1000, -1000);
-    window.show();
-    QDeadlineTimer startDeadline(10000);
-    while (!root->shell() && !startDeadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    AppShell* shell = root->shell();
+    AppShell* shell = tool::showShell(window, 10000);
     if (!shell) {
         fail(QStringLiteral("the shell did not start"));
         return 1;

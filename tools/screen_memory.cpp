@@ -10,7 +10,6 @@
 #include "core/db/database_service.h"
 #include "core/settings/settings_service.h"
 #include "ui/app/app_entry.h"
-#include "ui/app/sorvan_app.h"
 #include "ui/kit/page_stack.h"
 #include "ui/screens/screen_registry.h"
 #include "ui/shell/app_shell.h"
@@ -19,15 +18,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QCursor>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmapCache>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <QCoro/QCoroTask>
 
@@ -142,13 +138,7 @@ int main(int argc, char** argv)
     window.resize(*size);
     if (!sorvanMain(&window, {}))
         return 1;
-    auto* root = window.findChild<SorvanApp*>();
-    QCursor::setPos(-1000, -1000);
-    window.show();
-    QDeadlineTimer startDeadline(60000);
-    while (!root->shell() && !startDeadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    AppShell* shell = root->shell();
+    AppShell* shell = tool::showShell(window, 60000);
     if (!shell) {
         tool::fail(kToolName, QStringLiteral("the shell did not start"));
         return 1;

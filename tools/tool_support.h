@@ -2,9 +2,12 @@
 // What the developer tools share: they draw offscreen unless told otherwise,
 // read the program's preferences under the program's own name, and report a
 // failure on standard error after their name.
+#include "ui/app/sorvan_app.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -68,6 +71,22 @@ inline void settle(int milliseconds)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(5);
     }
+}
+
+// Shows `window`, which sorvanMain has filled, with the pointer kept off it
+// (nothing renders in its hover look), and runs its events until the shell
+// stands; nullptr when it has not within `timeoutMs`.
+inline AppShell* showShell(QWidget& window, int timeoutMs)
+{
+    auto* root = window.findChild<SorvanApp*>();
+    if (!root)
+        return nullptr;
+    QCursor::setPos(-1000, -1000);
+    window.show();
+    QDeadlineTimer deadline(timeoutMs);
+    while (!root->shell() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return root->shell();
 }
 
 // After the application object: preferences and folders are the program's.
