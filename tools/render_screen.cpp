@@ -14,7 +14,6 @@
 #include "core/db/database_worker.h"
 #include "core/settings/settings_service.h"
 #include "ui/app/app_entry.h"
-#include "ui/app/sorvan_app.h"
 #include "ui/kit/page_stack.h"
 #include "ui/kit/scrim.h"
 #include "ui/kit/text_field.h"
@@ -39,8 +38,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QCursor>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -48,7 +45,6 @@
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <QPointer>
@@ -396,46 +392,17 @@ QWidget* createScreen(const QString& name, const AppContext& context)
     return nullptr;
 }
 
-void settle(int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-std::optional<QSize> parseSize(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('x'));
-    if (parts.size() != 2)
-        return std::nullopt;
-    bool okW = false;
-    bool okH = false;
-    const int w = parts[0].toInt(&okW);
-    const int h = parts[1].toInt(&okH);
-    if (!okW || !okH || w < 200 || h < 200 || w > 8000 || h > 8000)
-        return std::nullopt;
-    return QSize(w, h);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     // A private home: preferences, documents folder and caches all go there.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/render-screen-XXXXXX"));
-    if (!home.isValid()) {
+    if (!tool::usePrivateHome(home)) {
         fail(QStringLiteral("cannot create a temporary folder"));
         return 1;
     }
-    const QByteArray homePath = QFile::encodeName(home.path());
-    qputenv("HOME", homePath);
-    qputenv("XDG_CONFIG_HOME", homePath + "/.config");
-    qputenv("XDG_DATA_HOME", homePath + "/.local/share");
-    qputenv("XDG_CACHE_HOME", homePath + "/.cache");
     tool::drawOffscreen();
-    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
 
     QApplication app(argc, argv);
     tool::nameAsTheProgram();
@@ -465,7 +432,7 @@ int main(int argc, char** argv)
 
     const QString screen = parser.value(screenOpt);
     const QString out = parser.value(outOpt);
-    const auto size = parseSize(parser.value(sizeOpt));
+    const auto size = tool::parseSize(parser.value(sizeOpt));
     bool sectionOk = false;
     const int section = parser.value(sectionOpt).toInt(&sectionOk);
     const AppContext context = sharedAppContext();
@@ -501,14 +468,7 @@ int main(int argc, char** argv)
     if (parser.isSet(themeOpt))
         context.settings.set(settings::kThemeMode, parser.value(themeOpt));
 
-    auto* root = window.findChild<SorvanApp*>();
-    // Keep the pointer off the window so nothing renders in its hover look.
-    QCursor::setPos(-1000, -1000);
-    window.show();
-    QDeadlineTimer startDeadline(10000);
-    while (!root->shell() && !startDeadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    AppShell* shell = root->shell();
+    AppShell* shell = tool::showShell(window, 10000);
     if (!shell) {
         fail(QStringLiteral("the shell did not start"));
         return 1;
@@ -533,7 +493,7 @@ int main(int argc, char** argv)
         }
     }
 
-    settle(parser.value(waitOpt).toInt());
+    tool::settle(parser.value(waitOpt).toInt());
     QPixmap shot = window.grab();
     // Dialogs that are windows of their own are drawn over the picture where
     // they would stand: centred on the window.

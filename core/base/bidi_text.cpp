@@ -33,6 +33,16 @@ bool isSign(QChar c)
 
 } // namespace
 
+QString isolate(const QString& piece)
+{
+    return QChar(kFirstStrongIsolate) + piece + QChar(kPopDirectionalIsolate);
+}
+
+QString isolateRtl(const QString& text)
+{
+    return QChar(kRightToLeftIsolate) + text + QChar(kPopDirectionalIsolate);
+}
+
 QString isolateLtrRuns(const QString& text)
 {
     const qsizetype n = text.size();

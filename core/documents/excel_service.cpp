@@ -11,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -101,8 +102,7 @@ void writeSalesSheet(lxw_workbook* workbook, const ReportInput& input, lxw_forma
 {
     SheetWriter sheet(workbook, ExcelService::kSalesSheet);
     sheet.nextRow();
-    sheet.text(QStringLiteral("التقرير - ") + helpers::formatDate(input.start) + QStringLiteral(" إلى ")
-               + helpers::formatDate(input.end));
+    sheet.text(ExcelService::reportTitle(input.start, input.end));
     headerRow(sheet,
               {QStringLiteral("رقم الفاتورة"), QStringLiteral("التاريخ"), QStringLiteral("البائع"),
                QStringLiteral("طريقة الدفع"), QStringLiteral("الإجمالي"), QStringLiteral("المرتجع"),
@@ -254,6 +254,16 @@ QCoro::Task<QByteArray> ExcelService::buildReportBytesAsync(ReportInput input) c
         std::rethrow_exception(outcome.second);
     }
     co_return outcome.first;
+}
+
+QString ExcelService::reportTitle(const QDateTime& start, const QDateTime& end)
+{
+    // The end is the first instant of the day after the last one; a day
+    // earlier on the calendar (never 24 hours back, which misses a day
+    // across a clock change).
+    const QDate lastDay = std::max(end.toLocalTime().date().addDays(-1), start.toLocalTime().date());
+    return QStringLiteral("التقرير - ") + helpers::formatDate(start) + QStringLiteral(" إلى ")
+        + helpers::formatDate(lastDay.startOfDay());
 }
 
 QString ExcelService::reportFileName(const QDateTime& start, const QDateTime& end)

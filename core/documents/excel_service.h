@@ -51,6 +51,10 @@ public:
     // The same on a worker thread; the caller's thread stays free.
     QCoro::Task<QByteArray> buildReportBytesAsync(ReportInput input) const;
 
+    // The sales sheet's title, from the first day to the last day of the
+    // period: "التقرير - 1 مايو 2024 إلى 31 مايو 2024" for start 1 May and
+    // end 1 June 2024 (the end is the first instant after the period).
+    static QString reportTitle(const QDateTime& start, const QDateTime& end);
     // "report_2024-05_01_06_01.xlsx" for start 1 May 2024 and end 1 June 2024.
     static QString reportFileName(const QDateTime& start, const QDateTime& end);
 };

@@ -1,5 +1,6 @@
 #include "core/rules/report_period.h"
 
+#include "core/base/bidi_text.h"
 #include "core/base/helpers.h"
 
 #include <QtMath>
@@ -64,9 +65,17 @@ int ReportPeriod::days() const
     return int(m_first.daysTo(m_last)) + 1;
 }
 
-money::Cents ReportPeriod::averagePerDay(money::Cents total, qint64 salesCount) const
+int ReportPeriod::daysSoFar(const QDateTime& now) const
 {
-    const qint64 divisor = days();
+    const QDate today = now.toLocalTime().date();
+    if (today < m_first)
+        return 0;
+    return int(m_first.daysTo(std::min(today, m_last))) + 1;
+}
+
+money::Cents ReportPeriod::averagePerDay(money::Cents total, qint64 salesCount, const QDateTime& now) const
+{
+    const qint64 divisor = daysSoFar(now);
     if (salesCount <= 0 || divisor < 1)
         return 0;
     // Halves away from zero, in whole numbers.
@@ -78,7 +87,8 @@ QString ReportPeriod::label() const
 {
     if (!m_range)
         return report_rules::monthName(m_first.month()) + QLatin1Char(' ') + QString::number(m_first.year());
-    return helpers::formatDate(start()) + QStringLiteral(" ← ") + helpers::formatDate(dayStart(m_last));
+    return bidi::isolateRtl(bidi::isolate(helpers::formatDate(start())) + QStringLiteral(" ← ")
+                            + bidi::isolate(helpers::formatDate(dayStart(m_last))));
 }
 
 QDate ReportPeriod::monthPickerInitial(const QDate& today) const

@@ -31,15 +31,28 @@ public:
     QDate firstDay() const { return m_first; }
     QDate lastDay() const { return m_last; }
 
-    // The days an average per day divides by: the length of the month (also
-    // while it is still running) or the number of days chosen. Calendar days,
-    // so a month across a daylight-saving change keeps all its days.
+    // The period's calendar days: the length of the month or the number of
+    // days chosen. Calendar days, so a month across a daylight-saving change
+    // keeps all its days.
     int days() const;
-    // total ÷ days(), to the cent (halves away from zero); 0 without sales.
-    money::Cents averagePerDay(money::Cents total, qint64 salesCount) const;
+    // The days an average per day divides by at `now` (its local date is
+    // today): the days from the first day to today, today included, while
+    // the period runs; all its days once it is over; 0 before it starts.
+    int daysSoFar(const QDateTime& now) const;
+    // The period is running at `now`: it has begun and days are left after
+    // today.
+    bool isRunning(const QDateTime& now) const
+    {
+        const int sofar = daysSoFar(now);
+        return sofar > 0 && sofar < days();
+    }
+    // total ÷ daysSoFar(now), to the cent (halves away from zero); 0 without
+    // sales or before the period starts.
+    money::Cents averagePerDay(money::Cents total, qint64 salesCount, const QDateTime& now) const;
 
-    // The period button's text: "مايو 2024" for a month; for a range
-    // formatDate(first) + " ← " + formatDate(last).
+    // The period button's text: "مايو 2024" for a month; for a range the
+    // two dates, each isolated, joined by " ← " inside a right-to-left
+    // isolate, so that they read in order whatever surrounds them.
     QString label() const;
 
     // The month picker's initial date: a day of this period's month,

@@ -133,5 +133,8 @@ inline const Key<int> kWindowTop{"window_top", 0};
 inline const Key<int> kWindowWidth{"window_width", 0};
 inline const Key<int> kWindowHeight{"window_height", 0};
 inline const Key<bool> kWindowMaximised{"window_maximised", false};
+// The dashboard's low-stock alert: the shop's day it last opened (yyyy-MM-dd) and the count it showed.
+inline const Key<QString> kLowStockAlertDay{"low_stock_alert_day", QString()};
+inline const Key<int> kLowStockAlertCount{"low_stock_alert_count", 0};
 
 } // namespace settings

@@ -60,9 +60,41 @@ QStringList screenNames()
     return names;
 }
 
+namespace
+{
+
+// The position of a section in the sidebar.
+int sectionIndex(const QString& name)
+{
+    int index = 0;
+    for (const Entry& entry : entries()) {
+        if (!entry.isSection())
+            continue;
+        if (entry.name == name)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+// The requests a section screen makes of the shell.
+void connectScreen(AppShell& shell, QWidget* screen)
+{
+    if (auto* dashboard = qobject_cast<DashboardScreen*>(screen)) {
+        QObject::connect(dashboard, &DashboardScreen::lowStockListRequested, &shell, [&shell] {
+            shell.setCurrentIndex(sectionIndex(QStringLiteral("inventory")));
+            if (auto* stock = qobject_cast<InventoryScreen*>(shell.currentScreen()))
+                stock->setTab(stock::Tab::Low);
+        });
+    }
+}
+
+} // namespace
+
 ShellSections shellSections(const AppContext& context)
 {
     ShellSections shown;
+    shown.connectScreen = connectScreen;
     for (const Entry& entry : entries()) {
         if (!entry.isSection())
             continue;

@@ -537,6 +537,8 @@ AppShell::AppShell(SettingsService& settings, ShellSections sections, QWidget* p
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
     m_screen = m_sections.sections.at(m_currentIndex).create(m_content);
+    if (m_sections.connectScreen)
+        m_sections.connectScreen(*this, m_screen);
     contentLayout->addWidget(m_screen);
 
     auto* layout = new QHBoxLayout(this);
@@ -567,6 +569,8 @@ void AppShell::setCurrentIndex(int index)
     // built afresh and loads its data again.
     QWidget* old = m_screen;
     m_screen = m_sections.sections.at(index).create(m_content);
+    if (m_sections.connectScreen)
+        m_sections.connectScreen(*this, m_screen);
     m_content->layout()->replaceWidget(old, m_screen);
     old->hide();
     old->deleteLater();

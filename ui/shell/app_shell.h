@@ -24,12 +24,18 @@ struct ShellSection
     std::function<QWidget*(QWidget* parent)> create;
 };
 
+class AppShell;
+
 // What the shell shows, handed to it by the root: the sections in sidebar
-// order and the page the settings entry opens.
+// order and the page the settings entry opens. `connectScreen`, when given,
+// is called with every section screen the shell builds, to connect the
+// requests a screen makes of the shell (the dashboard's way to the stock
+// list's "منخفض" tab).
 struct ShellSections
 {
     QList<ShellSection> sections;
     std::function<Page*()> settingsPage;
+    std::function<void(AppShell& shell, QWidget* screen)> connectScreen;
 };
 
 namespace shell_detail

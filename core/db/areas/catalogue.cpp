@@ -337,12 +337,12 @@ QList<Product> productsByIds(SqliteConnection& db, const QList<qint64>& ids)
     return products;
 }
 
-QList<Product> lowStockProducts(SqliteConnection& db)
+QList<Product> lowStockProducts(SqliteConnection& db, int limit)
 {
     static const QString sql =
-        rows::select(rows::kProductColumns, "FROM products WHERE quantity <= ? ORDER BY quantity ASC");
+        rows::select(rows::kProductColumns, "FROM products WHERE quantity <= ? ORDER BY quantity ASC, id ASC LIMIT ?");
     SqliteStatement statement = db.prepare(sql);
-    statement.bindAll(kLowStockLimit);
+    statement.bindAll(kLowStockLimit, std::max(limit, 0));
     return rows::readEach(statement, rows::readProduct);
 }
 

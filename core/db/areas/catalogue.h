@@ -57,8 +57,9 @@ std::optional<Product> productForScan(SqliteConnection& db, const QString& code)
 // The products with these ids as they are now, in the order of the ids, each
 // once; ids without a product are left out.
 QList<Product> productsByIds(SqliteConnection& db, const QList<qint64>& ids);
-// Products at or below the low-stock limit, lowest quantity first.
-QList<Product> lowStockProducts(SqliteConnection& db);
+// The first `limit` products at or below the low-stock limit, lowest
+// quantity first (then oldest first).
+QList<Product> lowStockProducts(SqliteConnection& db, int limit);
 qint64 lowStockCount(SqliteConnection& db);
 qint64 productCount(SqliteConnection& db);
 // A product's variants in the order they were stored.

@@ -57,9 +57,9 @@ QCoro::Task<stock::Counts> CatalogueService::getStockCounts()
     return m_db.run([](SqliteConnection& db) { return catalogue::stockCounts(db); });
 }
 
-QCoro::Task<QList<Product>> CatalogueService::getLowStockProducts()
+QCoro::Task<QList<Product>> CatalogueService::getLowStockProducts(int limit)
 {
-    return m_db.run([](SqliteConnection& db) { return catalogue::lowStockProducts(db); });
+    return m_db.run([limit](SqliteConnection& db) { return catalogue::lowStockProducts(db, limit); });
 }
 
 QCoro::Task<QStringList> CatalogueService::getProductCategories()

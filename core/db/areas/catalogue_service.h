@@ -66,7 +66,8 @@ public:
                                                       int limit);
     // The header's counts over the whole catalogue.
     QCoro::Task<stock::Counts> getStockCounts();
-    QCoro::Task<QList<Product>> getLowStockProducts();
+    // The first `limit` products running low, lowest quantity first.
+    QCoro::Task<QList<Product>> getLowStockProducts(int limit);
 
     // The till
     // The non-empty categories, each once, in the order in which they first

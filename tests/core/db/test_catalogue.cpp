@@ -160,13 +160,20 @@ TEST(Catalogue, NamesAreOrderedWithoutRegardToLatinCase)
 TEST(Catalogue, LowStockIsFiveOrLessLowestFirst)
 {
     TempDatabase db;
-    for (int quantity : {6, 5, 0, 40, -2, 1})
+    for (int quantity : {6, 5, 0, 40, -2, 1, 0})
         store(product(QStringLiteral("p%1").arg(quantity), quantity));
-    QList<int> quantities;
-    for (const Product& p : awaitResult(DataAreas::shared().catalogue.getLowStockProducts()))
-        quantities << p.quantity;
-    EXPECT_EQ(quantities, (QList<int>{-2, 0, 1, 5}));
-    EXPECT_EQ(awaitResult(stored::lowStockCount()), 4);
+    const auto quantities = [](int limit) {
+        QStringList shown;
+        for (const Product& p : awaitResult(DataAreas::shared().catalogue.getLowStockProducts(limit)))
+            shown << QStringLiteral("%1:%2").arg(p.quantity).arg(p.id.value_or(0));
+        return shown.join(QLatin1Char(' '));
+    };
+    // Equal quantities keep the order they were stored in; the limit cuts
+    // the list, never the count.
+    EXPECT_EQ(quantities(10), QStringLiteral("-2:5 0:3 0:7 1:6 5:2"));
+    EXPECT_EQ(quantities(3), QStringLiteral("-2:5 0:3 0:7"));
+    EXPECT_EQ(quantities(0), QString());
+    EXPECT_EQ(awaitResult(stored::lowStockCount()), 5);
 }
 
 TEST(Catalogue, ProductRoundTripsWithItsVariants)

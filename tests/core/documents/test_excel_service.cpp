@@ -3,6 +3,7 @@
 // total styles, against a hand-worked month.
 #include "core/documents/excel_service.h"
 
+#include "support/clock_changes.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -310,7 +311,7 @@ TEST_F(ExcelServiceTest, SalesSheetOfAMonth)
     const Workbook workbook = build(may2024(5));
     expectSheet(workbook, 0, QStringLiteral("مبيعات الفترة"),
                 {
-                    {{s(QStringLiteral("التقرير - 1 مايو 2024 إلى 1 يونيو 2024"))}},
+                    {{s(QStringLiteral("التقرير - 1 مايو 2024 إلى 31 مايو 2024"))}},
                     {kSalesHeader, QStringLiteral("header")},
                     {{s(QStringLiteral("فاتورة #3")), s(QStringLiteral("20 مايو 2024 - 14:05")), s(QStringLiteral("-")),
                       s(QStringLiteral("نقدي")), n(200), n(200), n(0)}},
@@ -400,7 +401,7 @@ TEST_F(ExcelServiceTest, EmptyPeriodStillHasEverySheet)
     const Workbook workbook = build(input);
     expectSheet(workbook, 0, QStringLiteral("مبيعات الفترة"),
                 {
-                    {{s(QStringLiteral("التقرير - 3 مايو 2024 إلى 11 مايو 2024"))}},
+                    {{s(QStringLiteral("التقرير - 3 مايو 2024 إلى 10 مايو 2024"))}},
                     {kSalesHeader, QStringLiteral("header")},
                     {{s(QStringLiteral("إجمالي المبيعات")), {}, {}, {}, n(0), {}, {}}},
                     {{s(QStringLiteral("عدد الفواتير")), {}, {}, {}, n(0), {}, {}}},
@@ -426,6 +427,33 @@ TEST_F(ExcelServiceTest, BuildsOnAWorkerThread)
     const Workbook workbook = openWorkbook(bytes, m_env.path(QStringLiteral("async.xlsx")));
     ASSERT_EQ(workbook.sheets.size(), 3);
     EXPECT_EQ(workbook.sheet(0).cells.value(QStringLiteral("A3")), s(QStringLiteral("فاتورة #3")));
+}
+
+// The title names the period's last day, not the first instant after it.
+TEST(ExcelServiceTitle, FromTheFirstToTheLastDay)
+{
+    const struct
+    {
+        const char* name;
+        QDate first;
+        QDate afterLast;
+        const char* title;
+    } cases[] = {
+        {"December", {2026, 12, 1}, {2027, 1, 1}, "التقرير - 1 ديسمبر 2026 إلى 31 ديسمبر 2026"},
+        {"February of a leap year", {2024, 2, 1}, {2024, 3, 1}, "التقرير - 1 فبراير 2024 إلى 29 فبراير 2024"},
+        {"a single day", {2026, 12, 17}, {2026, 12, 18}, "التقرير - 17 ديسمبر 2026 إلى 17 ديسمبر 2026"},
+        {"a custom range", {2026, 11, 28}, {2026, 12, 4}, "التقرير - 28 نوفمبر 2026 إلى 3 ديسمبر 2026"},
+        {"a year", {2026, 1, 1}, {2027, 1, 1}, "التقرير - 1 يناير 2026 إلى 31 ديسمبر 2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExcelService::reportTitle(c.first.startOfDay(), c.afterLast.startOfDay()),
+                  QString::fromUtf8(c.title));
+    }
+    // In Cairo the day after the last one can start at 01:00.
+    const ZoneScope cairo("Africa/Cairo");
+    EXPECT_EQ(ExcelService::reportTitle(QDate(2026, 4, 1).startOfDay(), QDate(2026, 4, 24).startOfDay()),
+              QStringLiteral("التقرير - 1 أبريل 2026 إلى 23 أبريل 2026"));
 }
 
 TEST(ExcelServiceFileName, MonthDayOfStartAndEnd)

@@ -32,6 +32,12 @@ QDateTime noon(int year, int month, int dayOfMonth)
     return QDateTime(day(year, month, dayOfMonth), QTime(12, 0));
 }
 
+// A date between first-strong isolate marks.
+QString isolated(const QString& date)
+{
+    return u'\u2068' + date + u'\u2069';
+}
+
 class InZone : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -96,7 +102,7 @@ TEST_P(InZone, DaylightSavingKeepsEveryCalendarDay)
     const qint64 shift = march.end().offsetFromUtc() - march.start().offsetFromUtc();
     EXPECT_EQ(march.start().secsTo(march.end()), 31 * 86400 - shift);
     EXPECT_EQ(march.days(), 31);
-    EXPECT_EQ(march.averagePerDay(3100, 1), 100);
+    EXPECT_EQ(march.averagePerDay(3100, 1, noon(2024, 4, 2)), 100);
 }
 
 TEST_P(InZone, WeekStartsSixDaysBeforeToday)
@@ -140,7 +146,8 @@ TEST_P(InZone, PeriodsAroundTheClockChanges)
         // clock moves.
         EXPECT_EQ(oneDay.start().secsTo(oneDay.end()), 86400 - (change.offsetAfter - change.offsetBefore));
         EXPECT_EQ(oneDay.label(),
-                  helpers::formatDate(firstInstant) + QStringLiteral(" ← ") + helpers::formatDate(firstInstant));
+                  u'\u2067' + isolated(helpers::formatDate(firstInstant)) + QStringLiteral(" ← ")
+                      + isolated(helpers::formatDate(firstInstant)) + u'\u2069');
         EXPECT_EQ(oneDay.days(), 1);
 
         // Days on both sides of the change, and the month that holds it.
@@ -177,6 +184,7 @@ TEST(ReportPeriod, AveragePerDay)
     const ReportPeriod may = ReportPeriod::month(noon(2024, 5, 10));
     const ReportPeriod week = ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10));
     const ReportPeriod oneDay = ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3));
+    const QDateTime after = noon(2024, 7, 1);
     const struct
     {
         const ReportPeriod& period;
@@ -191,16 +199,53 @@ TEST(ReportPeriod, AveragePerDay)
         {week, -4, 1, -1},        {oneDay, 12345, 2, 12345},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.period.averagePerDay(c.total, c.count), c.average) << c.total << " / " << c.period.days();
+        EXPECT_EQ(c.period.averagePerDay(c.total, c.count, after), c.average) << c.total << " / " << c.period.days();
+}
+
+// While a month runs its average divides by the days so far, today
+// included; a month that is over by all its days; one not begun by none.
+TEST_P(InZone, AverageDividesByTheDaysSoFar)
+{
+    const ReportPeriod december = ReportPeriod::month(noon(2026, 12, 17));
+    const ClockChange spring = clockChanges2026(GetParam()).at(0);
+    const ReportPeriod jumpMonth = ReportPeriod::month(spring.at);
+    const struct
+    {
+        const char* name;
+        const ReportPeriod& period;
+        QDateTime now;
+        int daysSoFar;
+        bool running;
+        money::Cents average; // of 291,028.94
+    } cases[] = {
+        {"the 17th of the running month", december, noon(2026, 12, 17), 17, true, 1711935},
+        {"its first instant", december, dayStart(2026, 12, 1), 1, true, 29102894},
+        {"its last day", december, QDateTime(day(2026, 12, 31), QTime(23, 59)), 31, false, 938803},
+        {"a past month", december, noon(2027, 2, 3), 31, false, 938803},
+        {"a month in the future", december, noon(2026, 11, 30), 0, false, 0},
+        // Cairo, Beirut and Santiago jump from the last second of one day
+        // to 01:00 of the next.
+        {"the second before the change day", jumpMonth, spring.day.startOfDay().addSecs(-1), spring.day.day() - 1, true,
+         -1},
+        {"the change day's first instant", jumpMonth, spring.day.startOfDay(), spring.day.day(), true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.period.daysSoFar(c.now), c.daysSoFar);
+        EXPECT_EQ(c.period.isRunning(c.now), c.running);
+        if (c.average >= 0) {
+            EXPECT_EQ(c.period.averagePerDay(29102894, 900, c.now), c.average);
+        }
+    }
 }
 
 TEST(ReportPeriod, Labels)
 {
     EXPECT_EQ(ReportPeriod::month(noon(2024, 5, 10)).label(), QStringLiteral("مايو") + QStringLiteral(" 2024"));
     EXPECT_EQ(ReportPeriod::month(noon(2025, 1, 1)).label(), report_rules::monthName(1) + QStringLiteral(" 2025"));
-    EXPECT_EQ(ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 10)).label(),
-              helpers::formatDate(dayStart(2024, 5, 3)) + QStringLiteral(" ← ")
-                  + helpers::formatDate(dayStart(2024, 5, 10)));
+    // Each date isolated, the whole right to left: the first day reads first.
+    EXPECT_EQ(ReportPeriod::range(day(2026, 12, 1), day(2026, 12, 15)).label(),
+              QStringLiteral("\u2067\u20681 ديسمبر 2026\u2069 ← \u206815 ديسمبر 2026\u2069\u2069"));
     EXPECT_FALSE(ReportPeriod::month(noon(2024, 5, 10)).isRange());
     EXPECT_TRUE(ReportPeriod::range(day(2024, 5, 3), day(2024, 5, 3)).isRange());
 }

@@ -149,6 +149,8 @@ TEST_F(SettingsServiceTest, EveryDeclaredKeyHasItsDefaultAndSurvivesARestartInIt
         keyCase(kWindowWidth, 0, 1200, "1200"),
         keyCase(kWindowHeight, 0, 700, "700"),
         keyCase(kWindowMaximised, false, true, "true"),
+        keyCase(kLowStockAlertDay, QString(), QStringLiteral("2026-12-17"), "2026-12-17"),
+        keyCase(kLowStockAlertCount, 0, 8274, "8274"),
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

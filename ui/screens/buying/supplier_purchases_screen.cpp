@@ -2,6 +2,7 @@
 
 #include "core/base/helpers.h"
 #include "core/db/areas/purchases_service.h"
+#include "core/records/product_variant.h"
 #include "core/settings/settings_service.h"
 #include "ui/kit/card.h"
 #include "ui/kit/failure_reason.h"
@@ -64,6 +65,18 @@ QString lineAmount(const PurchaseItem& item, const QString& currency)
     return QString::number(item.quantity) + QStringLiteral(" × ") + helpers::formatCurrency(item.unitCost, currency);
 }
 
+// The size and colour a line received ("L - أحمر"), as the delivery form
+// names them; empty for a product without sizes.
+QString lineVariant(const PurchaseItem& item)
+{
+    if (item.size.isEmpty() && item.color.isEmpty())
+        return QString();
+    ProductVariant variant;
+    variant.size = item.size;
+    variant.color = item.color;
+    return variant.label();
+}
+
 // One delivery: its number and total, its time, and its lines.
 class DeliveryCard : public Card
 {
@@ -80,8 +93,11 @@ public:
         const QString when = helpers::formatDateTime(purchase.createdAt);
         setAccessibleName(title);
         QStringList description{total, when};
-        for (const PurchaseItem& item : delivery.lines)
-            description << item.productName + QLatin1Char(' ') + lineAmount(item, currency);
+        for (const PurchaseItem& item : delivery.lines) {
+            const QString variant = lineVariant(item);
+            description << item.productName + (variant.isEmpty() ? QString() : QLatin1Char(' ') + variant)
+                    + QLatin1Char(' ') + lineAmount(item, currency);
+        }
         setAccessibleDescription(description.join(QStringLiteral("، ")));
 
         QVBoxLayout* column = contentLayout();
@@ -114,6 +130,13 @@ public:
             name->setObjectName(QStringLiteral("lineName"));
             name->setElided(true);
             row->addWidget(name, 1);
+            const QString variant = lineVariant(item);
+            if (!variant.isEmpty()) {
+                auto* size =
+                    label(variant, TextStyle::LabelLarge, TextColor::Role::Primary, kTrailing, kLineHeight, this);
+                size->setObjectName(QStringLiteral("lineVariant"));
+                row->addWidget(size);
+            }
             auto* amount = label(lineAmount(item, currency), TextStyle::BodyMedium, TextColor::Role::TextSecondary,
                                  kTrailing, kLineHeight, this);
             amount->setObjectName(QStringLiteral("lineAmount"));

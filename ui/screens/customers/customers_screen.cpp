@@ -1,6 +1,7 @@
 #include "ui/screens/customers/customers_screen.h"
 
 #include "core/base/helpers.h"
+#include "core/base/money.h"
 #include "core/db/areas/catalogue_service.h"
 #include "core/db/database_service.h"
 #include "core/settings/settings_service.h"
@@ -55,7 +56,8 @@ struct CardActions
 class CustomerCard : public Card
 {
 public:
-    CustomerCard(const Customer& customer, double balance, bool marked, CardActions actions, QWidget* parent = nullptr)
+    CustomerCard(const Customer& customer, double balance, const QString& currency, bool marked, CardActions actions,
+                 QWidget* parent = nullptr)
         : Card(parent)
     {
         setObjectName(QStringLiteral("customerCard"));
@@ -103,11 +105,13 @@ public:
             address->setObjectName(QStringLiteral("customerAddress"));
             texts->addWidget(address);
         }
-        if (balance > 0) {
+        // Below half a cent a debt counts as paid.
+        if (balance > 0 && !money::isSettled(balance)) {
             auto* debtRow = new QHBoxLayout;
             debtRow->setSpacing(8);
-            auto* badge =
-                new StatusPill(QStringLiteral("دين: ") + CustomersScreen::debtBadgeText(balance), theme.danger(), this);
+            // To the cent: what is owed is what will be paid.
+            auto* badge = new StatusPill(QStringLiteral("دين: ") + helpers::formatCurrency(balance, currency),
+                                         theme.danger(), this);
             badge->setObjectName(QStringLiteral("debtBadge"));
             badge->setBold(true);
             badge->setDense(true);
@@ -219,11 +223,6 @@ ProblemState* CustomersScreen::problemState() const
     return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
 }
 
-QString CustomersScreen::debtBadgeText(double balance)
-{
-    return QString::number(std::floor(balance + 0.5), 'f', 0);
-}
-
 QCoro::Task<void> CustomersScreen::loadCustomers()
 {
     return m_pager.reload();
@@ -245,7 +244,8 @@ QWidget* CustomersScreen::buildCard(int index)
     actions.remove = [this, shown] { deleteCustomer(shown); };
     actions.pay = [this, shown] { payDebt(shown); };
     const bool marked = m_marked && shown.customer.id == m_marked;
-    return new CustomerCard(shown.customer, shown.balance, marked, actions);
+    return new CustomerCard(shown.customer, shown.balance, m_context.settings.get(settings::kCurrency), marked,
+                            actions);
 }
 
 QCoro::Task<void> CustomersScreen::openForm(std::optional<Customer> customer)

@@ -50,9 +50,6 @@ public:
     std::optional<qint64> markedCustomer() const { return m_marked; }
     static constexpr int kMarkMs = 2500;
 
-    // The debt badge: whole units, halves upwards, no currency word.
-    static QString debtBadgeText(double balance);
-
     // Actions of a card, also used by tests.
     QCoro::Task<void> openForm(std::optional<Customer> customer);
     QCoro::Task<void> deleteCustomer(CustomerSummary shown);

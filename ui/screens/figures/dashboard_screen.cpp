@@ -6,6 +6,7 @@
 #include "core/db/areas/reports_service.h"
 #include "core/db/data_problem.h"
 #include "core/db/database_service.h"
+#include "core/rules/low_stock_alert.h"
 #include "core/rules/report_period.h"
 #include "core/settings/settings_service.h"
 #include "ui/kit/buttons.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -63,13 +65,18 @@ const QString kDialogAboutToRunOut = QStringLiteral(" منتج على وشك ا�
 const QString kOnly = QStringLiteral(" فقط");
 const QString kSoldOut = QStringLiteral("نفد");
 const QString kOk = QStringLiteral("حسناً");
+const QString kShowAll = QStringLiteral("عرض الكل");
+const QString kMoreBefore = QStringLiteral("وهناك ");
+const QString kMoreAfter = QStringLiteral(" منتج آخر في قائمة المخزون");
+
+// The alert's answer when "عرض الكل" closes it.
+constexpr int kShowAllResult = 2;
 
 // Below this width of the content the stat cards stand two by two and the
 // chart and the recent sales one above the other.
 constexpr int kNarrowWidth = 900;
 constexpr int kChartHeight = 200;
 constexpr int kDialogWidth = 400;
-constexpr int kDialogListMaxHeight = 320;
 
 // The day of the month of a day key, without a leading zero; empty when the
 // key is not a date.
@@ -94,6 +101,13 @@ TextLabel* cardTitle(const QString& text, QWidget* parent)
 void nameCard(StatCard* card, const QString& label)
 {
     card->setAccessibleName(label + QStringLiteral(": ") + card->value());
+}
+
+// What the alert showed last, as the preferences keep it.
+low_stock_alert::Shown lastShown(const SettingsService& settings)
+{
+    return {QDate::fromString(settings.get(settings::kLowStockAlertDay), Qt::ISODate),
+            settings.get(settings::kLowStockAlertCount)};
 }
 
 } // namespace
@@ -280,6 +294,14 @@ void DashboardScreen::buildContent()
     lowTexts->addWidget(m_lowStockNote);
     lowTexts->addStretch(1);
     lowRow->addLayout(lowTexts, 1);
+    // The way to the whole list, also on the days the alert stays shut.
+    m_lowStockAll = new KitButton(kShowAll, KitButton::Variant::Text, m_lowStockCard);
+    m_lowStockAll->setObjectName(QStringLiteral("lowStockShowAll"));
+    m_lowStockAll->setAccessibleName(kShowAll);
+    m_lowStockAll->setFocusPolicy(Qt::StrongFocus);
+    m_lowStockAll->hide();
+    connect(m_lowStockAll, &QAbstractButton::clicked, this, &DashboardScreen::lowStockListRequested);
+    lowRow->addWidget(m_lowStockAll, 0, Qt::AlignVCenter);
     m_lowStockCard->contentLayout()->addLayout(lowRow);
 
     arrange();
@@ -472,6 +494,7 @@ void DashboardScreen::showLowStockCard()
         m_lowStockTitle->setText(kStockAlert);
         m_lowStockNote->setText(kThere + QString::number(count) + kAboutToRunOut);
     }
+    m_lowStockAll->setVisible(count > 0);
     m_lowStockCard->setAccessibleName(m_lowStockTitle->text() + QStringLiteral(": ") + m_lowStockNote->text());
 }
 
@@ -480,6 +503,10 @@ QCoro::Task<void> DashboardScreen::showLowStockAlert()
     // One dialog at a time: a load that ends while one is open (or about to
     // open) shows none.
     if (m_dialog || m_dialogPending)
+        co_return;
+    const QDateTime now = m_clock();
+    const qint64 count = m_figures.lowStockCount;
+    if (!low_stock_alert::isDue(lastShown(m_context.settings), now, count))
         co_return;
     // The alert belongs to the dashboard: when the cashier has gone on to
     // another section meanwhile, it waits until the dashboard shows again.
@@ -492,7 +519,8 @@ QCoro::Task<void> DashboardScreen::showLowStockAlert()
     CatalogueService& catalogue = m_context.catalogue;
     QList<Product> products;
     try {
-        auto reading = catalogue.getLowStockProducts();
+        // The first rows only: the whole list is the stock screen's.
+        auto reading = catalogue.getLowStockProducts(low_stock_alert::kListedProducts);
         products = co_await reading;
     } catch (const std::exception& e) {
         // The card already tells of the low stock; the list is a courtesy.
@@ -510,6 +538,18 @@ QCoro::Task<void> DashboardScreen::showLowStockAlert()
         m_alertDue = true;
         co_return;
     }
+    // Seen today at this count: the next load opens it again only on
+    // another day or for more products.
+    try {
+        m_context.settings.save(
+            SettingsChanges()
+                .set(settings::kLowStockAlertDay, low_stock_alert::shopDay(now).toString(Qt::ISODate))
+                .set(settings::kLowStockAlertCount, int(std::min<qint64>(count, INT_MAX))));
+    } catch (const std::exception& e) {
+        // Unremembered, the alert opens again on the next visit; it still
+        // informs now.
+        failures::logFailure(e, "remembering the low-stock alert");
+    }
 
     const auto& theme = Kit::theme();
     QPointer<KitDialog> dialog = new KitDialog(kDialogTitle, this);
@@ -518,13 +558,13 @@ QCoro::Task<void> DashboardScreen::showLowStockAlert()
     auto* icon = new IconView(QStringLiteral("warning"), 32, theme.lowStock(), dialog.data());
     icon->setTile(56, 0.12, 16);
     dialog->contentLayout()->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* intro = new TextLabel(kDialogThere + QString::number(products.size()) + kDialogAboutToRunOut,
-                                TextStyle::BodyMedium, TextColor::Role::TextSecondary, dialog.data());
+    auto* intro = new TextLabel(kDialogThere + QString::number(count) + kDialogAboutToRunOut, TextStyle::BodyMedium,
+                                TextColor::Role::TextSecondary, dialog.data());
     intro->setObjectName(QStringLiteral("lowStockIntro"));
     intro->setWordWrap(true);
     dialog->contentLayout()->addWidget(intro);
 
-    auto* list = new QWidget;
+    auto* list = new QWidget(dialog.data());
     list->setObjectName(QStringLiteral("lowStockList"));
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -549,28 +589,33 @@ QCoro::Task<void> DashboardScreen::showLowStockAlert()
         row->setAccessibleName(product.name + QStringLiteral(": ") + quantity->text());
         rows->addWidget(row);
     }
-    // The list takes the height it needs, and scrolls beyond a limit.
-    auto* scroll = new QScrollArea(dialog.data());
-    scroll->setObjectName(QStringLiteral("lowStockScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(list);
-    scroll->setFixedHeight(std::min(list->sizeHint().height(), kDialogListMaxHeight));
-    dialog->contentLayout()->addWidget(scroll);
+    dialog->contentLayout()->addWidget(list);
+    const qint64 more = count - products.size();
+    if (more > 0) {
+        auto* rest = new TextLabel(kMoreBefore + QString::number(more) + kMoreAfter, TextStyle::BodyMedium,
+                                   TextColor::Role::TextSecondary, dialog.data());
+        rest->setObjectName(QStringLiteral("lowStockMore"));
+        rest->setWordWrap(true);
+        dialog->contentLayout()->addWidget(rest);
+    }
 
+    // "حسناً" first: the keyboard starts on it, Tab goes on to "عرض الكل".
     KitButton* ok = dialog->addButton(kOk, KitButton::Variant::Filled, QDialog::Accepted);
     ok->setObjectName(QStringLiteral("lowStockOk"));
     ok->setDefault(true);
+    KitButton* all = dialog->addButton(kShowAll, KitButton::Variant::Outlined, kShowAllResult);
+    all->setObjectName(QStringLiteral("lowStockShowAll"));
 
     m_dialog = dialog;
     auto running = Dialogs::run(dialog);
-    co_await running;
+    const int answer = co_await running;
     if (dialog) {
         dialog->hide();
         dialog->deleteLater();
     }
-    if (self)
-        m_dialog = nullptr;
+    if (!self)
+        co_return;
+    m_dialog = nullptr;
+    if (answer == kShowAllResult)
+        Q_EMIT lowStockListRequested();
 }

@@ -2,7 +2,8 @@
 // The dashboard, the screen the program opens on: a greeting with the store's
 // name and today's date, the shop's all-time figures, the last seven days'
 // sales as a line chart, the newest sales, the customers and a low-stock
-// warning, with a dialog listing the products running low.
+// warning, with an alert naming the products lowest in stock, once a day
+// unless more run low.
 #include "core/records/shop_figures.h"
 #include "ui/app/app_context.h"
 
@@ -18,6 +19,7 @@ class ChartView;
 class Card;
 class EmptyState;
 class IconButton;
+class KitButton;
 class IconView;
 class KitDialog;
 class LoadingState;
@@ -39,7 +41,8 @@ public:
 
     // Reads every figure again (the refresh button and F5); a newer load
     // drops the answer of any older one still running. Shows the low-stock
-    // dialog when products run low, unless it is already open.
+    // alert when products run low and it is due (low_stock_alert::isDue),
+    // unless it is already open.
     QCoro::Task<void> loadData();
 
     // Seams for tests: the clock the greeting and the week follow, and where
@@ -57,6 +60,11 @@ public:
     IconButton* refreshButton() const { return m_refresh; }
     // The low-stock dialog while it is open.
     KitDialog* lowStockDialog() const;
+
+Q_SIGNALS:
+    // "عرض الكل": the user asks for every product running low (the stock
+    // list on its "منخفض" tab).
+    void lowStockListRequested();
 
 private:
     void buildContent();
@@ -105,6 +113,7 @@ private:
     IconView* m_lowStockIcon = nullptr;
     TextLabel* m_lowStockTitle = nullptr;
     TextLabel* m_lowStockNote = nullptr;
+    KitButton* m_lowStockAll = nullptr;
 
     QPointer<KitDialog> m_dialog;
     bool m_dialogPending = false;

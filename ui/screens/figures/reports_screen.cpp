@@ -32,6 +32,10 @@ namespace
 {
 
 const QString kExportFailed = QStringLiteral("تعذر تصدير التقرير: ");
+// Under the average per day: the days it divides by.
+const QString kDaysSoFar = QStringLiteral("أيام الشهر حتى اليوم: ");
+const QString kDaysOf = QStringLiteral(" من ");
+const QString kAllDays = QStringLiteral("أيام الفترة: ");
 
 } // namespace
 
@@ -198,7 +202,12 @@ void ReportsScreen::buildContent()
     column->setSpacing(16);
 
     const money::Cents revenue = money::toCents(m_figures.revenue);
-    const double average = money::fromCents(m_period.averagePerDay(revenue, m_figures.salesCount));
+    const QDateTime now = QDateTime::currentDateTime();
+    const double average = money::fromCents(m_period.averagePerDay(revenue, m_figures.salesCount, now));
+    // A running month divides by its days so far and says so.
+    const QString averageDays = m_period.isRunning(now)
+        ? kDaysSoFar + QString::number(m_period.daysSoFar(now)) + kDaysOf + QString::number(m_period.days())
+        : kAllDays + QString::number(m_period.daysSoFar(now));
     struct Metric
     {
         const char* name;
@@ -224,6 +233,10 @@ void ReportsScreen::buildContent()
         card->setObjectName(QString::fromLatin1(metric.name));
         card->setAccessibleName(metric.label);
         card->setAccessibleDescription(metric.value);
+        if (QByteArrayView(metric.name) == "averageCard") {
+            card->setNote(averageDays);
+            card->setAccessibleDescription(metric.value + QStringLiteral("، ") + averageDays);
+        }
         metricsRow->addWidget(card, 1);
     }
     column->addLayout(metricsRow);

@@ -134,6 +134,36 @@ private Q_SLOTS:
         m_harness->screenshot(QStringLiteral("supplier_purchases_light"));
     }
 
+    // Each line names the size and colour it received, as the delivery form
+    // named them; a product without sizes shows neither.
+    void linesNameTheSizeAndColourReceived()
+    {
+        const qint64 id = addDelivery(m_supplier, 100, QStringLiteral("2025-03-01T10:00:00.000"));
+        const struct
+        {
+            const char* name;
+            const char* size;
+            const char* color;
+        } lines[] = {{"Shirt", "L", "أحمر"}, {"Shirt", "M", ""}, {"Scarf", "", "أزرق"}, {"Belt", "", ""}};
+        for (const auto& line : lines) {
+            m_harness->db().rows(
+                QStringLiteral("INSERT INTO purchase_items (purchase_id, product_id, product_name, "
+                               "size, color, quantity, unit_cost) VALUES (?, 1, ?, ?, ?, 1, 25)"),
+                {id, QString::fromUtf8(line.name), QString::fromUtf8(line.size), QString::fromUtf8(line.color)});
+        }
+        auto* page = openPage();
+        QTRY_VERIFY(!page->isLoading());
+        QWidget* card = page->list()->itemWidget(0);
+        QVERIFY(card);
+        QCOMPARE(texts(card, QStringLiteral("lineVariant")),
+                 (QStringList{QStringLiteral("L - أحمر"), QStringLiteral("M"), QStringLiteral("أزرق")}));
+        QCOMPARE(texts(card, QStringLiteral("lineName")).size(), 4);
+        QVERIFY(card->accessibleDescription().contains(QStringLiteral("Shirt L - أحمر 1 × 25.00 ج.م")));
+        QVERIFY(card->accessibleDescription().contains(QStringLiteral("Belt 1 × 25.00 ج.م")));
+        for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("lineVariant")))
+            QVERIFY(card->rect().contains(label->geometry()));
+    }
+
     void scrollingReadsFurtherPages()
     {
         const int total = 2 * SupplierPurchasesScreen::kPageSize + 5;

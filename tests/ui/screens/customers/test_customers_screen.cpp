@@ -145,8 +145,8 @@ private Q_SLOTS:
         QCOMPARE(owing->findChild<QLabel*>(QStringLiteral("customerPhone"))->text(), QStringLiteral("0100 555 1234"));
         QCOMPARE(owing->findChild<QLabel*>(QStringLiteral("customerAddress"))->text(),
                  QStringLiteral("المعادي، القاهرة"));
-        // 149.5 owed shows as whole units, halves upwards.
-        QCOMPARE(owing->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text(), QStringLiteral("دين: 150"));
+        // What is owed, to the cent.
+        QCOMPARE(owing->findChild<StatusPill*>(QStringLiteral("debtBadge"))->text(), QStringLiteral("دين: 149.50 ج.م"));
         QVERIFY(owing->findChild<KitButton*>(QStringLiteral("payLink")));
 
         // All debts paid: no badge and no payment link.
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("ASC")), 0.0);
         QCOMPARE(remainingOf(m_ids.owing, QStringLiteral("DESC")), 29.5);
         QCOMPARE(m_harness->db().scalar(QStringLiteral("SELECT COUNT(*) FROM debt_payments")).toInt(), 3);
-        QTRY_COMPARE(badgeOf(QStringLiteral("Ahmed Hassan")), QStringLiteral("دين: 30"));
+        QTRY_COMPARE(badgeOf(QStringLiteral("Ahmed Hassan")), QStringLiteral("دين: 29.50 ج.م"));
     }
 
     void staleBalanceCannotBeOverpaid()
@@ -288,6 +288,40 @@ private Q_SLOTS:
                  49.5);
     }
 
+    // Badges show what is owed to the cent; a leftover below half a cent
+    // (older files hold such) is paid and shows none.
+    void badgesShowTheCentsOwed()
+    {
+        const struct
+        {
+            const char* name;
+            double owed;
+            const char* badge;
+        } cases[] = {
+            {"Basma", 21304.17, "دين: 21304.17 ج.م"},
+            {"Dina", 0.5, "دين: 0.50 ج.م"},
+            {"Farid", 0.01, "دين: 0.01 ج.م"},
+            {"Gamal", 0.004, ""},
+        };
+        for (const auto& c : cases) {
+            const qint64 id = demo::addCustomer(QString::fromUtf8(c.name));
+            demo::addSale(id, 30000, QDateTime::currentDateTime(), QStringLiteral("آجل"), 1);
+            m_harness->db().rows(QStringLiteral("UPDATE debts SET remaining = ?, amount = ? WHERE customer_id = ?"),
+                                 {c.owed, c.owed, id});
+        }
+        QCoro::waitFor(m_screen->loadCustomers());
+        for (const auto& c : cases) {
+            const QString name = QString::fromUtf8(c.name);
+            const int index = static_cast<int>(shownNames().indexOf(name));
+            QVERIFY2(index >= 0, c.name);
+            m_screen->grid()->ensureIndexVisible(index);
+            QTRY_VERIFY2(cardOf(name), c.name);
+            QCOMPARE(badgeOf(name), QString::fromUtf8(c.badge));
+            const QWidget* card = cardOf(name);
+            QCOMPARE(card->findChild<KitButton*>(QStringLiteral("payLink")) != nullptr, *c.badge != 0);
+        }
+    }
+
     void paymentInTheHistoryShowsOnTheCardAfterwards()
     {
         Dialogs::setOpenedHook([](QDialog* dialog) {
@@ -301,7 +335,7 @@ private Q_SLOTS:
         QTest::mouseClick(history->findChild<KitButton*>(QStringLiteral("payDebtButton")), Qt::LeftButton);
         QTRY_COMPARE(m_harness->message(), QStringLiteral("تم تسجيل السداد"));
         history->goBack();
-        QTRY_COMPARE(badgeOf(QStringLiteral("Ahmed Hassan")), QStringLiteral("دين: 50"));
+        QTRY_COMPARE(badgeOf(QStringLiteral("Ahmed Hassan")), QStringLiteral("دين: 49.50 ج.م"));
         QCOMPARE(m_screen->shownCustomers().at(1).balance, 49.5);
     }
 
@@ -565,7 +599,7 @@ private Q_SLOTS:
         QVERIFY(zain >= 2 * CustomersScreen::kPageSize);
         QCOMPARE(m_screen->shownCustomers().at(zain).balance, 80.0);
         m_screen->grid()->ensureIndexVisible(zain);
-        QTRY_COMPARE(badgeOf(QStringLiteral("Zain")), QStringLiteral("دين: 80"));
+        QTRY_COMPARE(badgeOf(QStringLiteral("Zain")), QStringLiteral("دين: 80.00 ج.م"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/shop_builders.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/chart_view.h"
+#include "ui/kit/chip.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/problem_state.h"
@@ -16,6 +17,9 @@
 #include "ui/kit/stat_card.h"
 #include "ui/kit/text_label.h"
 #include "ui/screens/figures/dashboard_screen.h"
+#include "ui/screens/screen_registry.h"
+#include "ui/screens/stock/inventory_screen.h"
+#include "ui/shell/app_shell.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -71,12 +75,16 @@ private:
     QList<QPointer<QDialog>> m_dialogs;
     bool m_answerDialogs = true;
 
-    void openScreen()
+    void openScreen(std::optional<QDateTime> now = std::nullopt)
     {
         m_screen = new DashboardScreen(ScreenHarness::context());
+        if (now)
+            m_screen->setClock([now] { return *now; });
         m_harness->show(m_screen);
         QTRY_VERIFY(!m_screen->isLoading());
     }
+
+    static QDateTime noonOf(const QDate& day) { return QDateTime(day, QTime(12, 0)); }
 
     QString currency() const { return ScreenHarness::context().settings.get(settings::kCurrency); }
 
@@ -86,6 +94,8 @@ private slots:
     void init()
     {
         m_harness = std::make_unique<ScreenHarness>();
+        ScreenHarness::context().settings.save(
+            SettingsChanges().remove(settings::kLowStockAlertDay).remove(settings::kLowStockAlertCount));
         m_dialogs.clear();
         m_answerDialogs = true;
         Dialogs::setOpenedHook([this](QDialog* dialog) {
@@ -207,51 +217,169 @@ private slots:
         }
     }
 
-    void lowStockDialogListsTheProductsOncePerLoad()
+    void lowStockAlertShowsTheCountAndTheFirstRows()
     {
+        // Seven running low, sold out first; two of them are past the rows
+        // the alert lists.
         shop::addProduct("فستان", 300, 200, 0);
+        for (int i = 1; i <= 5; ++i)
+            shop::addProduct(QStringLiteral("قميص %1").arg(i), 150, 90, i);
         shop::addProduct("بنطال", 150, 90, 3);
         shop::addProduct("جاكيت", 500, 300, 20);
         m_answerDialogs = false;
-        openScreen();
+        openScreen(noonOf(QDate(2026, 12, 17)));
         QTRY_VERIFY(m_screen->lowStockDialog());
         QCOMPARE(m_dialogs.size(), 1);
         KitDialog* dialog = m_screen->lowStockDialog();
         QCOMPARE(dialog->title(), QStringLiteral("تنبيه: مخزون منخفض"));
-        QCOMPARE(textOf(dialog, "lowStockIntro"), QStringLiteral("يوجد 2 منتج على وشك النفاد:"));
-        QCOMPARE(textsOf(dialog, "lowStockName"), (QStringList{"فستان", "بنطال"}));
-        QCOMPARE(textsOf(dialog, "lowStockQuantity"), (QStringList{"نفد", "3 فقط"}));
+        QCOMPARE(textOf(dialog, "lowStockIntro"), QStringLiteral("يوجد 7 منتج على وشك النفاد:"));
+        QCOMPARE(textsOf(dialog, "lowStockName"), (QStringList{"فستان", "قميص 1", "قميص 2", "قميص 3", "بنطال"}));
+        QCOMPARE(textsOf(dialog, "lowStockQuantity"), (QStringList{"نفد", "1 فقط", "2 فقط", "3 فقط", "3 فقط"}));
+        QCOMPARE(textOf(dialog, "lowStockMore"), QStringLiteral("وهناك 2 منتج آخر في قائمة المخزون"));
         auto quantities = dialog->findChildren<TextLabel*>("lowStockQuantity");
         QCOMPARE(quantities[0]->shownColor(), currentTheme().soldOut());
         QCOMPARE(quantities[1]->shownColor(), currentTheme().lowStock());
         QCOMPARE(textOf(m_screen, "lowStockTitle"), QStringLiteral("تنبيه نفاد المخزون"));
-        QCOMPARE(textOf(m_screen, "lowStockNote"), QStringLiteral("هناك 2 منتج على وشك النفاد"));
+        QCOMPARE(textOf(m_screen, "lowStockNote"), QStringLiteral("هناك 7 منتج على وشك النفاد"));
+        auto* all = dialog->findChild<KitButton*>("lowStockShowAll");
+        QCOMPARE(all->text(), QStringLiteral("عرض الكل"));
         auto* ok = dialog->findChild<KitButton*>("lowStockOk");
         QCOMPARE(ok->text(), QStringLiteral("حسناً"));
         QTRY_COMPARE(QApplication::focusWidget(), ok);
+        // The day and the count are kept as soon as it opens.
+        QCOMPARE(ScreenHarness::context().settings.get(settings::kLowStockAlertDay), QStringLiteral("2026-12-17"));
+        QCOMPARE(ScreenHarness::context().settings.get(settings::kLowStockAlertCount), 7);
 
         // A refresh while it is open shows no second one.
         reload();
         QCOMPARE(m_dialogs.size(), 1);
         QCOMPARE(m_screen->lowStockDialog(), dialog);
-
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_VERIFY(!m_screen->lowStockDialog());
-        QCOMPARE(m_dialogs.size(), 1);
 
-        // The next load shows it again, once.
+        // Every product running low beyond a page: the alert still lists
+        // its few rows, and says how many are left out.
+        for (int i = 0; i < 60; ++i)
+            shop::addProduct(QStringLiteral("حزام %1").arg(i), 50, 20, 4);
         m_answerDialogs = true;
         reload();
         QCOMPARE(m_dialogs.size(), 2);
+        QCOMPARE(textsOf(m_dialogs.last(), "lowStockName").size(), 5);
+        QCOMPARE(textOf(m_dialogs.last(), "lowStockMore"), QStringLiteral("وهناك 62 منتج آخر في قائمة المخزون"));
+    }
+
+    // Visits of the dashboard (each section visit builds it afresh) and
+    // refreshes: the alert opens on the first of a shop day, and again that
+    // day only when more products run low.
+    void lowStockAlertOpensOnceADayUnlessTheCountGrows()
+    {
+        shop::addProduct("فستان", 300, 200, 0);
+        shop::addProduct("بنطال", 150, 90, 3);
+        const QDate day(2026, 12, 17);
+        openScreen(noonOf(day));
+        QTRY_COMPARE(m_dialogs.size(), 1);
+
+        struct Step
+        {
+            const char* name;
+            QDateTime now;
+            int addLow; // products running low added before the visit
+            bool newVisit;
+            int dialogs;
+        };
+        const Step steps[] = {
+            {"a refresh, same count", noonOf(day), 0, false, 1},
+            {"a second visit, same count", noonOf(day).addSecs(3600), 0, true, 1},
+            {"a product more runs low", noonOf(day).addSecs(7200), 1, false, 2},
+            {"the next visit at that count", noonOf(day).addSecs(7300), 0, true, 2},
+            {"the next day", noonOf(day.addDays(1)), 0, true, 3},
+            {"a refresh later that day", noonOf(day.addDays(1)).addSecs(600), 0, false, 3},
+        };
+        int added = 0;
+        for (const Step& step : steps) {
+            for (int i = 0; i < step.addLow; ++i)
+                shop::addProduct(QStringLiteral("قميص %1").arg(++added), 150, 90, 2);
+            if (step.newVisit) {
+                delete m_screen;
+                openScreen(step.now);
+            } else {
+                m_screen->setClock([now = step.now] { return now; });
+                reload();
+            }
+            settle();
+            QVERIFY2(m_dialogs.size() == step.dialogs, step.name);
+        }
 
         // A load that ends while the cashier is in another section keeps
         // its alert until the dashboard shows again.
+        m_screen->setClock([now = noonOf(day.addDays(2))] { return now; });
         m_screen->hide();
         reload();
         settle();
-        QCOMPARE(m_dialogs.size(), 2);
+        QCOMPARE(m_dialogs.size(), 3);
         m_screen->show();
-        QTRY_COMPARE(m_dialogs.size(), 3);
+        QTRY_COMPARE(m_dialogs.size(), 4);
+    }
+
+    // The shop's day is the local date: across a midnight that the clock
+    // jumps over (Cairo, Beirut), the first instant of the new day opens
+    // the alert again.
+    void lowStockAlertAcrossAMidnightJump()
+    {
+        shop::addProduct("فستان", 300, 200, 0);
+        for (const char* zoneName : {"Africa/Cairo", "Asia/Beirut"}) {
+            const ZoneScope zone(zoneName);
+            const ClockChange spring = clockChanges2026(zoneName).at(0);
+            const int before = int(m_dialogs.size());
+            delete m_screen;
+            openScreen(spring.at.addSecs(-60).toLocalTime());
+            QTRY_COMPARE(int(m_dialogs.size()), before + 1);
+            delete m_screen;
+            openScreen(spring.at.addSecs(-30).toLocalTime());
+            settle();
+            QCOMPARE(int(m_dialogs.size()), before + 1);
+            delete m_screen;
+            openScreen(spring.at.toLocalTime());
+            QTRY_COMPARE(int(m_dialogs.size()), before + 2);
+            QCOMPARE(ScreenHarness::context().settings.get(settings::kLowStockAlertDay),
+                     spring.day.toString(Qt::ISODate));
+        }
+    }
+
+    // "عرض الكل", in the alert and on the card, opens the stock list on its
+    // "منخفض" tab.
+    void showAllLandsOnTheLowStockTab()
+    {
+        shop::addProduct("فستان", 300, 200, 0);
+        shop::addProduct("جاكيت", 500, 300, 20);
+        for (const char* from : {"dialog", "card"}) {
+            ScreenHarness::context().settings.save(
+                SettingsChanges().remove(settings::kLowStockAlertDay).remove(settings::kLowStockAlertCount));
+            const AppContext context = ScreenHarness::context();
+            m_answerDialogs = QByteArray(from) == "card";
+            auto* shell = new AppShell(context.settings, ScreenRegistry::shellSections(context));
+            m_harness->show(shell);
+            QTRY_COMPARE(m_dialogs.size(), QByteArray(from) == "card" ? 2 : 1);
+            auto* dashboard = qobject_cast<DashboardScreen*>(shell->currentScreen());
+            QVERIFY(dashboard);
+            if (QByteArray(from) == "dialog") {
+                QTRY_VERIFY(dashboard->lowStockDialog());
+                QTest::mouseClick(dashboard->lowStockDialog()->findChild<KitButton*>("lowStockShowAll"),
+                                  Qt::LeftButton);
+            } else {
+                QTRY_VERIFY(!dashboard->lowStockDialog());
+                auto* button = dashboard->findChild<KitButton*>("lowStockShowAll");
+                QVERIFY(button && button->isVisible());
+                QCOMPARE(button->text(), QStringLiteral("عرض الكل"));
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            QTRY_COMPARE(shell->currentIndex(), 2);
+            auto* stock = qobject_cast<InventoryScreen*>(shell->currentScreen());
+            QVERIFY(stock);
+            QCOMPARE(stock->filter().tab, stock::Tab::Low);
+            QCOMPARE(stock->tabRow()->currentText(), QStringLiteral("منخفض"));
+            delete shell;
+        }
     }
 
     void aFailedLoadOffersARetry()

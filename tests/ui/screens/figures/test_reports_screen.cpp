@@ -220,8 +220,10 @@ private Q_SLOTS:
         }
         QCOMPARE(metric("revenueCard"), money(total));
         QCOMPARE(metric("countCard"), QString::number(count));
-        // May has 31 days, also while it runs.
+        // May 2024 is over: all its 31 days.
         QCOMPARE(metric("averageCard"), money(count ? qRound(total / 31 * 100) / 100.0 : 0));
+        QCOMPARE(child(QStringLiteral("averageCard"))->accessibleDescription(),
+                 metric("averageCard") + QStringLiteral("، أيام الفترة: 31"));
         QCOMPARE(textOf(QStringLiteral("grossProfit")), money(count ? total - 60 * count : 0));
         // Assistive technology reads each card's label with its shown value.
         auto* revenueCard = child(QStringLiteral("revenueCard"));
@@ -278,6 +280,23 @@ private Q_SLOTS:
         QCOMPARE(child(QStringLiteral("commissionTotalRow"), sellerCard) != nullptr, rate > 0 && !sellerRows.isEmpty());
     }
 
+    // The month on show at the start runs: its average divides by the days
+    // so far, today included, and the card says so.
+    void averageOfTheRunningMonth()
+    {
+        const QDate today = QDate::currentDate();
+        sell({today, 310, QString()});
+        open();
+        QTRY_VERIFY(!m_screen->cardsWaiting());
+        const int days = today.day();
+        QCOMPARE(metric("averageCard"), money(qRound(310.0 / days * 100) / 100.0));
+        const QString said = days < today.daysInMonth()
+            ? QStringLiteral("أيام الشهر حتى اليوم: %1 من %2").arg(days).arg(today.daysInMonth())
+            : QStringLiteral("أيام الفترة: %1").arg(days);
+        QCOMPARE(child(QStringLiteral("averageCard"))->accessibleDescription(),
+                 metric("averageCard") + QStringLiteral("، ") + said);
+    }
+
     void rangeChosenThroughThePickers()
     {
         sell({QDate(2024, 5, 2), 70, QString()});
@@ -300,6 +319,9 @@ private Q_SLOTS:
         // Reloaded for the range: both ends' days, nothing beyond.
         QCOMPARE(metric("countCard"), QStringLiteral("2"));
         QCOMPARE(metric("averageCard"), money(140.0 / 8));
+        QCOMPARE(child(QStringLiteral("averageCard"))->accessibleDescription(),
+                 metric("averageCard") + QStringLiteral("، أيام الفترة: 8"));
+        m_harness->screenshot(QStringLiteral("reports_range"));
     }
 
     void secondPickerStartsWithinItsSpan()
