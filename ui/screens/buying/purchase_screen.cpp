@@ -310,8 +310,9 @@ QCoro::Task<void> PurchaseScreen::loadSuppliers()
     m_loading = false;
     m_stack->setCurrentWidget(m_content);
     refresh();
-    QWidget* focus = QApplication::focusWidget();
-    if (isVisible() && (!focus || focus == this || !isAncestorOf(focus)))
+    // Unless the keyboard is already at work in the lines, it goes to "add"
+    // (the title bar's back button may have caught it while the page read).
+    if (isVisible() && !m_content->isAncestorOf(QApplication::focusWidget()))
         m_add->setFocus();
 }
 
@@ -335,8 +336,7 @@ void PurchaseScreen::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_loading)
             return;
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus == self || !self->isAncestorOf(focus))
+        if (!self->m_content->isAncestorOf(QApplication::focusWidget()))
             self->m_add->setFocus();
     });
 }
