@@ -54,6 +54,35 @@ QScrollArea* KitForm::makeScrollArea()
     return scroll;
 }
 
+QWidget* KitForm::makeBodyWithActions(const QList<QWidget*>& actions)
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("kitFormBody"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeScrollArea(), 1);
+
+    auto* bar = new QWidget(body);
+    bar->setObjectName(QStringLiteral("kitFormActions"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setProperty("page", true);
+    auto* centring = new QHBoxLayout(bar);
+    centring->setContentsMargins(24, 8, 24, 16);
+    auto* column = new QWidget(bar);
+    column->setMaximumWidth(kMaxWidth);
+    auto* stacked = new QVBoxLayout(column);
+    stacked->setContentsMargins(0, 0, 0, 0);
+    stacked->setSpacing(4);
+    for (QWidget* action : actions)
+        stacked->addWidget(action);
+    centring->addStretch(1);
+    centring->addWidget(column, 100);
+    centring->addStretch(1);
+    layout->addWidget(bar);
+    return body;
+}
+
 void KitForm::addField(TextField* field)
 {
     m_fields.append(field);

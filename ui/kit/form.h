@@ -33,6 +33,10 @@ public:
     // A frameless scroll area over the whole page holding this form, to give
     // to Page::setBody().
     QScrollArea* makeScrollArea();
+    // The page's body for a long form: its scroll area above a bar that
+    // stays in sight, holding `actions` (the form's save button) in order at
+    // the form's width, so they never scroll out of a small window.
+    QWidget* makeBodyWithActions(const QList<QWidget*>& actions);
 
     // A field of the form, in reading order: its rule is checked on submit,
     // Enter in it submits, and its text counts for unsaved changes.

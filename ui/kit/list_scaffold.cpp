@@ -11,8 +11,11 @@
 #include "ui/kit/search_field.h"
 #include "ui/kit/virtual_scroll.h"
 
+#include <QEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 
 ListScaffold::ListScaffold(VirtualScroll* view, const QString& emptyIcon, const QString& emptyTitle, QWidget* parent)
     : QStackedWidget(parent)
@@ -36,10 +39,38 @@ ListScaffold::ListScaffold(VirtualScroll* view, const QString& emptyIcon, const 
     connect(m_problem, &ProblemState::retryRequested, this, [this] { load(); });
 }
 
-void ListScaffold::setSearch(SearchField* field)
+void ListScaffold::setSearch(SearchField* field, QWidget* screen)
 {
     m_search = new SearchDelay(field);
+    m_searchField = field;
     m_focus->setSearch(field->lineEdit());
+    if (!screen)
+        return;
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
+        auto* shortcut = new QShortcut(key, screen);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &ListScaffold::focusSearch);
+    }
+    const QString hint = field->hint() + QStringLiteral(" (Ctrl+F / F3)");
+    field->setToolTip(hint);
+    field->lineEdit()->setToolTip(hint);
+    m_searchScreen = screen;
+    screen->installEventFilter(this);
+}
+
+void ListScaffold::focusSearch()
+{
+    if (!m_searchField || !m_searchField->isVisible())
+        return;
+    m_searchField->setFocus();
+    m_searchField->lineEdit()->selectAll();
+}
+
+bool ListScaffold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchScreen && event->type() == QEvent::Show)
+        focusSearch();
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 void ListScaffold::follow(const AppContext& context)

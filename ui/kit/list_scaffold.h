@@ -7,7 +7,7 @@
 // view, and attaches its pager:
 //
 //     m_scaffold = new ListScaffold(m_list, QStringLiteral("inventory_2"), kEmptyTitle, this);
-//     m_scaffold->setSearch(m_search);          // edited(text) → the screen reloads
+//     m_scaffold->setSearch(m_search, this);    // edited(text) → the screen reloads
 //     m_scaffold->attach(m_pager, "reading the stock list");
 //     m_scaffold->follow(m_context);            // look, settings, restore
 //
@@ -47,8 +47,12 @@ public:
     RowFocus* rowFocus() const { return m_focus; }
 
     // Narrows the list from `field`: the scaffold's `search()` says when the
-    // text in force changes; Down in the box enters the rows.
-    void setSearch(SearchField* field);
+    // text in force changes; Down in the box enters the rows. With `screen`,
+    // F3 and Ctrl+F anywhere on it put the keyboard in the box, and the box
+    // takes the keyboard each time the screen shows.
+    void setSearch(SearchField* field, QWidget* screen = nullptr);
+    // Puts the keyboard in the search box, its text selected to type over.
+    void focusSearch();
 
     // Reads the list through `pager` (a member of the screen, living as long
     // as the scaffold): its answers show here, a failure is printed with
@@ -93,6 +97,9 @@ public:
     // The list is on show (not loading, empty or failed).
     bool isListShown() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct State
     {
@@ -111,6 +118,8 @@ private:
     EmptyState* m_empty;
     ProblemState* m_problem;
     SearchDelay* m_search = nullptr;
+    SearchField* m_searchField = nullptr;
+    QWidget* m_searchScreen = nullptr;
     RowFocus* m_focus = nullptr;
     std::function<State()> m_state;
     std::function<int()> m_count;

@@ -13,14 +13,19 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/list_scaffold.h"
 #include "ui/kit/problem_state.h"
+#include "ui/kit/search_field.h"
 #include "ui/kit/states.h"
 #include "ui/kit/virtual_scroll.h"
 #include "ui/screens/buying/supplier_purchases_screen.h"
 #include "ui/screens/customers/customer_history_screen.h"
 #include "ui/screens/screen_registry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTest>
@@ -255,6 +260,52 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         }
         QCOMPARE(m_harness->message(), QString());
+    }
+
+    // A list screen with a search box gives it the keyboard when it shows,
+    // and F3 or Ctrl+F from anywhere on it puts the keyboard back there with
+    // the text selected to type over. The till keeps its own rules (the
+    // scanner's box first) and is left out.
+    void searchTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QKeySequence>("keys");
+        for (const QString& name : listNames(true)) {
+            if (name == QStringLiteral("pos") || name == QStringLiteral("supplier_purchases")
+                || name == QStringLiteral("customer_history"))
+                continue;
+            QTest::newRow(qPrintable(name + QStringLiteral(" F3"))) << name << QKeySequence(Qt::Key_F3);
+            QTest::newRow(qPrintable(name + QStringLiteral(" Ctrl+F"))) << name << QKeySequence(Qt::CTRL | Qt::Key_F);
+        }
+    }
+
+    void searchTakesTheKeyboard()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QKeySequence, keys);
+        QWidget* page = build(screen);
+        m_harness->show(page);
+        SearchField* search = page->findChild<SearchField*>();
+        QVERIFY(search);
+        QTRY_COMPARE(QApplication::focusWidget(), search->lineEdit());
+        QVERIFY(search->lineEdit()->toolTip().endsWith(QStringLiteral("(Ctrl+F / F3)")));
+
+        search->lineEdit()->setText(QStringLiteral("typed"));
+        search->lineEdit()->deselect();
+        // The keyboard elsewhere on the screen: its first other button.
+        QWidget* elsewhere = nullptr;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->focusPolicy() != Qt::NoFocus && !search->isAncestorOf(button)) {
+                elsewhere = button;
+                break;
+            }
+        }
+        QVERIFY(elsewhere);
+        elsewhere->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
+        QTest::keySequence(elsewhere, keys);
+        QTRY_COMPARE(QApplication::focusWidget(), search->lineEdit());
+        QCOMPARE(search->lineEdit()->selectedText(), QStringLiteral("typed"));
     }
 };
 

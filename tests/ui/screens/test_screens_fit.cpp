@@ -11,6 +11,7 @@
 #include "ui/screens/screen_registry.h"
 #include "ui/screens/selling/checkout_screen.h"
 #include "ui/screens/selling/pos_screen.h"
+#include "ui/screens/stock/product_form_screen.h"
 #include "ui/shell/app_shell.h"
 
 #include <QApplication>
@@ -74,8 +75,11 @@ const QList<Row>& table()
         {QStringLiteral("sales"), {QStringLiteral("salesSearch"), QStringLiteral("salesList")}},
         {QStringLiteral("reports"),
          {QStringLiteral("periodButton"), QStringLiteral("rangeButton"), QStringLiteral("exportButton")}},
-        // A long form: its fields scroll, the save button at their end.
-        {QStringLiteral("settings"), {QStringLiteral("settingsScroll")}},
+        // Long forms: their fields scroll, saving stays in sight below them.
+        {QStringLiteral("settings"), {QStringLiteral("settingsScroll"), QStringLiteral("saveSettingsButton")}},
+        {QStringLiteral("product_form"),
+         {QStringLiteral("productFormScroll"), QStringLiteral("saveButton")},
+         [](const AppContext& context) { return new ProductFormScreen(context, std::nullopt); }},
         {QStringLiteral("customer_form"), {QStringLiteral("saveButton"), QStringLiteral("customerFormScroll")}},
         {QStringLiteral("checkout"),
          {QStringLiteral("paidField"), QStringLiteral("paidAdvice"), QStringLiteral("totalRow"),

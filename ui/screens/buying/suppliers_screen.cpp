@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -207,9 +206,7 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
 
     m_search = new SearchField(kSearchHint, this);
     m_search->setObjectName(QStringLiteral("supplierSearch"));
-    m_search->setToolTip(kSearchHint + QStringLiteral(" (Ctrl+F / F3)"));
     m_search->lineEdit()->setAccessibleName(kSearchHint);
-    m_search->lineEdit()->setToolTip(m_search->toolTip());
     // The search takes up to the length the query accepts.
     m_search->lineEdit()->setMaxLength(200);
     layout->addWidget(m_search);
@@ -228,7 +225,7 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
                               .action = QStringLiteral("أضف موردك الأول"),
                               .actionIcon = QStringLiteral("add"),
                               .run = [this] { openForm(std::nullopt); }});
-    m_scaffold->setSearch(m_search);
+    m_scaffold->setSearch(m_search, this);
     connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
         m_query = text;
         loadSuppliers();
@@ -239,12 +236,6 @@ SuppliersScreen::SuppliersScreen(const AppContext& context, QWidget* parent)
     m_scaffold->follow(m_context);
     layout->addWidget(m_scaffold, 1);
 
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { focusSearch(); });
-    }
-
     m_scaffold->refresh();
     loadSuppliers();
 }
@@ -254,20 +245,6 @@ SuppliersScreen::~SuppliersScreen() = default;
 ProblemState* SuppliersScreen::problemState() const
 {
     return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
-}
-
-void SuppliersScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    focusSearch();
-}
-
-void SuppliersScreen::focusSearch()
-{
-    if (!isVisible())
-        return;
-    m_search->setFocus();
-    m_search->lineEdit()->selectAll();
 }
 
 QCoro::Task<void> SuppliersScreen::loadSuppliers()

@@ -61,12 +61,8 @@ public:
     QCoro::Task<void> openDeliveries(Supplier supplier);
     QCoro::Task<void> deleteSupplier(Supplier supplier);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildCard(int index);
-    void focusSearch();
 
     AppContext m_context;
     QString m_query;

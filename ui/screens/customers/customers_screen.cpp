@@ -201,7 +201,7 @@ CustomersScreen::CustomersScreen(const AppContext& context, QWidget* parent)
                               .action = QStringLiteral("أضف عميلك الأول"),
                               .actionIcon = QStringLiteral("person_add"),
                               .run = [this] { openForm(std::nullopt); }});
-    m_scaffold->setSearch(m_search);
+    m_scaffold->setSearch(m_search, this);
     connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
         m_query = text;
         loadCustomers();

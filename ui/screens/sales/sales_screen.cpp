@@ -25,7 +25,6 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QShortcut>
 
 #include <functional>
 
@@ -192,9 +191,7 @@ SalesScreen::SalesScreen(const AppContext& context, QWidget* parent)
     m_search = new SearchField(kSearchHint, this);
     m_search->setObjectName(QStringLiteral("salesSearch"));
     m_search->setFixedWidth(320);
-    m_search->setToolTip(kSearchHint + QStringLiteral(" (Ctrl+F / F3)"));
     m_search->lineEdit()->setAccessibleName(kSearchHint);
-    m_search->lineEdit()->setToolTip(m_search->toolTip());
     // The history's query takes up to 200 characters of search text.
     m_search->lineEdit()->setMaxLength(200);
     header->addAction(m_search);
@@ -207,7 +204,7 @@ SalesScreen::SalesScreen(const AppContext& context, QWidget* parent)
     m_list->setFactory([this](int index) { return buildRow(index); });
     m_scaffold = new ListScaffold(m_list, QStringLiteral("receipt_long"), QStringLiteral("لا توجد مبيعات بعد"), this);
     m_scaffold->emptyState()->setObjectName(QStringLiteral("salesEmpty"));
-    m_scaffold->setSearch(m_search);
+    m_scaffold->setSearch(m_search, this);
     connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
         m_query = text;
         loadSales();
@@ -218,12 +215,6 @@ SalesScreen::SalesScreen(const AppContext& context, QWidget* parent)
     m_scaffold->follow(m_context);
     layout->addWidget(m_scaffold, 1);
 
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { focusSearch(); });
-    }
-
     m_scaffold->refresh();
     loadSales();
 }
@@ -233,20 +224,6 @@ SalesScreen::~SalesScreen() = default;
 ProblemState* SalesScreen::problemState() const
 {
     return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
-}
-
-void SalesScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    focusSearch();
-}
-
-void SalesScreen::focusSearch()
-{
-    if (!isVisible())
-        return;
-    m_search->setFocus();
-    m_search->lineEdit()->selectAll();
 }
 
 QCoro::Task<void> SalesScreen::loadSales()

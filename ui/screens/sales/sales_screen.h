@@ -58,12 +58,8 @@ public:
     QCoro::Task<void> openReceipt(Sale sale);
     QCoro::Task<void> openReturn(Sale sale);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildRow(int index);
-    void focusSearch();
 
     AppContext m_context;
     QString m_query;

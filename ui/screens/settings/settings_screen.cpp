@@ -167,18 +167,17 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     buildDataCard(column);
     buildScheduleCard(column);
 
-    column.layout()->addSpacing(12);
-    m_saveButton = new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled,
-                                 column.host());
-    m_saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
-    m_saveButton->setFixedHeight(52);
-    column.layout()->addWidget(m_saveButton);
-    connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
     column.layout()->addStretch(1);
 
-    QScrollArea* scroll = m_form->makeScrollArea();
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    setBody(scroll);
+    // Saving stays in sight below the long column.
+    m_saveButton =
+        new KitButton(QStringLiteral("حفظ الإعدادات"), QStringLiteral("save"), KitButton::Variant::Filled, this);
+    m_saveButton->setObjectName(QStringLiteral("saveSettingsButton"));
+    m_saveButton->setFixedHeight(52);
+    connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
+    QWidget* body = m_form->makeBodyWithActions({m_saveButton});
+    body->findChild<QScrollArea*>()->setObjectName(QStringLiteral("settingsScroll"));
+    setBody(body);
     connect(m_form, &KitForm::submitted, this, [this] { save(); });
 
     // The fields start from the stored values; later changes of the store do

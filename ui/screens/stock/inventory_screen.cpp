@@ -34,7 +34,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
-#include <QShortcut>
 
 #include <algorithm>
 #include <array>
@@ -361,11 +360,6 @@ InventoryScreen::InventoryScreen(const AppContext& context, QWidget* parent)
     layout->addWidget(buildFilters());
     layout->addWidget(buildList(), 1);
 
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { focusSearch(); });
-    }
     // The header's pills take the level colours of the look.
     Kit::onThemeChanged(this, [this] { showCounts(); });
 
@@ -421,9 +415,7 @@ QWidget* InventoryScreen::buildFilters()
     filtersRow->setSpacing(12);
     m_search = new SearchField(kSearchHint, filters);
     m_search->setObjectName(QStringLiteral("inventorySearch"));
-    m_search->setToolTip(kSearchHint + QStringLiteral(" (Ctrl+F / F3)"));
     m_search->lineEdit()->setAccessibleName(kSearchHint);
-    m_search->lineEdit()->setToolTip(m_search->toolTip());
     m_search->lineEdit()->setMaxLength(200);
     filtersRow->addWidget(m_search, 1);
     m_tabs = new ChipRow(filters);
@@ -461,7 +453,7 @@ QWidget* InventoryScreen::buildList()
     m_scaffold->emptyState()->setObjectName(QStringLiteral("inventoryEmpty"));
     m_scaffold->setFirstStep(ProductFormScreen::firstProductStep([this] { openForm(std::nullopt); }),
                              [this] { return m_filter == InventoryFilter{}; });
-    m_scaffold->setSearch(m_search);
+    m_scaffold->setSearch(m_search, this);
     connect(m_scaffold->search(), &SearchDelay::edited, this, [this](const QString& text) {
         m_filter.search = text;
         m_pager.reload();
@@ -484,20 +476,6 @@ QWidget* InventoryScreen::buildList()
 ProblemState* InventoryScreen::problemState() const
 {
     return m_pager.hasFailed() ? m_scaffold->problemState() : nullptr;
-}
-
-void InventoryScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    focusSearch();
-}
-
-void InventoryScreen::focusSearch()
-{
-    if (!isVisible())
-        return;
-    m_search->setFocus();
-    m_search->lineEdit()->selectAll();
 }
 
 QCoro::Task<void> InventoryScreen::loadProducts()

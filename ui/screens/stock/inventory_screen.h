@@ -81,9 +81,6 @@ public:
     // was given a barcode, and ends the selection once labels went out.
     QCoro::Task<void> printLabels(QList<Product> products);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildHeader();
     QWidget* buildFilters();
@@ -94,7 +91,6 @@ private:
     QCoro::Task<void> loadCounts();
     void showCounts();
     QWidget* buildTile(int index);
-    void focusSearch();
     void showSelection();
 
     AppContext m_context;

@@ -127,11 +127,13 @@ ProductFormScreen::ProductFormScreen(const AppContext& context, std::optional<Pr
     buildPicture();
     buildFields();
     buildVariantsPanel();
-    buildButtons();
+    m_form->column()->addStretch(1);
 
-    QScrollArea* scroll = m_form->makeScrollArea();
-    scroll->setObjectName(QStringLiteral("productFormScroll"));
-    setBody(scroll);
+    // Saving (and, for a product being edited, cancelling) stays in sight
+    // below the long column.
+    QWidget* body = m_form->makeBodyWithActions(buildButtons());
+    body->findChild<QScrollArea*>()->setObjectName(QStringLiteral("productFormScroll"));
+    setBody(body);
     // Enter in a field does not save (a scanner ends its barcode with Enter);
     // the button and Ctrl+S do.
     auto* saving = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
@@ -349,30 +351,28 @@ QWidget* ProductFormScreen::buildVariantsBody()
     return m_variantsBody;
 }
 
-void ProductFormScreen::buildButtons()
+QList<QWidget*> ProductFormScreen::buildButtons()
 {
-    QWidget* content = m_form->columnWidget();
-    QVBoxLayout* column = m_form->column();
-    column->addSpacing(8);
+    QList<QWidget*> buttons;
     m_saveButton = new KitButton(isEditing() ? QStringLiteral("حفظ التعديلات") : QStringLiteral("إضافة المنتج"),
-                                 QStringLiteral("save"), KitButton::Variant::Filled, content);
+                                 QStringLiteral("save"), KitButton::Variant::Filled, this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setFixedHeight(52);
     m_saveButton->setToolTip(QStringLiteral("Ctrl+S"));
-    column->addWidget(m_saveButton);
+    buttons.append(m_saveButton);
     connect(m_saveButton, &QAbstractButton::clicked, this, [this] { save(); });
 
     if (isEditing()) {
         m_cancelButton =
-            new KitButton(QStringLiteral("إلغاء"), QStringLiteral("cancel"), KitButton::Variant::Text, content);
+            new KitButton(QStringLiteral("إلغاء"), QStringLiteral("cancel"), KitButton::Variant::Text, this);
         m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
         m_cancelButton->setColor(Kit::theme().palette().textSecondary);
         Kit::onThemeChanged(m_cancelButton,
                             [button = m_cancelButton] { button->setColor(Kit::theme().palette().textSecondary); });
-        column->addWidget(m_cancelButton);
+        buttons.append(m_cancelButton);
         connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { goBack(); });
     }
-    column->addStretch(1);
+    return buttons;
 }
 
 QString ProductFormScreen::variantsMessage() const

@@ -89,7 +89,8 @@ private:
     void buildFields();
     void buildVariantsPanel();
     QWidget* buildVariantsBody();
-    void buildButtons();
+    // The form's save (and cancel) buttons, for the bar below the column.
+    QList<QWidget*> buildButtons();
     QCoro::Task<void> switchToggled(bool on);
     void refreshPicture();
     void refreshVariants();
