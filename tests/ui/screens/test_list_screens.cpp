@@ -292,15 +292,17 @@ private Q_SLOTS:
 
         search->lineEdit()->setText(QStringLiteral("typed"));
         search->lineEdit()->deselect();
-        // The keyboard elsewhere on the screen: its first other button.
-        QWidget* elsewhere = nullptr;
-        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && button->focusPolicy() != Qt::NoFocus && !search->isAncestorOf(button)) {
-                elsewhere = button;
-                break;
+        // The keyboard elsewhere on the screen: its first other button (the
+        // sales history has none but its rows', once they are read).
+        const auto otherButton = [page, search]() -> QWidget* {
+            for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && button->focusPolicy() != Qt::NoFocus && !search->isAncestorOf(button))
+                    return button;
             }
-        }
-        QVERIFY(elsewhere);
+            return nullptr;
+        };
+        QTRY_VERIFY(otherButton());
+        QWidget* elsewhere = otherButton();
         elsewhere->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
         QTest::keySequence(elsewhere, keys);
