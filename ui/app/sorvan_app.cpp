@@ -178,7 +178,9 @@ void SorvanApp::showShell()
         // Over the top of the window, so that pages leave it in sight too.
         m_band = new DemoBand(window());
         m_band->show();
-        m_stack->setContentsMargins(0, m_band->height(), 0, 0);
+        // The shell starts below it. (The stack of views lays its current
+        // view over its whole rect, margins or not.)
+        column->setContentsMargins(0, m_band->height(), 0, 0);
         connect(m_band, &DemoBand::leaveRequested, this, [this] { leaveDemo(); });
     }
     m_shell = new AppShell(m_context.settings, ScreenRegistry::shellSections(m_context), m_shellHost);

@@ -173,6 +173,9 @@ private Q_SLOTS:
         QVERIFY(awaitShell(*root));
         QVERIFY(root->isDemoOpen());
         QVERIFY(root->demoBand() && root->demoBand()->isVisible());
+        // The shell starts below the band, its top in sight.
+        QTRY_COMPARE(root->shell()->mapTo(root->demoBand()->parentWidget(), QPoint(0, 0)).y(),
+                     root->demoBand()->geometry().bottom() + 1);
         QVERIFY(root->windowTitle().startsWith(QStringLiteral("Sorvan")));
         QVERIFY(root->windowTitle() != QStringLiteral("Sorvan"));
         QCOMPARE(DatabaseService::instance().getDbPath(), m_demo);
