@@ -174,7 +174,11 @@ void SorvanApp::showShell()
     auto* column = new QVBoxLayout(m_shellHost);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_shell = new AppShell(m_context.settings, ScreenRegistry::shellSections(m_context), m_shellHost);
+    column->addWidget(m_shell, 1);
     if (m_demoOpen) {
+        // Made after the shell, so that it comes last in the Tab order and
+        // the window's first keyboard goes to the shell, not to leaving.
         // Over the top of the window, so that pages leave it in sight too.
         m_band = new DemoBand(window());
         m_band->show();
@@ -183,8 +187,6 @@ void SorvanApp::showShell()
         column->setContentsMargins(0, m_band->height(), 0, 0);
         connect(m_band, &DemoBand::leaveRequested, this, [this] { leaveDemo(); });
     }
-    m_shell = new AppShell(m_context.settings, ScreenRegistry::shellSections(m_context), m_shellHost);
-    column->addWidget(m_shell, 1);
     replaceView(m_shellHost);
     markWindow();
     // Scheduled copies start with the real shop's shell; one missed while

@@ -176,6 +176,14 @@ private Q_SLOTS:
         // The shell starts below the band, its top in sight.
         QTRY_COMPARE(root->shell()->mapTo(root->demoBand()->parentWidget(), QPoint(0, 0)).y(),
                      root->demoBand()->geometry().bottom() + 1);
+        // The window's first keyboard stop, where its keyboard starts, is the
+        // shell's, not the band's "leave": an Enter at start (a scanner's)
+        // does not leave the demo.
+        QWidget* first = root->window();
+        do
+            first = first->nextInFocusChain();
+        while (first != root->window() && !(first->isVisible() && (first->focusPolicy() & Qt::TabFocus)));
+        QVERIFY(root->shell()->isAncestorOf(first));
         QVERIFY(root->windowTitle().startsWith(QStringLiteral("Sorvan")));
         QVERIFY(root->windowTitle() != QStringLiteral("Sorvan"));
         QCOMPARE(DatabaseService::instance().getDbPath(), m_demo);
