@@ -46,8 +46,11 @@ QScrollArea* KitForm::makeScrollArea()
     // control outside it (Tab round from the last button) is followed here.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(this);
-    QPointer<QScrollArea> area(scroll);
-    connect(qApp, &QApplication::focusChanged, scroll, [this, area](QWidget*, QWidget* now) {
+    // Held as a QWidget and cast when used: while the area is being
+    // destroyed, its children's focus moves with only its QWidget part left.
+    QPointer<QWidget> held(scroll);
+    connect(qApp, &QApplication::focusChanged, scroll, [this, held](QWidget*, QWidget* now) {
+        auto* area = qobject_cast<QScrollArea*>(held.data());
         if (area && now && isAncestorOf(now))
             area->ensureWidgetVisible(now);
     });

@@ -148,7 +148,10 @@ private slots:
         // Seven sales: today (the newest) back to seven days ago (the oldest).
         QList<qint64> ids;
         for (int daysAgo : {7, 5, 4, 3, 2, 1, 0}) {
-            const QDateTime when = daysAgo == 0 ? now.addSecs(-60) : now.addDays(-daysAgo);
+            // Today's a minute ago, but never before today's first instant
+            // (a run in the day's first minute).
+            const QDateTime when =
+                daysAgo == 0 ? std::max(now.addSecs(-60), now.date().startOfDay()) : now.addDays(-daysAgo);
             ids << shop::sell(shop::sale(10.0 * (daysAgo + 1), {}, when),
                               {shop::line(product, 1, 10.0 * (daysAgo + 1))});
         }
