@@ -169,10 +169,12 @@ QWidget* buildGallery()
     auto* empty = new EmptyState(QStringLiteral("search_off"), QStringLiteral("لا توجد منتجات مطابقة"),
                                  QStringLiteral("جرّب كلمة أخرى"));
     // Its first step: the same texts with the button that takes it.
-    empty->setFirstStep({.title = QStringLiteral("لا توجد منتجات مطابقة"),
+    empty->setFirstStep({.icon = QStringLiteral("search_off"),
+                         .title = QStringLiteral("لا توجد منتجات مطابقة"),
                          .subtitle = QStringLiteral("جرّب كلمة أخرى"),
                          .action = QStringLiteral("إضافة منتج"),
-                         .actionIcon = QStringLiteral("add")});
+                         .actionIcon = QStringLiteral("add"),
+                         .run = [] {}});
     empty->showFirstStep(true);
     cards->addWidget(empty);
     column->addLayout(cards);

@@ -88,7 +88,7 @@ public:
     bool isElided() const { return m_elided; }
     // Where an elided text is cut: at its logical end (the default), or in
     // its middle for names that differ only at their end ("… موديل 1116"),
-    // so the part that tells them apart stays in sight.
+    // so the end that tells them apart stays in sight.
     void setElideMode(Qt::TextElideMode mode);
     Qt::TextElideMode elideMode() const { return m_elideMode; }
     // The text as drawn (cut when elided): at the end, the ellipsis follows

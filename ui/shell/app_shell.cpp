@@ -3,6 +3,7 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/icons.h"
 #include "core/theme/theme.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/page_stack.h"
 #include "ui/kit/text_label.h"
 #include "ui/shell/soft_shadow.h"
@@ -65,16 +66,6 @@ QFont cairo(int pixelSize, QFont::Weight weight)
 
 namespace shell_detail
 {
-
-// Enter and Return press a focused sidebar button, as Space does.
-bool clickOnEnter(QAbstractButton* button, QKeyEvent* event)
-{
-    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || event->isAutoRepeat())
-        return false;
-    button->click();
-    event->accept();
-    return true;
-}
 
 // One sidebar entry: icon and label, painted in the selected, hovered or idle
 // look. As a QAbstractButton it reaches assistive technology as a button with
@@ -150,7 +141,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         // Enter opens the section as Space does.
-        if (!clickOnEnter(this, event))
+        if (!Kit::pressOnEnter(this, event))
             QAbstractButton::keyPressEvent(event);
     }
 
@@ -361,7 +352,7 @@ public:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!clickOnEnter(this, event))
+        if (!Kit::pressOnEnter(this, event))
             QAbstractButton::keyPressEvent(event);
     }
 

@@ -62,7 +62,7 @@ QImage pictureAround(QWidget* window, QWidget* control)
     return window->grab(area.intersected(window->rect())).toImage();
 }
 
-// The part of `widget` the window shows: its rectangle cut by every widget
+// What the window shows of `widget`: its rectangle cut by every widget
 // around it (a row scrolled out of its list shows nothing).
 QRect shownPart(QWidget* widget)
 {

@@ -735,13 +735,9 @@ void CheckoutScreen::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && modifiers == Qt::NoModifier && !m_done) {
-        // Enter on a focused button presses it; anywhere else it confirms.
-        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-            button && isAncestorOf(button) && button != m_confirm) {
-            button->click();
-        } else {
-            confirm();
-        }
+        // An Enter no focused control took (a focused button presses itself)
+        // confirms.
+        confirm();
         event->accept();
         return;
     }

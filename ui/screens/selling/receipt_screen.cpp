@@ -15,7 +15,6 @@
 #include "ui/kit/text_label.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -409,12 +408,9 @@ void ReceiptScreen::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (enter && modifiers == Qt::NoModifier) {
-        // Enter on a focused action presses it; anywhere else it is "done".
-        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        if (button && isAncestorOf(button))
-            button->click();
-        else
-            finish(true);
+        // An Enter no focused action took (a focused button presses itself)
+        // is "done".
+        finish(true);
         event->accept();
         return;
     }
