@@ -15,6 +15,7 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n
   qcoro-qt6-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql-15 qtkeychain-qt6-dev
   libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzint-dev libcups2-dev
@@ -47,7 +48,7 @@ if ! cmake -S tools/dependency-probe -B "$probe_dir" >"$probe_dir/log" 2>&1; the
 fi
 
 # Programs the tests run: what (Debian package).
-for tool in "pdftotext poppler-utils" "pdffonts poppler-utils" "fc-list fontconfig" "sqlite3 sqlite3" "zbarimg zbar-tools"; do
+for tool in "/usr/lib/postgresql/15/bin/initdb postgresql-15" "/usr/lib/postgresql/15/bin/pg_ctl postgresql-15" "pdftotext poppler-utils" "pdffonts poppler-utils" "fc-list fontconfig" "sqlite3 sqlite3" "zbarimg zbar-tools"; do
   set -- $tool
   command -v "$1" >/dev/null 2>&1 || problems+=("program $1 ($2)")
 done
