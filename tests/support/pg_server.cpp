@@ -121,7 +121,17 @@ QString baseFolder()
 
 bool processAlive(qint64 pid)
 {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+        return false;
+    // A killed run nobody has reaped yet is still listed, as a zombie.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && close + 2 < line.size() && line[close + 2] == 'Z')
+            return false;
+    }
+    return true;
 }
 
 // Servers of test runs that ended without stopping theirs (a crash, a kill)
@@ -341,7 +351,9 @@ PgAddress PgTestServer::freshDatabase(const QString& templateName)
     QString source = templateName;
     QString options;
     if (templateName == QLatin1String("template0")) {
-        options = QStringLiteral(" ENCODING 'UTF8' LOCALE 'C.UTF-8'");
+        // Copying the few files of the empty template beats logging them
+        // (about 30 ms against 70 ms a database).
+        options = QStringLiteral(" ENCODING 'UTF8' LOCALE 'C.UTF-8' STRATEGY FILE_COPY");
     } else {
         const auto found = m_state->templates.constFind(templateName);
         if (found == m_state->templates.constEnd())
