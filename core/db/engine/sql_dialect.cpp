@@ -52,6 +52,13 @@ QString toInteger(Engine engine, const QString& expr)
     return QStringLiteral("to_integer(%1)").arg(expr);
 }
 
+QString integerDivide(Engine engine, const QString& a, const QString& b)
+{
+    if (engine == Engine::Sqlite)
+        return QStringLiteral("(%1) / (%2)").arg(a, b);
+    return QStringLiteral("div(%1, %2)").arg(a, b);
+}
+
 QString cents(Engine engine, const QString& amount)
 {
     return toInteger(engine, roundHalfAway(engine, QStringLiteral("(%1) * 100").arg(amount)));

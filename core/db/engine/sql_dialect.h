@@ -73,6 +73,13 @@ QString roundHalfAway(Engine engine, const QString& expr);
 //   server: to_integer(x)
 QString toInteger(Engine engine, const QString& expr);
 
+// The quotient of two integers toward zero, as SQLite divides them. On the
+// server SUM of integers is a numeric, and a numeric divided by an integer
+// keeps its fraction; div() does not. Guard the divisor with NULLIF.
+//   SQLite: a / b
+//   server: div(a, b)
+QString integerDivide(Engine engine, const QString& a, const QString& b);
+
 // An amount expression in whole cents, halves away from zero:
 // toInteger(roundHalfAway(amount * 100)).
 QString cents(Engine engine, const QString& amount);
