@@ -64,6 +64,14 @@ QString serverBinDir()
                         "SORVAN_TEST_PG_URL at a server"));
 }
 
+// Where the folders go: the temporary folder, unless its path is so long
+// that the socket's path would pass the system's limit of about 100 bytes.
+QString baseFolder()
+{
+    const QString temp = QDir::tempPath();
+    return temp.size() <= 40 ? temp : QStringLiteral("/tmp");
+}
+
 struct CommandResult
 {
     int exitCode = -1;
@@ -76,6 +84,9 @@ CommandResult runCommand(const QString& program, const QStringList& arguments, i
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The server's user may not be allowed into the tests' own folder, and
+    // initdb stops where it cannot tell its working folder.
+    process.setWorkingDirectory(baseFolder());
     if (runningAsRoot()) {
         QStringList wrapped{QStringLiteral("-u"), QString::fromLatin1(kServerUser), QStringLiteral("--"), program};
         wrapped += arguments;
@@ -109,14 +120,6 @@ void giveToServerUser(const QString& path)
                             "install the package postgresql-15, which creates it"));
     if (::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0)
         fail(QStringLiteral("cannot give %1 to the postgres user").arg(path));
-}
-
-// Where the folders go: the temporary folder, unless its path is so long
-// that the socket's path would pass the system's limit of about 100 bytes.
-QString baseFolder()
-{
-    const QString temp = QDir::tempPath();
-    return temp.size() <= 40 ? temp : QStringLiteral("/tmp");
 }
 
 bool processAlive(qint64 pid)
