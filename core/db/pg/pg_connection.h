@@ -5,6 +5,15 @@
 // server on the way. Each session waits at most five seconds for a row
 // another till holds (lock_timeout) unless a transaction asks otherwise.
 //
+// Bound integers go to the server as bigint, reals as double precision and
+// bytes as bytea; a text or a NULL goes without a type, and the server gives
+// it the one its place asks for, much as SQLite's column affinity does.
+// Where nothing in the statement tells ("? IS NULL" alone) the text says
+// CAST(? AS text), which both engines read. A function that takes a 32-bit
+// int (substr's start) needs CAST(? AS int) around a bound integer. The
+// server-side statement is made on the first run, so a mistake in the SQL
+// is reported by step() or execute(), not by prepare().
+//
 // Once the server is lost (the network, a restart, the session ended by an
 // administrator) the connection is broken for good: every call throws a
 // DbError of kind Unreachable and the owner makes a new connection.

@@ -306,6 +306,14 @@ TEST_F(PgConnectionTest, NamedAndNumberedParametersBind)
     EXPECT_EQ(numbered.columnInt64(0), -7);
     EXPECT_EQ(numbered.columnInt64(1), 5);
 
+    // A number the text skips is still a parameter, NULL unless bound.
+    DbStatement gap = db().prepare(QStringLiteral("SELECT ?3, CAST(?1 AS text) IS NULL"));
+    EXPECT_EQ(gap.parameterCount(), 3);
+    gap.bind(3, QStringLiteral("third"));
+    ASSERT_TRUE(gap.step());
+    EXPECT_EQ(gap.columnText(0), QStringLiteral("third"));
+    EXPECT_EQ(gap.columnInt64(1), 1);
+
     EXPECT_THROW(numbered.bind(4, 1), DbError);
     EXPECT_THROW(numbered.bind(0, 1), DbError);
 }
