@@ -302,6 +302,10 @@ int PgConnection::changes() const
 
 bool PgConnection::isAutocommit() const
 {
+    // A lost session's transaction ended with it on the server: there is
+    // nothing left to roll back.
+    if (m_broken || PQstatus(m_conn) == CONNECTION_BAD)
+        return true;
     return PQtransactionStatus(m_conn) == PQTRANS_IDLE;
 }
 

@@ -54,6 +54,8 @@ public:
     // before the session inserted anything.
     qint64 lastInsertRowId() override;
     int changes() const override;
+    // True outside a transaction, and on a broken connection (the server
+    // ended its transaction with the session).
     bool isAutocommit() const override;
     void cancel() override;
 

@@ -554,6 +554,7 @@ TEST_F(PgConnectionTest, CancelFromAnotherThreadStopsTheRunningStatement)
 TEST_F(PgConnectionTest, AnEndedSessionLeavesTheConnectionBroken)
 {
     const qint64 pid = scalarInt(db(), QStringLiteral("SELECT pg_backend_pid()"));
+    db().exec(QStringLiteral("BEGIN"));
     auto other = secondTill();
     DbStatement terminate = other->prepare(QStringLiteral("SELECT pg_terminate_backend(?::int, 10000)"));
     terminate.bind(1, pid);
@@ -564,6 +565,8 @@ TEST_F(PgConnectionTest, AnEndedSessionLeavesTheConnectionBroken)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->kind(), DbErrorKind::Unreachable) << first->what();
     EXPECT_TRUE(db().isBroken());
+    // The transaction ended with the session: nothing is left to roll back.
+    EXPECT_TRUE(db().isAutocommit());
     // Every later call says the same without reaching for the server.
     const std::function<void()> calls[] = {
         [&] { db().exec(QStringLiteral("SELECT 1")); },
