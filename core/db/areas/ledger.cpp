@@ -78,6 +78,7 @@ qint64 insertDebt(DbConnection& db, qint64 customerId, qint64 saleId, double amo
     if (!insert.step())
         throw DbError(DbErrorKind::Other, "insert gave back no id");
     const qint64 debtId = insert.columnInt64(0);
+    insert.reset(); // SQLite commits no transaction while a statement is under way
     transaction.commit();
     return debtId;
 }

@@ -231,7 +231,7 @@ std::optional<QList<HistoryKey>> gatherMatches(DbConnection& db, const QString& 
 // until `limit` match.
 QList<qint64> walkHistory(DbConnection& db, const QString& text, const std::optional<HistoryKey>& after, int limit)
 {
-    QString sql = QStringLiteral("SELECT id FROM sales WHERE 1");
+    QString sql = QStringLiteral("SELECT id FROM sales WHERE 1 = 1");
     if (after)
         sql += QLatin1String(" AND (created_utc_us, id) < (:afterAt, :afterId)");
     if (!text.isEmpty()) {
@@ -440,6 +440,7 @@ Sale storeSale(DbConnection& db, const Sale& sale, const QList<SaleItem>& items,
         throw DbError(DbErrorKind::Other, "the till's receipt number was not given back");
     Sale stored = sale;
     stored.receiptNo = number.columnInt64(0);
+    number.reset(); // SQLite commits no transaction while a statement is under way
 
     QVariantMap row = stored.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(sale.totalAmount));
