@@ -234,6 +234,18 @@ inline qint64 sell(const Sale& s, const QList<SaleItem>& items)
     return awaitResult(DataAreas::shared().sales.insertSale(s, items));
 }
 
+// The receipt number the stored sale was given, as the shop reads it
+// ("A-000003").
+inline QString receiptLabelOf(qint64 saleId)
+{
+    const QList<QVariantMap> found =
+        rows(QStringLiteral("SELECT till_code, receipt_no FROM sales WHERE id = ?"), {saleId});
+    if (found.isEmpty() || found.first().value(QStringLiteral("receipt_no")).isNull())
+        return QString();
+    return Sale::receiptLabel(found.first().value(QStringLiteral("till_code")).toString(),
+                              found.first().value(QStringLiteral("receipt_no")).toLongLong());
+}
+
 // A delivery line of `pieces` at `cost` each.
 inline PurchaseItem delivered(qint64 productId, qint64 pieces, double cost, std::optional<qint64> variant = {},
                               const QString& size = {})
