@@ -717,10 +717,12 @@ void prepareServerDatabase(DbConnection& connection)
                                                 + QStringLiteral(" (version) VALUES (?)"));
         insert.bindAll(kSchemaVersion);
         insert.execute();
+        // Only here: CREATE INDEX takes a lock on its table even when the
+        // index is there, which would hold up the other tills' sales.
+        for (const IndexDefinition& index : kIndexes)
+            connection.exec(serverDdl(index.sql));
     }
-    // Versions the server knows come after this one add their steps here.
-    for (const IndexDefinition& index : kIndexes)
-        connection.exec(serverDdl(index.sql));
+    // Versions the server knows after this one add their steps here.
     // Makes the summaries' tables where missing and rebuilds them then.
     summaries::ensure(connection);
     transaction.commit();

@@ -82,7 +82,7 @@ bool serverHasShopTables(DbConnection& connection);
 // Brings a server database to the current schema in one transaction under an
 // advisory lock, so that two tills starting at once set it up once: an empty
 // database gets the functions, tables and version; an existing one its
-// missing indexes and summaries. A database of a newer version is refused
+// missing summaries. A database of a newer version is refused
 // (DbError SchemaNewer), one with tables but no version (shop tables without
 // it, or another program's tables) too (NoSchema); nothing is changed then.
 void prepareServerDatabase(DbConnection& connection);
