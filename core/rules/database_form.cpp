@@ -158,14 +158,27 @@ std::optional<DatabaseTarget> DatabaseForm::target() const
     target.kind = m_texts.kind;
     if (!isServer())
         return target;
-    target.server.host = m_texts.host.trimmed();
-    target.server.port = *portOf(m_texts.port);
-    target.server.database = m_texts.database.trimmed();
-    target.server.user = m_texts.user.trimmed();
-    // Spaces may be part of a password.
-    target.server.password = m_texts.password;
+    target.server = *address();
     target.tillCode = tillOf(m_texts.tillCode);
     return target;
+}
+
+std::optional<PgAddress> DatabaseForm::address() const
+{
+    if (!isServer())
+        return std::nullopt;
+    for (const Field field : {Field::Host, Field::Port, Field::Database, Field::User}) {
+        if (!problem(field).isEmpty())
+            return std::nullopt;
+    }
+    PgAddress address;
+    address.host = m_texts.host.trimmed();
+    address.port = *portOf(m_texts.port);
+    address.database = m_texts.database.trimmed();
+    address.user = m_texts.user.trimmed();
+    // Spaces may be part of a password.
+    address.password = m_texts.password;
+    return address;
 }
 
 bool DatabaseForm::changesTarget() const
@@ -176,13 +189,7 @@ bool DatabaseForm::changesTarget() const
 
 bool DatabaseForm::canCheck() const
 {
-    if (!isServer())
-        return false;
-    for (const Field field : {Field::Host, Field::Port, Field::Database, Field::User}) {
-        if (!problem(field).isEmpty())
-            return false;
-    }
-    return true;
+    return address().has_value();
 }
 
 int DatabaseForm::startCheck()

@@ -66,12 +66,14 @@ public:
     // The target the fields give, once none has a problem. The file keeps
     // the current target's path; the server's fields are trimmed.
     std::optional<DatabaseTarget> target() const;
+    // The server's address and login as typed, once the server is chosen and
+    // its host, port, database and user have no problem (the till may).
+    std::optional<PgAddress> address() const;
     // True when saving would switch to another database or till (a file
     // target with other server fields typed is the same file).
     bool changesTarget() const;
 
-    // The connection test: whether it can run (a server chosen, its address
-    // and user typed without problems), and its state. Each answer is taken
+    // The connection test: whether it can run (an address()), and its state. Each answer is taken
     // only while the test it belongs to is the latest one.
     bool canCheck() const;
     // A number for this test; its answer comes with it.
