@@ -17,7 +17,7 @@ OfflineBand::OfflineBand(QWidget* window, DatabaseService& db)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(10);
-    m_icon = new IconView(QStringLiteral("cloud_off"), 22, QColor(), this);
+    m_icon = new IconView(QStringLiteral("error_outline"), 22, QColor(), this);
     row->addWidget(m_icon);
     m_text = new TextLabel(text(), TextStyle::TitleSmall, TextColor::Role::TextPrimary, this);
     m_text->setObjectName(QStringLiteral("offlineBandText"));

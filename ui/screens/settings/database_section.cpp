@@ -108,7 +108,7 @@ void DatabaseSection::build(SettingsColumn& column)
     addressRow->setSpacing(14);
     KitForm* form = column.form();
     TextField* host =
-        addField(form, card, Field::Host, QStringLiteral("عنوان الخادم"), QStringLiteral("dns"), "serverHostField");
+        addField(form, card, Field::Host, QStringLiteral("عنوان الخادم"), QStringLiteral("link"), "serverHostField");
     host->setHint(QStringLiteral("192.168.1.10"));
     addressRow->addWidget(host, 3);
     TextField* port = addField(form, card, Field::Port, QStringLiteral("المنفذ"), QString(), "serverPortField");
@@ -116,7 +116,7 @@ void DatabaseSection::build(SettingsColumn& column)
     addressRow->addWidget(port, 1);
     server->addLayout(addressRow);
     server->addWidget(addField(form, card, Field::Database, QStringLiteral("اسم قاعدة البيانات"),
-                               QStringLiteral("database"), "serverDatabaseField"));
+                               QStringLiteral("dataset"), "serverDatabaseField"));
     server->addWidget(
         addField(form, card, Field::User, QStringLiteral("اسم المستخدم"), QStringLiteral("person"), "serverUserField"));
     TextField* password = addField(form, card, Field::Password, QStringLiteral("كلمة المرور"), QStringLiteral("lock"),
@@ -141,8 +141,8 @@ void DatabaseSection::build(SettingsColumn& column)
 
     auto* checkRow = new QHBoxLayout;
     checkRow->setSpacing(14);
-    m_checkButton = new KitButton(QStringLiteral("اختبار الاتصال"), QStringLiteral("lan"), KitButton::Variant::Outlined,
-                                  m_serverPart);
+    m_checkButton = new KitButton(QStringLiteral("اختبار الاتصال"), QStringLiteral("sync"),
+                                  KitButton::Variant::Outlined, m_serverPart);
     m_checkButton->setObjectName(QStringLiteral("checkServerButton"));
     checkRow->addWidget(m_checkButton);
     m_checkAnswer = new TextLabel(TextStyle::BodyMedium, TextColor::Role::TextSecondary, m_serverPart);

@@ -16,7 +16,9 @@
 #include "ui/screens/settings/database_section.h"
 #include "ui/screens/settings/settings_screen.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -149,6 +151,39 @@ private Q_SLOTS:
         settle();
         QCOMPARE(chosen.count(), 0);
         QVERIFY(m_asked.isEmpty());
+    }
+
+    // The server's fields are Tab stops in reading order, the test's button
+    // last; Enter on the button runs the test.
+    void theKeyboardWalksTheServersFields()
+    {
+        openScreen();
+        QApplication::setActiveWindow(m_harness->window());
+        QVERIFY(QTest::qWaitForWindowActive(m_harness->window()));
+        m_section->kindChoice()->setCurrentData(int(DatabaseTarget::Kind::Server));
+        m_section->kindChoice()->comboBox()->setFocus();
+        const QList<QWidget*> expected = {
+            m_section->field(Field::Host)->editor(),
+            m_section->field(Field::Port)->editor(),
+            m_section->field(Field::Database)->editor(),
+            m_section->field(Field::User)->editor(),
+            m_section->field(Field::Password)->editor(),
+            m_section->field(Field::TillCode)->editor(),
+            m_section->checkButton(),
+        };
+        QList<QWidget*> stops;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QCOMPARE(stops, expected);
+        QCOMPARE(QAccessible::queryAccessibleInterface(m_section->checkButton())->text(QAccessible::Name),
+                 QStringLiteral("اختبار الاتصال"));
+
+        typeServer();
+        m_section->checkButton()->setFocus();
+        QTest::keyClick(m_section->checkButton(), Qt::Key_Return);
+        QTRY_COMPARE(m_asked.size(), 1);
     }
 
     void theTestShowsTheServersAnswer_data()
