@@ -25,17 +25,18 @@ namespace
 using Field = DatabaseForm::Field;
 using Kind = DatabaseTarget::Kind;
 
-// The database in use; while it is the file, the server's fields show what
-// was last kept for a server.
+// The database the preferences choose, with the password of the server in
+// use when it is that one (the credential store is not asked again).
 DatabaseTarget startingTarget(const AppContext& context)
 {
-    DatabaseTarget current = context.db.target();
-    if (!current.isServer()) {
-        const DatabaseTarget stored = context.settings.databaseTarget();
-        current.server = stored.server;
-        current.tillCode = stored.tillCode;
-    }
-    return current;
+    DatabaseTarget chosen = context.settings.databaseTarget();
+    const DatabaseTarget inUse = context.db.target();
+    chosen.filePath = inUse.filePath;
+    PgAddress login = inUse.server;
+    login.password = chosen.server.password;
+    if (inUse.isServer() && login == chosen.server)
+        chosen.server.password = inUse.server.password;
+    return chosen;
 }
 
 } // namespace
@@ -122,22 +123,28 @@ void DatabaseSection::build(SettingsColumn& column)
     TextField* password = addField(form, card, Field::Password, QStringLiteral("كلمة المرور"), QStringLiteral("lock"),
                                    "serverPasswordField");
     password->lineEdit()->setEchoMode(QLineEdit::Password);
-    server->addWidget(password);
+    auto* passwordPart = new QVBoxLayout;
+    passwordPart->setSpacing(4);
+    passwordPart->addWidget(password);
+    server->addLayout(passwordPart);
     auto* passwordNote =
         new TextLabel(QStringLiteral("تُحفظ كلمة المرور في مخزن كلمات المرور في النظام، لا في ملف الإعدادات"),
                       TextStyle::BodySmall, TextColor::Role::TextMuted, m_serverPart);
     passwordNote->setAlignment(SettingsColumn::kLeadingEdge);
     passwordNote->setWordWrap(true);
-    server->addWidget(passwordNote);
+    passwordPart->addWidget(passwordNote);
     TextField* till = addField(form, card, Field::TillCode, QStringLiteral("رمز نقطة البيع"),
                                QStringLiteral("point_of_sale"), "tillCodeField");
     till->setHint(QStringLiteral("A"));
-    server->addWidget(till);
+    auto* tillPart = new QVBoxLayout;
+    tillPart->setSpacing(4);
+    tillPart->addWidget(till);
+    server->addLayout(tillPart);
     auto* tillNote = new TextLabel(QStringLiteral("لكل جهاز رمز خاص به، ويبدأ به رقم كل فاتورة منه (A-000123)"),
                                    TextStyle::BodySmall, TextColor::Role::TextMuted, m_serverPart);
     tillNote->setAlignment(SettingsColumn::kLeadingEdge);
     tillNote->setWordWrap(true);
-    server->addWidget(tillNote);
+    tillPart->addWidget(tillNote);
 
     auto* checkRow = new QHBoxLayout;
     checkRow->setSpacing(14);

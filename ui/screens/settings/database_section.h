@@ -33,8 +33,7 @@ public:
     using ServerChecker = std::function<QCoro::Task<ServerCheck>(PgAddress)>;
 
     // `owner` shows the section's messages; it parents this object. The
-    // section starts from the database in use, with the server's address
-    // kept in the preferences when the file is in use.
+    // section starts from the database the preferences choose.
     DatabaseSection(const AppContext& context, QWidget* owner);
 
     // The card under its heading, its fields in `column`'s form.
