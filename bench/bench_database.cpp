@@ -165,7 +165,7 @@ void prepareScale(Scale& scale)
     // The service builds the indexes an older file lacks when it opens it:
     // open the copy once before anything is timed.
     scale.useReadCopy();
-    await(service().run([](SqliteConnection& db) { return catalogue::productCount(db); }));
+    await(service().run([](DbConnection& db) { return catalogue::productCount(db); }));
     scale.bare = std::make_unique<BareDb>(scale.readCopy);
     BareDb& db = *scale.bare;
 
@@ -469,32 +469,32 @@ std::vector<Operation> operations()
     // Dashboard, figure by figure; the table adds them up to the screen load.
     read(
         "dashboard.salesSummary",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return reports::getSalesSummary(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return reports::getSalesSummary(db); })); },
         [](Scale&, BareDb& db) { db.query(kSalesSummary); });
     read(
         "dashboard.productCount",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::productCount(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return catalogue::productCount(db); })); },
         [](Scale&, BareDb& db) { db.query(kProductCount); });
     read(
         "dashboard.customerCount",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::customerCount(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return catalogue::customerCount(db); })); },
         [](Scale&, BareDb& db) { db.query(kCustomerCount); });
     read(
         "dashboard.lowStockCount",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::lowStockCount(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return catalogue::lowStockCount(db); })); },
         [](Scale&, BareDb& db) { db.query(kLowStockCount); });
     read(
         "dashboard.recentSales",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return sales::getRecentSales(db, 5); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return sales::getRecentSales(db, 5); })); },
         [](Scale&, BareDb& db) { db.query(kRecentSales, {integer(5)}); });
     read(
         "dashboard.totalProfit",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return reports::getTotalProfit(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return reports::getTotalProfit(db); })); },
         [](Scale&, BareDb& db) { db.query(kTotalProfit); });
     read(
         "dashboard.dailySales7",
         [](Scale& s) {
-            await(service().run([&s](SqliteConnection& db) {
+            await(service().run([&s](DbConnection& db) {
                 return reports::getDailySalesRange(db, s.weekStart, QDateTime::currentDateTime());
             }));
         },
@@ -554,7 +554,7 @@ std::vector<Operation> operations()
         "month.dailySales",
         [](Scale& s) {
             await(service().run(
-                [&s](SqliteConnection& db) { return reports::getDailySalesRange(db, s.monthStart, s.monthEnd); }));
+                [&s](DbConnection& db) { return reports::getDailySalesRange(db, s.monthStart, s.monthEnd); }));
         },
         [](Scale& s, BareDb& db) {
             db.query(kDailySales, {text(s.monthStartText), text(s.monthEndText)});
@@ -581,15 +581,15 @@ std::vector<Operation> operations()
     // Sales history: every sale, the customers' names and the refunds.
     read(
         "history.allSales",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return sales::getSales(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return sales::getSales(db); })); },
         [](Scale&, BareDb& db) { db.query(kAllSales); });
     read(
         "history.customers",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::allCustomers(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return catalogue::allCustomers(db); })); },
         [](Scale&, BareDb& db) { db.query(kAllCustomers); });
     read(
         "history.refunds",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return sales::getReturnedAmountsBySale(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return sales::getReturnedAmountsBySale(db); })); },
         [](Scale&, BareDb& db) { db.query(kReturnedAmounts); });
 
     // Sales history, paged: the first page, a search by a customer's name,
@@ -627,8 +627,8 @@ std::vector<Operation> operations()
     read(
         "customers.all",
         [](Scale&) {
-            await(service().run([](SqliteConnection& db) { return catalogue::allCustomers(db); }));
-            await(service().run([](SqliteConnection& db) { return ledger::getAllDebtBalances(db); }));
+            await(service().run([](DbConnection& db) { return catalogue::allCustomers(db); }));
+            await(service().run([](DbConnection& db) { return ledger::getAllDebtBalances(db); }));
         },
         [](Scale&, BareDb& db) {
             db.query(kAllCustomers);
@@ -708,10 +708,10 @@ std::vector<Operation> operations()
         "supplier.wholeHistory",
         [](Scale& s) {
             const QList<Purchase> all = await(
-                service().run([&s](SqliteConnection& db) { return purchases::bySupplier(db, s.historySupplierId); }));
+                service().run([&s](DbConnection& db) { return purchases::bySupplier(db, s.historySupplierId); }));
             for (const Purchase& purchase : all)
                 await(service().run(
-                    [&purchase](SqliteConnection& db) { return purchases::items(db, purchase.id.value_or(0)); }));
+                    [&purchase](DbConnection& db) { return purchases::items(db, purchase.id.value_or(0)); }));
         },
         [](Scale& s, BareDb& db) {
             for (const auto& row : db.rows(kSupplierAll, {integer(s.historySupplierId)}))
@@ -721,16 +721,16 @@ std::vector<Operation> operations()
     // Catalogue: the whole list, its variant counts, and a search.
     read(
         "catalogue.allProducts",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::allProducts(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return catalogue::allProducts(db); })); },
         [](Scale&, BareDb& db) { db.query(kAllProducts); });
     read(
         "catalogue.variantCounts",
-        [](Scale&) { await(service().run([](SqliteConnection& db) { return catalogue::variantCounts(db); })); },
+        [](Scale&) { await(service().run([](DbConnection& db) { return catalogue::variantCounts(db); })); },
         [](Scale&, BareDb& db) { db.query(kVariantCounts); });
     read(
         "catalogue.search",
         [](Scale&) {
-            await(service().run([](SqliteConnection& db) {
+            await(service().run([](DbConnection& db) {
                 return catalogue::searchProducts(db, QString::fromStdString(kSearchText));
             }));
         },
@@ -871,11 +871,11 @@ std::vector<Operation> operations()
             model.totalAmount = s.returnLines.isEmpty() ? 0 : s.returnLines.first().unitPrice;
             auto storing = DataAreas::shared().sales.storeReturn(model, s.returnLines);
             const qint64 returnId = await(std::move(storing)).returnId;
-            auto removing = service().run([returnId](SqliteConnection& db) {
-                SqliteStatement lines = db.prepare(QStringLiteral("DELETE FROM return_items WHERE return_id = ?"));
+            auto removing = service().run([returnId](DbConnection& db) {
+                DbStatement lines = db.prepare(QStringLiteral("DELETE FROM return_items WHERE return_id = ?"));
                 lines.bindAll(returnId);
                 lines.execute();
-                SqliteStatement record = db.prepare(QStringLiteral("DELETE FROM returns WHERE id = ?"));
+                DbStatement record = db.prepare(QStringLiteral("DELETE FROM returns WHERE id = ?"));
                 record.bindAll(returnId);
                 record.execute();
             });
@@ -947,7 +947,7 @@ void registerScale(Scale& scale)
             await(service().closeDb());
             state.ResumeTiming();
             benchmark::DoNotOptimize(
-                await(service().run([](SqliteConnection& db) { return catalogue::productCount(db); })));
+                await(service().run([](DbConnection& db) { return catalogue::productCount(db); })));
         }
     }));
     configure(benchmark::RegisterBenchmark((prefix + "open/bare").c_str(), [&scale](benchmark::State& state) {
@@ -975,7 +975,7 @@ void registerScale(Scale& scale)
             else
                 scale.useReadCopy();
             await(service().run(
-                [](SqliteConnection& db) { return catalogue::productCount(db); })); // opens the file outside the timing
+                [](DbConnection& db) { return catalogue::productCount(db); })); // opens the file outside the timing
             for (auto _ : state)
                 op.service(scale);
         }));

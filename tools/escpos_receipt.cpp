@@ -37,9 +37,9 @@ void fail(const QString& message)
     tool::fail("escpos-receipt", message);
 }
 
-std::optional<Sale> readSale(SqliteConnection& db, qint64 id)
+std::optional<Sale> readSale(DbConnection& db, qint64 id)
 {
-    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, "FROM sales WHERE id = ?"));
+    DbStatement select = db.prepare(rows::select(rows::kSaleColumns, "FROM sales WHERE id = ?"));
     select.bindAll(id);
     if (!select.step())
         return std::nullopt;

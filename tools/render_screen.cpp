@@ -70,7 +70,7 @@ void fail(const QString& message)
 QCoro::Task<void> titleFromStore(AppContext context, QPointer<CustomerHistoryScreen> page, qint64 customerId)
 {
     try {
-        auto reading = context.db.run([](SqliteConnection& db) { return catalogue::allCustomers(db); });
+        auto reading = context.db.run([](DbConnection& db) { return catalogue::allCustomers(db); });
         const QList<Customer> customers = co_await reading;
         if (!page)
             co_return;
@@ -116,7 +116,7 @@ QWidget* debtPaymentPreview(const AppContext& context, QWidget* parent)
 std::optional<std::pair<Sale, QList<SaleItem>>> newestSale(const AppContext& context)
 {
     try {
-        auto readingSales = context.db.run([](SqliteConnection& db) { return sales::getRecentSales(db, 1); });
+        auto readingSales = context.db.run([](DbConnection& db) { return sales::getRecentSales(db, 1); });
         const QList<Sale> sales = QCoro::waitFor(readingSales);
         if (sales.isEmpty() || !sales.first().id)
             return std::nullopt;
@@ -188,9 +188,9 @@ QWidget* productFormVariantsPreview(const AppContext& context, QWidget* parent)
 {
     std::optional<Product> chosen;
     try {
-        auto readingCounts = context.db.run([](SqliteConnection& db) { return catalogue::variantCounts(db); });
+        auto readingCounts = context.db.run([](DbConnection& db) { return catalogue::variantCounts(db); });
         const QHash<qint64, qint64> counts = QCoro::waitFor(readingCounts);
-        auto readingProducts = context.db.run([](SqliteConnection& db) { return catalogue::allProducts(db); });
+        auto readingProducts = context.db.run([](DbConnection& db) { return catalogue::allProducts(db); });
         const QList<Product> products = QCoro::waitFor(readingProducts);
         qint64 most = 0;
         for (const Product& product : products) {

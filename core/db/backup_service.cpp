@@ -275,14 +275,15 @@ QCoro::Task<QString> BackupService::backupNow()
 
     std::exception_ptr failure;
     try {
-        auto looking = db.run([folder](SqliteConnection& connection) {
+        const QString dbPath = db.getDbPath();
+        auto looking = db.run([folder, dbPath](DbConnection&) {
             requireFolder(folder);
-            requireRoom(folder, connection.path());
+            requireRoom(folder, dbPath);
         });
         co_await looking;
         auto copying = db.backupTo(path);
         co_await copying;
-        auto checking = db.run([folder, path, name, keep](SqliteConnection&) {
+        auto checking = db.run([folder, path, name, keep](DbConnection&) {
             checkCopy(folder, path);
             pruneCopies(folder, name, keep);
         });
@@ -293,7 +294,7 @@ QCoro::Task<QString> BackupService::backupNow()
     std::optional<BackupError> refused;
     if (failure) {
         try {
-            auto judging = db.run([folder, failure](SqliteConnection&) { return classify(folder, failure); });
+            auto judging = db.run([folder, failure](DbConnection&) { return classify(folder, failure); });
             refused = co_await judging;
         } catch (const std::exception& e) {
             refused = BackupError(BackupError::Reason::CopyFailed, e.what());

@@ -1,15 +1,19 @@
 #include "core/db/database_schema.h"
 
 #include "core/db/areas/summaries.h"
+#include "core/db/engine/db_transaction.h"
+#include "core/db/engine/sql_dialect.h"
 #include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -49,6 +53,9 @@ const char* const kSales = R"(CREATE TABLE sales (
   created_at TEXT NOT NULL,
   amount_paid REAL,
   created_utc_us INTEGER NOT NULL DEFAULT 0,
+  till_code TEXT NOT NULL DEFAULT 'A',
+  receipt_no INTEGER,
+  sale_uuid TEXT,
   FOREIGN KEY (customer_id) REFERENCES customers(id)
 ))";
 
@@ -148,6 +155,13 @@ const char* const kDebtPayments = R"(CREATE TABLE debt_payments (
   FOREIGN KEY (debt_id) REFERENCES debts(id)
 ))";
 
+// Each till's last receipt number, taken and raised inside the sale's
+// transaction, so a till's numbers run without a gap.
+const char* const kTills = R"(CREATE TABLE tills (
+  code TEXT PRIMARY KEY,
+  last_receipt_no INTEGER NOT NULL DEFAULT 0
+))";
+
 const char* const kSettings = R"(CREATE TABLE settings (
   key TEXT PRIMARY KEY,
   value TEXT
@@ -189,8 +203,8 @@ struct TableStep
 };
 
 const TableStep kAddedTables[] = {
-    {2, kProductVariants}, {3, kReturns},       {3, kReturnItems}, {4, kSuppliers},
-    {4, kPurchases},       {4, kPurchaseItems}, {5, kDebts},       {5, kDebtPayments},
+    {2, kProductVariants}, {3, kReturns}, {3, kReturnItems},  {4, kSuppliers}, {4, kPurchases},
+    {4, kPurchaseItems},   {5, kDebts},   {5, kDebtPayments}, {9, kTills},
 };
 
 // The instant a sale was stamped, in microseconds since 1970-01-01 UTC, from
@@ -236,7 +250,26 @@ const ColumnStep kAddedColumns[] = {
     // The sale's instant, the history's order: the wall-time text repeats
     // itself in the hour the clocks go back.
     {8, "sales", "created_utc_us", "created_utc_us INTEGER NOT NULL DEFAULT 0", saleInstantFromText},
+    // Receipt numbers per till; the sales before them are till "A"'s, numbered
+    // in the order they were stored (numberEarlierSales).
+    {9, "sales", "till_code", "till_code TEXT NOT NULL DEFAULT 'A'"},
+    {9, "sales", "receipt_no", "receipt_no INTEGER"},
+    // The id a till makes for a sale, so that a confirmation sent twice is
+    // stored once.
+    {9, "sales", "sale_uuid", "sale_uuid TEXT"},
 };
+
+// The sales of a file from before receipt numbers get till "A"'s numbers
+// 1, 2, 3 ... in the order they were stored, and the till goes on from the
+// last.
+void numberEarlierSales(DbConnection& connection)
+{
+    connection.exec(QStringLiteral(
+        "UPDATE sales SET receipt_no = numbered.n FROM (SELECT id, ROW_NUMBER() OVER (ORDER BY id) AS n FROM sales) "
+        "AS numbered WHERE sales.id = numbered.id"));
+    connection.exec(QStringLiteral("INSERT INTO tills (code, last_receipt_no) SELECT 'A', COUNT(*) FROM sales "
+                                   "ON CONFLICT (code) DO UPDATE SET last_receipt_no = excluded.last_receipt_no"));
+}
 
 // Indexes later versions replaced; an upgraded file drops them.
 const char* const kRetiredIndexes[] = {"idx_sales_customer_created", "idx_sales_payment_created"};
@@ -253,6 +286,10 @@ const IndexDefinition kIndexes[] = {
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_created_at ON sales(created_at)"},
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_instant ON sales(created_utc_us)"},
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_id ON sales(customer_id)"},
+    // One sale per id a till made; one number per till. Both refuse a second
+    // row rather than only find the first.
+    {"sales", "CREATE UNIQUE INDEX IF NOT EXISTS idx_sales_uuid ON sales(sale_uuid)"},
+    {"sales", "CREATE UNIQUE INDEX IF NOT EXISTS idx_sales_till_receipt ON sales(till_code, receipt_no)"},
     // The sales history's search reads a customer's or a payment method's
     // sales in time order from these, and the distinct methods by seeks.
     {"sales", "CREATE INDEX IF NOT EXISTS idx_sales_customer_instant ON sales(customer_id, created_utc_us)"},
@@ -301,8 +338,7 @@ void run(SqliteConnection& connection, const char* sql)
 QSet<QString> existingTables(SqliteConnection& connection)
 {
     QSet<QString> names;
-    SqliteStatement statement =
-        connection.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    DbStatement statement = connection.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     while (statement.step())
         names.insert(statement.columnText(0));
     return names;
@@ -313,14 +349,14 @@ QSet<QString> existingTables(SqliteConnection& connection)
 void createTables(SqliteConnection& connection)
 {
     for (const char* sql : {kProducts, kCustomers, kSales, kSaleItems, kProductVariants, kReturns, kReturnItems,
-                            kSuppliers, kPurchases, kPurchaseItems, kDebts, kDebtPayments, kSettings}) {
+                            kSuppliers, kPurchases, kPurchaseItems, kDebts, kDebtPayments, kTills, kSettings}) {
         run(connection, sql);
     }
 }
 
 void createSchema(SqliteConnection& connection)
 {
-    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Exclusive);
+    DbTransaction transaction(connection, DbTransaction::Mode::Exclusive);
     createTables(connection);
     createIndexes(connection);
     connection.setUserVersion(kSchemaVersion);
@@ -346,6 +382,8 @@ void upgradeSchema(SqliteConnection& connection, int oldVersion)
             }
         }
     }
+    if (oldVersion < 9)
+        numberEarlierSales(connection);
     for (const char* index : kRetiredIndexes)
         connection.exec(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index));
 }
@@ -380,7 +418,7 @@ void showLaterColumns(SqliteConnection& connection, int version)
         const QString table = QLatin1String(step.table);
         if (version >= step.version || !tables.contains(table))
             continue;
-        SqliteStatement has = connection.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"));
+        DbStatement has = connection.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"));
         has.bindAll(table, QString::fromLatin1(step.column));
         if (has.step())
             continue;
@@ -421,13 +459,13 @@ QList<ExpectedColumn> expectedColumns(const QString& table, int version)
         QHash<QString, QList<ExpectedColumn>> columns;
         SqliteConnection scratch(QStringLiteral(":memory:"));
         createTables(scratch);
-        SqliteStatement tables = scratch.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        DbStatement tables = scratch.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
         QStringList names;
         while (tables.step())
             names << tables.columnText(0);
         for (const QString& name : std::as_const(names)) {
-            SqliteStatement info = scratch.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM "
-                                                                  "pragma_table_info(?)"));
+            DbStatement info = scratch.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM "
+                                                              "pragma_table_info(?)"));
             info.bindAll(name);
             while (info.step()) {
                 columns[name].append({info.columnText(0), info.columnText(1).toUpper(),
@@ -461,7 +499,7 @@ QStringList layoutProblems(SqliteConnection& connection, int version)
             continue;
         }
         QSet<QString> have;
-        SqliteStatement info = connection.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        DbStatement info = connection.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
         info.bindAll(table);
         while (info.step())
             have.insert(info.columnText(0));
@@ -488,8 +526,8 @@ QStringList layoutProblems(SqliteConnection& connection, int version)
         }
         if (wrongKind.isEmpty())
             continue;
-        SqliteStatement count = connection.prepare(QStringLiteral("SELECT ") + wrongKind.join(QStringLiteral(", "))
-                                                   + QStringLiteral(" FROM \"") + table + QLatin1Char('"'));
+        DbStatement count = connection.prepare(QStringLiteral("SELECT ") + wrongKind.join(QStringLiteral(", "))
+                                               + QStringLiteral(" FROM \"") + table + QLatin1Char('"'));
         if (!count.step())
             continue;
         for (int i = 0; i < count.columnCount(); ++i) {
@@ -522,7 +560,7 @@ namespace
 
 QString pragmaText(SqliteConnection& connection, const QString& sql)
 {
-    SqliteStatement statement = connection.prepare(sql);
+    DbStatement statement = connection.prepare(sql);
     return statement.step() ? statement.columnText(0) : QString();
 }
 
@@ -563,4 +601,125 @@ QString configureConnection(SqliteConnection& connection, const QString& request
 std::span<const SummaryTable> summaryTables()
 {
     return kSummaryTables;
+}
+
+namespace
+{
+
+// The table that keeps a server database's schema version (a file keeps it
+// in its user_version).
+constexpr char kServerVersionTable[] = "sorvan_schema";
+// The key of the advisory lock two tills starting at once take before
+// looking at the schema, so that one sets it up and the other finds it done.
+constexpr qint64 kSchemaLockKey = 0x536f7276616e; // "Sorvan"
+
+// A statement of the file's layout as the server writes it: the same tables,
+// columns, defaults and indexes. Ids are identities, reals double precision,
+// integers 64-bit; names ordered without regard to Latin case go through
+// nocase() in the C collation, which orders them exactly as SQLite's NOCASE
+// does. Foreign keys are left out as in the file (PRAGMA foreign_keys=OFF):
+// a deleted customer's sales stay and read as a walk-in's.
+QString serverDdl(const char* sqliteSql)
+{
+    QString sql = QString::fromUtf8(sqliteSql);
+    sql.replace(QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"),
+                QLatin1String("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+    static const QRegularExpression foreignKey(QStringLiteral(R"(,\s*FOREIGN KEY \([^)]*\) REFERENCES \w+\(\w+\))"));
+    sql.remove(foreignKey);
+    static const QRegularExpression real(QStringLiteral(R"(\bREAL\b)"));
+    sql.replace(real, QStringLiteral("DOUBLE PRECISION"));
+    static const QRegularExpression integer(QStringLiteral(R"(\bINTEGER\b)"));
+    sql.replace(integer, QStringLiteral("BIGINT"));
+    static const QRegularExpression nocase(QStringLiteral(R"((\w+) COLLATE NOCASE)"));
+    sql.replace(nocase, QStringLiteral(R"(nocase(\1) COLLATE "C")"));
+    return sql;
+}
+
+std::optional<int> readServerVersion(DbConnection& connection)
+{
+    if (!hasTable(connection, QString::fromLatin1(kServerVersionTable)))
+        return std::nullopt;
+    DbStatement select = connection.prepare(QStringLiteral("SELECT MAX(version) FROM ") + kServerVersionTable);
+    return select.step() && !select.columnIsNull(0) ? std::optional<int>(select.columnInt(0)) : std::optional<int>(0);
+}
+
+} // namespace
+
+bool hasTable(DbConnection& connection, const QString& name)
+{
+    DbStatement select = connection.prepare(
+        connection.isPostgres()
+            ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?")
+            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    select.bindAll(name);
+    return select.step();
+}
+
+std::optional<int> serverSchemaVersion(DbConnection& connection)
+{
+    return readServerVersion(connection);
+}
+
+bool serverHasShopTables(DbConnection& connection)
+{
+    for (const QString& table : expectedTables(kSchemaVersion)) {
+        if (hasTable(connection, table))
+            return true;
+    }
+    return false;
+}
+
+void prepareServerDatabase(DbConnection& connection)
+{
+    DbTransaction transaction(connection);
+    // Waits while another till sets the schema up; the DDL below is part of
+    // this transaction, so a failure leaves nothing half made.
+    DbStatement lock = connection.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+    lock.bindAll(kSchemaLockKey);
+    lock.step();
+    lock = DbStatement();
+
+    const std::optional<int> version = readServerVersion(connection);
+    if (version && *version > kSchemaVersion) {
+        throw DbError(DbErrorKind::SchemaNewer,
+                      "the server's database is of schema version " + std::to_string(*version)
+                          + "; this program knows up to " + std::to_string(kSchemaVersion));
+    }
+    if (!version && serverHasShopTables(connection))
+        throw DbError(DbErrorKind::NoSchema, "the server's database holds shop tables without a schema version");
+    if (!version) {
+        const QStringList present = [&] {
+            QStringList names;
+            DbStatement tables = connection.prepare(
+                QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema()"));
+            while (tables.step())
+                names << tables.columnText(0);
+            return names;
+        }();
+        if (!present.isEmpty()) {
+            throw DbError(DbErrorKind::NoSchema,
+                          "the server's database holds tables of another program ("
+                              + present.mid(0, 5).join(QStringLiteral(", ")).toStdString() + ")");
+        }
+        connection.exec(QString::fromLatin1(dialect::serverFunctions()));
+        for (const char* sql : {kProducts, kCustomers, kSales, kSaleItems, kProductVariants, kReturns, kReturnItems,
+                                kSuppliers, kPurchases, kPurchaseItems, kDebts, kDebtPayments, kTills, kSettings}) {
+            connection.exec(serverDdl(sql));
+        }
+        connection.exec(QStringLiteral("CREATE TABLE ") + kServerVersionTable
+                        + QStringLiteral(" (version BIGINT NOT NULL)"));
+        DbStatement insert = connection.prepare(QStringLiteral("INSERT INTO ") + kServerVersionTable
+                                                + QStringLiteral(" (version) VALUES (?)"));
+        insert.bindAll(kSchemaVersion);
+        insert.execute();
+    }
+    // Versions the server knows come after this one add their steps here.
+    for (const IndexDefinition& index : kIndexes)
+        connection.exec(serverDdl(index.sql));
+    for (const SummaryTable& table : summaryTables()) {
+        if (!hasTable(connection, QString::fromLatin1(table.name)))
+            connection.exec(serverDdl(table.sql));
+    }
+    summaries::ensure(connection);
+    transaction.commit();
 }

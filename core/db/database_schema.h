@@ -5,18 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <span>
 
+class DbConnection;
 class SqliteConnection;
 
 // The schema version kept in the file's user_version.
-constexpr int kSchemaVersion = 8;
+constexpr int kSchemaVersion = 9;
 
 // Creates the thirteen tables of a new file (no indexes, version untouched).
 void createTables(SqliteConnection& connection);
 // A complete new database for tools: tables, indexes and the current user_version.
 void createSchema(SqliteConnection& connection);
-// Brings a file of version 1 to 7 up to the current tables; the caller holds
+// Brings a file of version 1 to 8 up to the current tables; the caller holds
 // the transaction and sets the version afterwards.
 void upgradeSchema(SqliteConnection& connection, int oldVersion);
 // The indexes the period, per-sale and per-customer lookups need, and the
@@ -65,3 +67,19 @@ bool hasNoShopTable(SqliteConnection& connection);
 // cut: synchronous=FULL with WAL, EXTRA (the folder synced when the journal is
 // removed) with a rollback journal.
 QString configureConnection(SqliteConnection& connection, const QString& requestedMode);
+
+// Whether the database holds a table of that name (either engine).
+bool hasTable(DbConnection& connection, const QString& name);
+
+// A shop's server. Its schema version is kept in the table sorvan_schema;
+// none when the table is missing.
+std::optional<int> serverSchemaVersion(DbConnection& connection);
+// Whether any of the shop's tables is there.
+bool serverHasShopTables(DbConnection& connection);
+// Brings a server database to the current schema in one transaction under an
+// advisory lock, so that two tills starting at once set it up once: an empty
+// database gets the functions, tables and version; an existing one its
+// missing indexes and summaries. A database of a newer version is refused
+// (DbError SchemaNewer), one with tables but no version (shop tables without
+// it, or another program's tables) too (NoSchema); nothing is changed then.
+void prepareServerDatabase(DbConnection& connection);

@@ -5,6 +5,7 @@
 #include "core/db/database_lock.h"
 #include "core/db/database_schema.h"
 #include "core/db/database_worker.h"
+#include "core/db/pg/pg_connection.h"
 #include "core/db/restore_error.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QMutexLocker>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -76,7 +78,7 @@ void replaceFile(const QString& from, const QString& to)
 
 QString queryText(SqliteConnection& connection, const QString& sql)
 {
-    SqliteStatement statement = connection.prepare(sql);
+    DbStatement statement = connection.prepare(sql);
     return statement.step() ? statement.columnText(0) : QString();
 }
 
@@ -160,7 +162,7 @@ std::unique_ptr<SqliteConnection> openDatabase(const QString& path, bool readOnl
     // A file a later version of the program has written keeps its version:
     // lowering it would have that version run its upgrade steps twice.
     if (version < kSchemaVersion) {
-        SqliteTransaction transaction(*connection, SqliteTransaction::Mode::Exclusive);
+        DbTransaction transaction(*connection, DbTransaction::Mode::Exclusive);
         version = connection->userVersion();
         if (version == 0)
             createTables(*connection);
@@ -170,7 +172,7 @@ std::unique_ptr<SqliteConnection> openDatabase(const QString& path, bool readOnl
             connection->setUserVersion(kSchemaVersion);
         transaction.commit();
     }
-    SqliteTransaction transaction(*connection);
+    DbTransaction transaction(*connection);
     createIndexes(*connection);
     transaction.commit();
     return connection;
@@ -281,7 +283,7 @@ void copySourceFile(const QString& source, const QString& copy)
 void verifyRestoredFile(const QString& path)
 {
     SqliteConnection connection(path, SQLITE_OPEN_READWRITE);
-    SqliteStatement check = connection.prepare(QStringLiteral("PRAGMA integrity_check"));
+    DbStatement check = connection.prepare(QStringLiteral("PRAGMA integrity_check"));
     QStringList problems;
     while (check.step()) {
         const QString line = check.columnText(0);
@@ -319,6 +321,9 @@ DatabaseService::DatabaseService()
 {
     m_worker->pool.setMaxThreadCount(1);
     m_worker->pool.setExpiryTimeout(-1);
+    m_reconnect = new QTimer(this);
+    m_reconnect->setInterval(3000);
+    connect(m_reconnect, &QTimer::timeout, this, &DatabaseService::probeServer);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // Let queued writes finish and fold the journal back into the file.
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -338,15 +343,44 @@ int DatabaseService::openCount() const
 void DatabaseService::setDatabasePath(const QString& path)
 {
     QMutexLocker lock(&m_worker->pathMutex);
-    m_worker->path = path;
+    m_worker->target.kind = DatabaseTarget::Kind::File;
+    m_worker->target.filePath = path;
+}
+
+void DatabaseService::setTarget(const DatabaseTarget& target)
+{
+    {
+        QMutexLocker lock(&m_worker->pathMutex);
+        m_worker->target = target;
+    }
+    // A new choice starts as answering; its first operation tells.
+    if (!target.isServer())
+        setOnline(true);
+}
+
+DatabaseTarget DatabaseService::target() const
+{
+    QMutexLocker lock(&m_worker->pathMutex);
+    return m_worker->target;
+}
+
+QString DatabaseService::tillCode() const
+{
+    QMutexLocker lock(&m_worker->pathMutex);
+    return m_worker->target.tillCode;
+}
+
+bool DatabaseService::isOnline() const
+{
+    return m_worker->online.load();
 }
 
 QString DatabaseService::getDbPath() const
 {
     {
         QMutexLocker lock(&m_worker->pathMutex);
-        if (!m_worker->path.isEmpty())
-            return m_worker->path;
+        if (!m_worker->target.filePath.isEmpty())
+            return m_worker->target.filePath;
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("sorvan.db")));
@@ -372,12 +406,93 @@ void DatabaseService::lockFile(const QString& path)
     m_worker->lockedPath = path;
 }
 
-SqliteConnection& DatabaseService::connection()
+DbConnection& DatabaseService::connection()
+{
+    const DatabaseTarget chosen = target();
+    if (chosen.isServer())
+        return serverConnection(chosen.server);
+    return fileConnection();
+}
+
+DbConnection& DatabaseService::serverConnection(const PgAddress& address)
+{
+    std::unique_ptr<DbConnection>& held = m_worker->connection;
+    if (held && held->isPostgres() && m_worker->connectedServer == address
+        && !static_cast<PgConnection&>(*held).isBroken()) {
+        return *held;
+    }
+    closeConnection();
+    try {
+        auto session = std::make_unique<PgConnection>(address);
+        prepareServerDatabase(*session);
+        held = std::move(session);
+    } catch (const DbError& e) {
+        if (e.kind() == DbErrorKind::Unreachable)
+            setOnline(false);
+        throw;
+    }
+    m_worker->connectedServer = address;
+    ++m_worker->openCount;
+    setOnline(true);
+    return *held;
+}
+
+bool DatabaseService::mayRunAgain(const DbError& error, int attempt)
+{
+    constexpr int kRetries = 3;
+    switch (error.kind()) {
+    case DbErrorKind::Unreachable:
+        setOnline(false);
+        return false;
+    case DbErrorKind::Conflict:
+        return attempt <= kRetries;
+    case DbErrorKind::Constraint:
+        // The same sale stored by another session a moment before this one:
+        // the next run finds it.
+        return error.constraint() == "idx_sales_uuid" && attempt <= kRetries;
+    default:
+        return false;
+    }
+}
+
+void DatabaseService::setOnline(bool online)
+{
+    if (m_worker->online.exchange(online) == online)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, online] {
+            if (online)
+                m_reconnect->stop();
+            else
+                m_reconnect->start();
+            Q_EMIT onlineChanged(online);
+        },
+        Qt::QueuedConnection);
+}
+
+void DatabaseService::probeServer()
+{
+    if (isOnline() || !target().isServer())
+        return;
+    // Opening is the whole probe: it marks the service online when the
+    // server answers. Waits behind the operations already queued.
+    m_worker->pool.start([this] {
+        try {
+            connection();
+        } catch (...) {
+            // Still away (or refusing): the next tick tries again, and the
+            // next operation reports why.
+        }
+    });
+}
+
+SqliteConnection& DatabaseService::fileConnection()
 {
     const QString path = getDbPath();
-    std::unique_ptr<SqliteConnection>& held = m_worker->connection;
-    if (held && held->path() == path)
-        return *held;
+    std::unique_ptr<DbConnection>& held = m_worker->connection;
+    if (held && m_worker->connectionPath == path)
+        return static_cast<SqliteConnection&>(*held);
     closeConnection();
     lockFile(path);
     removeLeftovers(path);
@@ -388,14 +503,16 @@ SqliteConnection& DatabaseService::connection()
         closeConnection();
         throw;
     }
+    m_worker->connectionPath = path;
     m_worker->readOnly = readOnly;
     ++m_worker->openCount;
-    return *held;
+    return static_cast<SqliteConnection&>(*held);
 }
 
 void DatabaseService::closeConnection()
 {
     m_worker->connection.reset();
+    m_worker->connectionPath.clear();
     m_worker->readOnly = false;
     m_worker->lock.reset();
     m_worker->lockedPath.clear();
@@ -421,7 +538,12 @@ QCoro::Task<void> DatabaseService::restoreFrom(QString source)
 
 void DatabaseService::backupOnWorker(const QString& destination)
 {
-    SqliteConnection& source = connection();
+    if (target().isServer()) {
+        throw DbError(DbErrorKind::Other,
+                      "a copy of a server database is taken on the server (pg_dump), "
+                      "not by a till");
+    }
+    SqliteConnection& source = fileConnection();
     // Compared by identity, so a link or another spelling of the shop's file,
     // its journal or its lock is refused before anything is written.
     if (databaseFiles::isOwnFile(destination, source.path()))
@@ -454,6 +576,11 @@ void DatabaseService::backupOnWorker(const QString& destination)
 
 void DatabaseService::restoreOnWorker(const QString& source)
 {
+    if (target().isServer()) {
+        throw DbError(DbErrorKind::Other,
+                      "a server database is restored on the server (pg_restore), "
+                      "not by a till");
+    }
     const QString dbPath = getDbPath();
     if (!QFileInfo(source).isFile())
         throw restoreError(RestoreError::Reason::SourceMissing, "no such file: " + utf8(source));
@@ -510,8 +637,10 @@ void DatabaseService::restoreOnWorker(const QString& source)
         // 3. Fold the current journal into the current file and close it. The
         //    lock stays: no other copy can open the file meanwhile.
         if (m_worker->connection) {
-            queryText(*m_worker->connection, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            queryText(static_cast<SqliteConnection&>(*m_worker->connection),
+                      QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             m_worker->connection.reset();
+            m_worker->connectionPath.clear();
             m_worker->readOnly = false;
         }
         const QFileInfo leftover(dbPath + QStringLiteral("-wal"));

@@ -11,6 +11,8 @@
 // Arguments are taken by value: the caller may be gone or have changed its
 // copies by the time the worker runs. The worker machinery and the way an
 // operation is written live in services/database_worker.h.
+#include "core/db/database_target.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,6 +21,9 @@
 #include <memory>
 #include <type_traits>
 
+class DbConnection;
+class DbError;
+class QTimer;
 class SqliteConnection;
 
 class DatabaseService : public QObject
@@ -31,6 +36,16 @@ public:
     // Points the service at another file (tests and tools). A connection to
     // the previous file is closed before the next operation runs.
     void setDatabasePath(const QString& path);
+    // Points the service at the file or a shop's server, with this PC's till;
+    // takes effect at the next operation, as setDatabasePath.
+    void setTarget(const DatabaseTarget& target);
+    DatabaseTarget target() const;
+    // This PC's till on the database ("A" for the file).
+    QString tillCode() const;
+    // False while the shop's server does not answer (a network drop, the
+    // server restarting): screens show it, and the service tries again by
+    // itself until it answers. Always true on the file.
+    bool isOnline() const;
     // The documents folder + "/sorvan.db" unless another path was set.
     // Opens and creates nothing.
     QString getDbPath() const;
@@ -50,7 +65,7 @@ public:
     // thread with its result, or rethrows its exception there. Defined in
     // services/database_worker.h, which callers of run() include.
     template <typename F>
-    auto run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>>;
+    auto run(F work) -> QCoro::Task<std::invoke_result_t<F, DbConnection&>>;
 
     // Closes the file and the lock beside it; the next operation opens it
     // again (tests and tools that look at the file from outside).
@@ -66,6 +81,8 @@ public:
 Q_SIGNALS:
     // The database was replaced by a restore; screens reload their data.
     void restored();
+    // The server stopped or started answering (on the service's thread).
+    void onlineChanged(bool online);
 
 private:
     DatabaseService();
@@ -75,7 +92,20 @@ private:
     template <typename F>
     auto runOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>>;
     // Worker thread only: the open connection, opening the file if none is held.
-    SqliteConnection& connection();
+    DbConnection& connection();
+    // Worker thread only: the open connection to the shop's file.
+    SqliteConnection& fileConnection();
+    // Worker thread only: a session on the shop's server, made again when
+    // the last one was lost, with the schema brought up to date.
+    DbConnection& serverConnection(const PgAddress& address);
+    // Worker thread only: whether an operation that ended with `error` on
+    // its `attempt` runs again; notes a lost server.
+    bool mayRunAgain(const DbError& error, int attempt);
+    // Any thread: records whether the server answers and tells the screens
+    // on the service's own thread when that changed.
+    void setOnline(bool online);
+    // Tries the server again while it does not answer.
+    void probeServer();
     // Worker thread only: the connection and the lock beside its file.
     void closeConnection();
     // Worker thread only: takes the lock beside `path` unless this process
@@ -86,6 +116,7 @@ private:
 
     struct Worker;
     std::unique_ptr<Worker> m_worker;
+    QTimer* m_reconnect = nullptr; // on the service's thread; runs while offline
 };
 
 // Checks that the file at `path` is a sound database of this program: it

@@ -3,38 +3,18 @@
 namespace tills
 {
 
-namespace
-{
-
-constexpr int kMaxCodeLength = 3;
-constexpr int kReceiptDigits = 6;
-
-bool isCapitalLatin(QChar c)
-{
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-}
-
-bool isLatinDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-} // namespace
-
 bool isValidCode(const QString& code)
 {
-    if (code.isEmpty() || code.size() > kMaxCodeLength || !isCapitalLatin(code.front()))
+    if (code.isEmpty() || code.size() > 3)
         return false;
-    for (const QChar c : code) {
-        if (!isCapitalLatin(c) && !isLatinDigit(c))
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char16_t c = code[i].unicode();
+        const bool letter = c >= u'A' && c <= u'Z';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
             return false;
     }
     return true;
-}
-
-QString receiptLabel(const QString& tillCode, qint64 receiptNo)
-{
-    return tillCode + QLatin1Char('-') + QStringLiteral("%1").arg(receiptNo, kReceiptDigits, 10, QLatin1Char('0'));
 }
 
 } // namespace tills

@@ -30,9 +30,6 @@ struct DatabaseTarget
 namespace tills
 {
 // True for a till code the program accepts: 1-3 of A-Z and 0-9, starting
-// with a letter.
+// with a letter. (A receipt's label is Sale::receiptLabel.)
 bool isValidCode(const QString& code);
-// "A-000123": the till's code and the receipt's number within the till, six
-// digits at least.
-QString receiptLabel(const QString& tillCode, qint64 receiptNo);
 } // namespace tills

@@ -8,13 +8,14 @@
 // plain function that returns the task:
 //     QCoro::Task<X> DatabaseService::op(A a)
 //     {
-//         return run([a](SqliteConnection& db) { return area::op(db, a); });
+//         return run([a](DbConnection& db) { return area::op(db, a); });
 //     }
 // The lambda holds copies of the arguments (the caller may be gone by the time
 // the worker runs it) and is never a coroutine parameter.
 #include "core/db/database_service.h"
+#include "core/db/engine/db_connection.h"
+#include "core/db/engine/db_transaction.h"
 #include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
 
 #include <QFuture>
 #include <QLockFile>
@@ -82,8 +83,11 @@ struct DatabaseService::Worker
 {
     QThreadPool pool; // one thread: jobs run in the order started
     mutable QMutex pathMutex;
-    QString path; // guarded by pathMutex
-    std::unique_ptr<SqliteConnection> connection; // worker thread only
+    DatabaseTarget target; // guarded by pathMutex
+    std::atomic<bool> online{true};
+    PgAddress connectedServer; // the server `connection` is open on; worker thread only
+    std::unique_ptr<DbConnection> connection; // worker thread only
+    QString connectionPath; // the file `connection` holds open; worker thread only
     // The lock beside the file this process uses; worker thread only. Held
     // from the first open until the connection is closed.
     std::unique_ptr<QLockFile> lock;
@@ -115,9 +119,22 @@ auto DatabaseService::runOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>
     return dbdetail::awaitJob<R>(std::move(future));
 }
 
+// On a server, an operation another till's collided with (a serialization
+// failure, a deadlock, the same sale confirmed at once on two connections)
+// was rolled back whole and runs again, up to three more times; a lost server
+// marks the service offline.
 template <typename F>
-auto DatabaseService::run(F work) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection&>>
+auto DatabaseService::run(F work) -> QCoro::Task<std::invoke_result_t<F, DbConnection&>>
 {
-    using R = std::invoke_result_t<F, SqliteConnection&>;
-    return runOnWorker([this, work = std::move(work)]() mutable -> R { return work(connection()); });
+    using R = std::invoke_result_t<F, DbConnection&>;
+    return runOnWorker([this, work = std::move(work)]() mutable -> R {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return work(connection());
+            } catch (const DbError& e) {
+                if (!mayRunAgain(e, attempt))
+                    throw;
+            }
+        }
+    });
 }

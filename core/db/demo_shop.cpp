@@ -2,8 +2,8 @@
 
 #include "core/db/database_lock.h"
 #include "core/db/database_schema.h"
+#include "core/db/engine/db_transaction.h"
 #include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
 #include "core/records/record_support.h"
 
 #include <QDate>
@@ -308,10 +308,10 @@ private:
 
     void products()
     {
-        SqliteStatement product = m_db.prepare(QStringLiteral(
+        DbStatement product = m_db.prepare(QStringLiteral(
             "INSERT INTO products (name, description, price, cost, quantity, image_path, category, barcode, "
             "created_at) VALUES (?, ?, ?, ?, 0, NULL, ?, ?, ?)"));
-        SqliteStatement variant = m_db.prepare(
+        DbStatement variant = m_db.prepare(
             QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, ?, 0)"));
         const auto& cats = categories();
         std::vector<int> perCategory(cats.size(), 0);
@@ -365,7 +365,7 @@ private:
 
     void customers()
     {
-        SqliteStatement insert = m_db.prepare(QStringLiteral(
+        DbStatement insert = m_db.prepare(QStringLiteral(
             "INSERT INTO customers (name, phone, email, address, notes, created_at) VALUES (?, ?, ?, ?, ?, ?)"));
         // Joined over the years, a tenth before the history starts; ids
         // follow the joining order.
@@ -399,7 +399,7 @@ private:
 
     void suppliers()
     {
-        SqliteStatement insert = m_db.prepare(
+        DbStatement insert = m_db.prepare(
             QStringLiteral("INSERT INTO suppliers (name, phone, address, notes, created_at) VALUES (?, ?, ?, ?, ?)"));
         for (int i = 0; i < m_scale.suppliers; ++i) {
             std::string name = kSupplierNames[size_t(i) % kSupplierNames.size()];
@@ -492,20 +492,20 @@ private:
 
     void sales()
     {
-        SqliteStatement sale = m_db.prepare(QStringLiteral(
+        DbStatement sale = m_db.prepare(QStringLiteral(
             "INSERT INTO sales (customer_id, total_amount, discount, tax, payment_method, notes, seller_name, "
             "created_at, created_utc_us) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?)"));
-        SqliteStatement item = m_db.prepare(QStringLiteral(
+        DbStatement item = m_db.prepare(QStringLiteral(
             "INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, variant_id, size, "
             "color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        SqliteStatement returnRow = m_db.prepare(QStringLiteral(
+        DbStatement returnRow = m_db.prepare(QStringLiteral(
             "INSERT INTO returns (sale_id, customer_id, total_amount, notes, created_at) VALUES (?, ?, ?, ?, ?)"));
-        SqliteStatement returnItem = m_db.prepare(QStringLiteral(
+        DbStatement returnItem = m_db.prepare(QStringLiteral(
             "INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, product_name, size, color, "
             "quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        SqliteStatement debt = m_db.prepare(QStringLiteral(
+        DbStatement debt = m_db.prepare(QStringLiteral(
             "INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES (?, ?, ?, ?, ?)"));
-        SqliteStatement payment =
+        DbStatement payment =
             m_db.prepare(QStringLiteral("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)"));
 
         // One to six lines, three on average.
@@ -599,8 +599,8 @@ private:
     }
 
     // One or two lines of the sale come back, some of their pieces.
-    double storeReturn(SqliteStatement& returnRow, SqliteStatement& returnItem, qint64 saleId,
-                       std::optional<qint64> customer, Stamp when, std::vector<Line>& lines)
+    double storeReturn(DbStatement& returnRow, DbStatement& returnItem, qint64 saleId, std::optional<qint64> customer,
+                       Stamp when, std::vector<Line>& lines)
     {
         std::shuffle(lines.begin(), lines.end(), m_random);
         const int count = std::min<int>(int(lines.size()), chance() < 0.75 ? 1 : 2);
@@ -638,8 +638,8 @@ private:
     // The unpaid part of an on-account sale becomes a debt, lowered by any
     // return on the sale; older debts have mostly been paid off since, in
     // one to three payments.
-    void onAccount(SqliteStatement& debt, SqliteStatement& payment, qint64 customer, qint64 saleId, double total,
-                   double refund, Stamp time)
+    void onAccount(DbStatement& debt, DbStatement& payment, qint64 customer, qint64 saleId, double total, double refund,
+                   Stamp time)
     {
         const double paidAtCounter = chance() < 0.5 ? 0.0 : std::round(total * (0.2 + 0.4 * chance()));
         const double amount = roundMoney(total - paidAtCounter);
@@ -685,9 +685,8 @@ private:
     // per piece type, grouped by supplier into deliveries of a few products.
     void deliveriesAndStock()
     {
-        SqliteStatement setProduct = m_db.prepare(QStringLiteral("UPDATE products SET quantity = ? WHERE id = ?"));
-        SqliteStatement setVariant =
-            m_db.prepare(QStringLiteral("UPDATE product_variants SET quantity = ? WHERE id = ?"));
+        DbStatement setProduct = m_db.prepare(QStringLiteral("UPDATE products SET quantity = ? WHERE id = ?"));
+        DbStatement setVariant = m_db.prepare(QStringLiteral("UPDATE product_variants SET quantity = ? WHERE id = ?"));
         std::vector<std::vector<int>> bySupplier(static_cast<size_t>(m_scale.suppliers));
         for (size_t i = 0; i < m_products.size(); ++i) {
             ProductInfo& product = m_products[i];
@@ -739,10 +738,10 @@ private:
         std::sort(deliveries.begin(), deliveries.end(),
                   [](const Delivery& a, const Delivery& b) { return a.time < b.time; });
 
-        SqliteStatement purchase = m_db.prepare(
+        DbStatement purchase = m_db.prepare(
             QStringLiteral("INSERT INTO purchases (supplier_id, total_amount, notes, created_at) VALUES (?, ?, ?, ?)"));
-        SqliteStatement setTotal = m_db.prepare(QStringLiteral("UPDATE purchases SET total_amount = ? WHERE id = ?"));
-        SqliteStatement line = m_db.prepare(QStringLiteral(
+        DbStatement setTotal = m_db.prepare(QStringLiteral("UPDATE purchases SET total_amount = ? WHERE id = ?"));
+        DbStatement line = m_db.prepare(QStringLiteral(
             "INSERT INTO purchase_items (purchase_id, product_id, variant_id, product_name, size, color, quantity, "
             "unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const Delivery& delivery : deliveries) {
@@ -832,7 +831,7 @@ Written write(const QString& path, const Scale& scale, int days, quint64 seed,
         SqliteConnection db(path);
         // Bulk loading only: no journal, no syncing, a large page cache.
         db.exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144;"));
-        SqliteTransaction transaction(db, SqliteTransaction::Mode::Exclusive);
+        DbTransaction transaction(db, DbTransaction::Mode::Exclusive);
         createTables(db);
         Generator generator(db, scale, days, seed, progress);
         generator.run();

@@ -1,8 +1,9 @@
 #include "core/db/stock_movement.h"
 
 #include "core/db/data_errors.h"
-#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/engine/db_connection.h"
 
+#include <algorithm>
 #include <string>
 
 namespace stock
@@ -12,17 +13,16 @@ namespace
 {
 
 // The product's variant the line moves, when it has one.
-std::optional<qint64> variantOfLine(SqliteConnection& db, qint64 productId, std::optional<qint64> variantId,
+std::optional<qint64> variantOfLine(DbConnection& db, qint64 productId, std::optional<qint64> variantId,
                                     const QString& size, const QString& color)
 {
     if (variantId) {
-        SqliteStatement own =
-            db.prepare(QStringLiteral("SELECT id FROM product_variants WHERE id = ? AND product_id = ?"));
+        DbStatement own = db.prepare(QStringLiteral("SELECT id FROM product_variants WHERE id = ? AND product_id = ?"));
         own.bindAll(*variantId, productId);
         if (own.step())
             return own.columnInt64(0);
     }
-    SqliteStatement sameSize = db.prepare(QStringLiteral(
+    DbStatement sameSize = db.prepare(QStringLiteral(
         "SELECT id FROM product_variants WHERE product_id = ? AND size = ? AND color = ? ORDER BY id LIMIT 1"));
     sameSize.bindAll(productId, size, color);
     if (sameSize.step())
@@ -30,16 +30,16 @@ std::optional<qint64> variantOfLine(SqliteConnection& db, qint64 productId, std:
     return std::nullopt;
 }
 
-bool exists(SqliteConnection& db, const QString& sql, qint64 id)
+bool exists(DbConnection& db, const QString& sql, qint64 id)
 {
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindAll(id);
     return statement.step();
 }
 
 } // namespace
 
-void move(SqliteConnection& db, qint64 productId, std::optional<qint64> variantId, const QString& size,
+void move(DbConnection& db, qint64 productId, std::optional<qint64> variantId, const QString& size,
           const QString& color, qint64 delta, WhenVariantGone whenGone)
 {
     if (!exists(db, QStringLiteral("SELECT 1 FROM products WHERE id = ?"), productId))
@@ -47,12 +47,12 @@ void move(SqliteConnection& db, qint64 productId, std::optional<qint64> variantI
 
     if (exists(db, QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? LIMIT 1"), productId)) {
         if (const std::optional<qint64> target = variantOfLine(db, productId, variantId, size, color)) {
-            SqliteStatement variant =
+            DbStatement variant =
                 db.prepare(QStringLiteral("UPDATE product_variants SET quantity = quantity + ? WHERE id = ?"));
             variant.bindAll(delta, *target);
             variant.execute();
         } else if (whenGone == WhenVariantGone::Restore) {
-            SqliteStatement restore = db.prepare(
+            DbStatement restore = db.prepare(
                 QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, ?, ?)"));
             restore.bindAll(productId, size, color, delta);
             restore.execute();
@@ -63,9 +63,18 @@ void move(SqliteConnection& db, qint64 productId, std::optional<qint64> variantI
         }
     }
 
-    SqliteStatement product = db.prepare(QStringLiteral("UPDATE products SET quantity = quantity + ? WHERE id = ?"));
+    DbStatement product = db.prepare(QStringLiteral("UPDATE products SET quantity = quantity + ? WHERE id = ?"));
     product.bindAll(delta, productId);
     product.execute();
+}
+
+void moveAll(DbConnection& db, QList<Movement> movements, WhenVariantGone whenGone)
+{
+    std::stable_sort(movements.begin(), movements.end(), [](const Movement& a, const Movement& b) {
+        return std::pair(a.productId, a.variantId.value_or(-1)) < std::pair(b.productId, b.variantId.value_or(-1));
+    });
+    for (const Movement& m : std::as_const(movements))
+        move(db, m.productId, m.variantId, m.size, m.color, m.delta, whenGone);
 }
 
 } // namespace stock

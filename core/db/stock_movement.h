@@ -3,11 +3,12 @@
 // same amount, so the product's quantity stays the sum of its variants'.
 // Every movement is a change of the stored figure (quantity = quantity +
 // change), never a figure read earlier. Runs inside the caller's transaction.
+#include <QList>
 #include <QString>
 
 #include <optional>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace stock
 {
@@ -29,7 +30,22 @@ enum class WhenVariantGone
 // else the product's variant of the same size and colour (a line stored
 // before its variant was removed and added again). A product that no longer
 // exists is left alone; a product without variants moves alone.
-void move(SqliteConnection& db, qint64 productId, std::optional<qint64> variantId, const QString& size,
+void move(DbConnection& db, qint64 productId, std::optional<qint64> variantId, const QString& size,
           const QString& color, qint64 delta, WhenVariantGone whenGone);
+
+// One line's movement, for moveAll.
+struct Movement
+{
+    qint64 productId = 0;
+    std::optional<qint64> variantId;
+    QString size;
+    QString color;
+    qint64 delta = 0;
+};
+
+// Moves every line, in the order of (product, variant) whatever the order of
+// the lines: on a server two tills changing the same products lock their rows
+// in one order, so neither waits for the other in a circle.
+void moveAll(DbConnection& db, QList<Movement> movements, WhenVariantGone whenGone);
 
 } // namespace stock

@@ -22,6 +22,9 @@ QVariantMap Sale::toMap() const
         {QStringLiteral("created_at"), records::isoTimestamp(createdAt, createdAtMicros)},
         {QStringLiteral("created_utc_us"), records::instantMicros(createdAt, createdAtMicros)},
         {QStringLiteral("amount_paid"), amountPaid ? QVariant(*amountPaid) : QVariant()},
+        {QStringLiteral("till_code"), tillCode},
+        {QStringLiteral("receipt_no"), records::nullable(receiptNo)},
+        {QStringLiteral("sale_uuid"), uuid.isEmpty() ? QVariant() : QVariant(uuid)},
     };
 }
 
@@ -37,6 +40,16 @@ QList<SalePaymentRow> Sale::paymentRows() const
     else
         rows.append({QStringLiteral("المتبقي عليه"), money::fromCents(-change), true});
     return rows;
+}
+
+QString Sale::receiptLabel() const
+{
+    return receiptNo ? receiptLabel(tillCode, *receiptNo) : QString();
+}
+
+QString Sale::receiptLabel(const QString& tillCode, qint64 receiptNo)
+{
+    return tillCode + QLatin1Char('-') + QStringLiteral("%1").arg(receiptNo, 6, 10, QLatin1Char('0'));
 }
 
 Sale Sale::copyWithSaleId(qint64 saleId) const

@@ -32,6 +32,15 @@ struct Sale
     // checkout; none when the field was left empty (paid in full, or owed in
     // full by the chosen customer) and for sales stored before it was kept.
     std::optional<double> amountPaid;
+    // The till the sale was rung up on and its number there, given by the
+    // sale's transaction: "A-000123" on the receipt. No number before it is
+    // stored.
+    QString tillCode = QStringLiteral("A");
+    std::optional<qint64> receiptNo;
+    // Made once by the till when the sale is first confirmed and sent again
+    // with every retry of that confirmation: the database stores one sale per
+    // id. Empty for sales stored before ids were kept.
+    QString uuid;
 
     // "نقدي", also what a row without a payment method reads as.
     static QString defaultPaymentMethod();
@@ -44,4 +53,8 @@ struct Sale
     QList<SalePaymentRow> paymentRows() const;
     // The same sale under the id the sale transaction gave it.
     Sale copyWithSaleId(qint64 saleId) const;
+    // "A-000123"; empty while the sale has no number.
+    QString receiptLabel() const;
+    // The till's code, "-" and the number in six digits at least.
+    static QString receiptLabel(const QString& tillCode, qint64 receiptNo);
 };

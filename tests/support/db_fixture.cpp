@@ -19,13 +19,13 @@ TempDatabase::~TempDatabase()
 
 void TempDatabase::exec(const QString& sql)
 {
-    awaitResult(DatabaseService::instance().run([sql](SqliteConnection& db) { db.exec(sql); }));
+    awaitResult(DatabaseService::instance().run([sql](DbConnection& db) { db.exec(sql); }));
 }
 
 QVariant TempDatabase::scalar(const QString& sql, const QVariantList& values)
 {
-    return awaitResult(DatabaseService::instance().run([sql, values](SqliteConnection& db) {
-        SqliteStatement statement = db.prepare(sql);
+    return awaitResult(DatabaseService::instance().run([sql, values](DbConnection& db) {
+        DbStatement statement = db.prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             statement.bind(i + 1, values.at(i));
         return statement.step() ? statement.columnValue(0) : QVariant();
@@ -34,8 +34,8 @@ QVariant TempDatabase::scalar(const QString& sql, const QVariantList& values)
 
 QList<QVariantMap> TempDatabase::rows(const QString& sql, const QVariantList& values)
 {
-    return awaitResult(DatabaseService::instance().run([sql, values](SqliteConnection& db) {
-        SqliteStatement statement = db.prepare(sql);
+    return awaitResult(DatabaseService::instance().run([sql, values](DbConnection& db) {
+        DbStatement statement = db.prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             statement.bind(i + 1, values.at(i));
         QList<QVariantMap> result;
@@ -73,7 +73,7 @@ void settle()
 {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::processEvents();
-        awaitResult(DatabaseService::instance().run([](SqliteConnection&) {}));
+        awaitResult(DatabaseService::instance().run([](DbConnection& ) {}));
     }
     QCoreApplication::processEvents();
 }

@@ -47,7 +47,7 @@ qint64 addSale(std::optional<qint64> customerId, double total, const QDateTime& 
     if (customerId && unpaid > 0) {
         const qint64 debtId = awaitResult(stored::insertDebt(*customerId, saleId, unpaid));
         // The debt carries the sale's time, so "oldest" follows the sales.
-        awaitResult(DatabaseService::instance().run([debtId, time](SqliteConnection& db) {
+        awaitResult(DatabaseService::instance().run([debtId, time](DbConnection& db) {
             db.prepare(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"))
                 .bindAll(time.toString(Qt::ISODateWithMs), debtId)
                 .step();
@@ -61,7 +61,7 @@ Customers fillDemoCustomers()
     Customers ids;
     const QDateTime base(QDate(2025, 3, 1), QTime(10, 0));
     // The product every demo line names.
-    awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
+    awaitResult(DatabaseService::instance().run([](DbConnection& db) {
         db.exec(QStringLiteral("INSERT OR IGNORE INTO products (id, name, price, quantity, created_at) "
                                "VALUES (1, 'demo', 0, 1000, '2025-01-01T00:00:00.000')"));
     }));
@@ -80,8 +80,8 @@ Customers fillDemoCustomers()
     ids.plain = addCustomer(QStringLiteral("منى علي"), QString(), QStringLiteral("الإسكندرية"));
     // The program stores no customer without a name; a file of an older
     // version may hold one.
-    ids.nameless = awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
-        SqliteStatement insert = db.prepare(QStringLiteral(
+    ids.nameless = awaitResult(DatabaseService::instance().run([](DbConnection& db) {
+        DbStatement insert = db.prepare(QStringLiteral(
             "INSERT INTO customers (name, phone, created_at) VALUES ('', '0111', '2025-03-01T10:00:00.000')"));
         insert.execute();
         return db.lastInsertRowId();

@@ -23,13 +23,13 @@ inline DatabaseService& service()
 // the work lambdas may hold references.
 inline void exec(const QString& sql)
 {
-    awaitResult(service().run([&sql](SqliteConnection& db) { db.exec(sql); }));
+    awaitResult(service().run([&sql](DbConnection& db) { db.exec(sql); }));
 }
 
 inline QList<QVariantMap> rows(const QString& sql, const QVariantList& values = {})
 {
-    return awaitResult(service().run([&sql, &values](SqliteConnection& db) {
-        SqliteStatement statement = db.prepare(sql);
+    return awaitResult(service().run([&sql, &values](DbConnection& db) {
+        DbStatement statement = db.prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             statement.bind(i + 1, values.at(i));
         QList<QVariantMap> result;

@@ -4,9 +4,9 @@
 #include "core/db/areas/ledger.h"
 #include "core/db/areas/write_checks.h"
 #include "core/db/data_errors.h"
-#include "core/db/sqlite/record_reader.h"
-#include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/db/engine/db_connection.h"
+#include "core/db/engine/db_transaction.h"
+#include "core/db/engine/record_reader.h"
 #include "core/printing/barcode.h"
 
 #include <QSet>
@@ -23,8 +23,8 @@ namespace
 {
 
 const QString kInsertProduct = QStringLiteral(
-    "INSERT INTO products (id, name, description, price, cost, quantity, image_path, category, barcode, created_at) "
-    "VALUES (:id, :name, :description, :price, :cost, :quantity, :image_path, :category, :barcode, :created_at)");
+    "INSERT INTO products (name, description, price, cost, quantity, image_path, category, barcode, created_at) "
+    "VALUES (:name, :description, :price, :cost, :quantity, :image_path, :category, :barcode, :created_at) RETURNING id");
 
 // The creation time is written once, when the product is stored; the stock
 // moves by changes, never by a figure of the record.
@@ -35,9 +35,9 @@ const QString kUpdateProduct =
 const QString kInsertVariant =
     QStringLiteral("INSERT INTO product_variants (product_id, size, color, quantity) VALUES (?, ?, ?, ?)");
 
-void insertVariants(SqliteConnection& db, qint64 productId, const QList<ProductVariant>& variants)
+void insertVariants(DbConnection& db, qint64 productId, const QList<ProductVariant>& variants)
 {
-    SqliteStatement insert = db.prepare(kInsertVariant);
+    DbStatement insert = db.prepare(kInsertVariant);
     for (const ProductVariant& variant : variants) {
         if (variant.id)
             continue;
@@ -47,9 +47,9 @@ void insertVariants(SqliteConnection& db, qint64 productId, const QList<ProductV
     }
 }
 
-void deleteVariantsOf(SqliteConnection& db, qint64 productId)
+void deleteVariantsOf(DbConnection& db, qint64 productId)
 {
-    SqliteStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE product_id = ?"));
+    DbStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE product_id = ?"));
     remove.bindAll(productId);
     remove.execute();
 }
@@ -108,11 +108,11 @@ void checkNewStock(const char* operation, const Product& product, const QList<Pr
 }
 
 // Refuses a non-empty barcode that a product other than `ownId` has.
-void checkBarcodeFree(SqliteConnection& db, const QString& barcode, qint64 ownId)
+void checkBarcodeFree(DbConnection& db, const QString& barcode, qint64 ownId)
 {
     if (barcode.isEmpty())
         return;
-    SqliteStatement other =
+    DbStatement other =
         db.prepare(QStringLiteral("SELECT name FROM products WHERE barcode = ? AND id <> ? ORDER BY id LIMIT 1"));
     other.bindAll(barcode, ownId);
     if (other.step())
@@ -131,9 +131,9 @@ Product withVariantSum(Product product, const QList<ProductVariant>& variants)
     return product;
 }
 
-qint64 countOf(SqliteConnection& db, const QString& sql)
+qint64 countOf(DbConnection& db, const QString& sql)
 {
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     return statement.step() ? statement.columnInt64(0) : 0;
 }
 
@@ -186,7 +186,7 @@ void bindPage(QVariantMap& values, const std::optional<Key>& after, int limit)
 // per shape, each planned once. The planner walks the name index, which
 // gives the order, and stops once the page is full.
 template <typename Read>
-auto partyPage(SqliteConnection& db, const char* operation, const QString& select, const QString& search,
+auto partyPage(DbConnection& db, const char* operation, const QString& select, const QString& search,
                const std::optional<PartyPageKey>& after, int limit, Read read)
 {
     checkSearchLength(operation, search);
@@ -202,7 +202,7 @@ auto partyPage(SqliteConnection& db, const char* operation, const QString& selec
     values.insert(QStringLiteral("folded"), search.toLower());
     values.insert(QStringLiteral("search"), search);
     bindPage(values, after, limit);
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindNamed(values);
     return rows::readEach(statement, read);
 }
@@ -213,35 +213,35 @@ const QString& selectCustomers()
     return sql;
 }
 
-int deleteById(SqliteConnection& db, const QString& sql, qint64 id)
+int deleteById(DbConnection& db, const QString& sql, qint64 id)
 {
-    SqliteStatement remove = db.prepare(sql);
+    DbStatement remove = db.prepare(sql);
     remove.bindAll(id);
     return remove.execute();
 }
 
 } // namespace
 
-QList<Product> allProducts(SqliteConnection& db)
+QList<Product> allProducts(DbConnection& db)
 {
     static const QString sql = rows::select(rows::kProductColumns, "FROM products ORDER BY name COLLATE NOCASE ASC");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     return rows::readEach(statement, rows::readProduct);
 }
 
-QList<Product> searchProducts(SqliteConnection& db, const QString& query)
+QList<Product> searchProducts(DbConnection& db, const QString& query)
 {
     static const QString sql =
         rows::select(rows::kProductColumns,
                      "FROM products WHERE name LIKE ?1 ESCAPE '\\' OR category LIKE ?1 ESCAPE '\\' "
                      "OR barcode LIKE ?1 ESCAPE '\\' ORDER BY name COLLATE NOCASE ASC, id ASC");
     checkSearchLength("searchProducts", query);
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindAll(containsPattern(query));
     return rows::readEach(statement, rows::readProduct);
 }
 
-QStringList productCategories(SqliteConnection& db)
+QStringList productCategories(DbConnection& db)
 {
     // The distinct categories are walked on idx_products_category_name one
     // seek each, and each one's first product by name is one more seek, so
@@ -255,15 +255,15 @@ QStringList productCategories(SqliteConnection& db)
                        "SELECT c.category FROM cats c JOIN products p ON p.id = (SELECT id FROM products"
                        " WHERE category = c.category ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 1) "
                        "ORDER BY p.name COLLATE NOCASE ASC, p.id ASC");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     QStringList categories;
     while (statement.step())
         categories.append(statement.columnText(0));
     return categories;
 }
 
-QList<Product> productPage(SqliteConnection& db, const ProductFilter& filter,
-                           const std::optional<ProductPageKey>& after, int limit)
+QList<Product> productPage(DbConnection& db, const ProductFilter& filter, const std::optional<ProductPageKey>& after,
+                           int limit)
 {
     checkSearchLength("getProductPage", filter.search);
     checkLimit("getProductPage", limit);
@@ -284,12 +284,12 @@ QList<Product> productPage(SqliteConnection& db, const ProductFilter& filter,
     values.insert(QStringLiteral("search"), filter.search);
     values.insert(QStringLiteral("category"), filter.category);
     bindPage(values, after, limit);
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindNamed(values);
     return rows::readEach(statement, rows::readProduct);
 }
 
-std::optional<Product> productForScan(SqliteConnection& db, const QString& code)
+std::optional<Product> productForScan(DbConnection& db, const QString& code)
 {
     static const QString exactSql = rows::select(
         // "+name" keeps the name index out of it: the barcode index finds the
@@ -304,27 +304,27 @@ std::optional<Product> productForScan(SqliteConnection& db, const QString& code)
     if (code.isEmpty())
         return std::nullopt;
     {
-        SqliteStatement exact = db.prepare(exactSql);
+        DbStatement exact = db.prepare(exactSql);
         exact.bindAll(code);
         if (exact.step())
             return rows::readProduct(exact);
     }
     // The first result of searchProducts, without reading the others.
-    SqliteStatement contains = db.prepare(containsSql);
+    DbStatement contains = db.prepare(containsSql);
     contains.bindAll(containsPattern(code));
     if (contains.step())
         return rows::readProduct(contains);
     return std::nullopt;
 }
 
-QList<Product> productsByIds(SqliteConnection& db, const QList<qint64>& ids)
+QList<Product> productsByIds(DbConnection& db, const QList<qint64>& ids)
 {
     // One primary-key lookup per id on one compiled statement: the order of
     // the ids comes for free and no statement text depends on their number.
     static const QString sql = rows::select(rows::kProductColumns, "FROM products WHERE id = ?");
     QList<Product> products;
     QSet<qint64> seen;
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     for (const qint64 id : ids) {
         if (seen.contains(id))
             continue;
@@ -337,35 +337,35 @@ QList<Product> productsByIds(SqliteConnection& db, const QList<qint64>& ids)
     return products;
 }
 
-QList<Product> lowStockProducts(SqliteConnection& db, int limit)
+QList<Product> lowStockProducts(DbConnection& db, int limit)
 {
     static const QString sql =
         rows::select(rows::kProductColumns, "FROM products WHERE quantity <= ? ORDER BY quantity ASC, id ASC LIMIT ?");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindAll(kLowStockLimit, std::max(limit, 0));
     return rows::readEach(statement, rows::readProduct);
 }
 
-qint64 lowStockCount(SqliteConnection& db)
+qint64 lowStockCount(DbConnection& db)
 {
-    SqliteStatement statement = db.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity <= ?"));
+    DbStatement statement = db.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity <= ?"));
     statement.bindAll(kLowStockLimit);
     return statement.step() ? statement.columnInt64(0) : 0;
 }
 
-qint64 productCount(SqliteConnection& db)
+qint64 productCount(DbConnection& db)
 {
     return countOf(db, QStringLiteral("SELECT COUNT(*) FROM products"));
 }
 
-QList<ProductVariant> productVariants(SqliteConnection& db, qint64 productId)
+QList<ProductVariant> productVariants(DbConnection& db, qint64 productId)
 {
     return variantsFor(db, {productId}).value(productId);
 }
 
-QHash<qint64, qint64> variantCounts(SqliteConnection& db)
+QHash<qint64, qint64> variantCounts(DbConnection& db)
 {
-    SqliteStatement statement =
+    DbStatement statement =
         db.prepare(QStringLiteral("SELECT product_id, COUNT(*) FROM product_variants GROUP BY product_id"));
     QHash<qint64, qint64> counts;
     while (statement.step())
@@ -373,10 +373,10 @@ QHash<qint64, qint64> variantCounts(SqliteConnection& db)
     return counts;
 }
 
-qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants)
+qint64 insertProductWithVariants(DbConnection& db, const Product& product, const QList<ProductVariant>& variants)
 {
     checkVariantPairs("insertProductWithVariants", variants);
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     checkProductFields("insertProductWithVariants", product);
     checkNewStock("insertProductWithVariants", product, variants);
     checkBarcodeFree(db, product.barcode, 0);
@@ -389,7 +389,7 @@ qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, c
     return productId;
 }
 
-void updateProductWithVariants(SqliteConnection& db, const Product& product, qint64 quantityChange,
+void updateProductWithVariants(DbConnection& db, const Product& product, qint64 quantityChange,
                                const QList<VariantChange>& variants)
 {
     if (!product.id)
@@ -397,18 +397,18 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
     const qint64 productId = *product.id;
     checkVariantPairs("updateProductWithVariants", variants);
 
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     checkProductFields("updateProductWithVariants", product);
     checkBarcodeFree(db, product.barcode, productId);
 
     QSet<qint64> stored;
     {
-        SqliteStatement ids = db.prepare(QStringLiteral("SELECT id FROM product_variants WHERE product_id = ?"));
+        DbStatement ids = db.prepare(QStringLiteral("SELECT id FROM product_variants WHERE product_id = ?"));
         ids.bindAll(productId);
         while (ids.step())
             stored.insert(ids.columnInt64(0));
     }
-    SqliteStatement anyVariant = db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE id = ?"));
+    DbStatement anyVariant = db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE id = ?"));
     const auto existsAnywhere = [&anyVariant](qint64 id) {
         anyVariant.reset();
         anyVariant.bindAll(id);
@@ -443,14 +443,14 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
             checks::stockFigure("updateProductWithVariants", "quantity", i + 1, variants[i].change);
     }
 
-    SqliteStatement update = db.prepare(kUpdateProduct);
+    DbStatement update = db.prepare(kUpdateProduct);
     update.bindNamed(product.toMap());
     if (update.execute() == 0)
         throw InvalidInputError("updateProductWithVariants: no product with id " + std::to_string(productId));
 
     // Removed first, so that a new row may take a removed row's size and colour.
     {
-        SqliteStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE id = ?"));
+        DbStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE id = ?"));
         for (const VariantChange& variant : variants) {
             if (!variant.removed || !named.contains(*variant.id))
                 continue;
@@ -460,7 +460,7 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
         }
     }
     {
-        SqliteStatement change = db.prepare(
+        DbStatement change = db.prepare(
             QStringLiteral("UPDATE product_variants SET size = ?, color = ?, quantity = quantity + ? WHERE id = ?"));
         for (const VariantChange& variant : variants) {
             if (!variant.id || variant.removed)
@@ -474,11 +474,11 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
         // A new row whose size and colour a variant stored meanwhile (by
         // another till) already has adds its pieces to it rather than
         // doubling it.
-        SqliteStatement merge =
+        DbStatement merge =
             db.prepare(QStringLiteral("UPDATE product_variants SET quantity = quantity + ? WHERE id = (SELECT id FROM "
                                       "product_variants WHERE product_id = ? AND trim(size) = ? AND trim(color) = ? "
                                       "ORDER BY id LIMIT 1)"));
-        SqliteStatement insert = db.prepare(kInsertVariant);
+        DbStatement insert = db.prepare(kInsertVariant);
         for (const VariantChange& variant : variants) {
             if (variant.id)
                 continue;
@@ -493,7 +493,7 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
     }
     {
         // A renamed row may meet a variant stored meanwhile under its new name.
-        SqliteStatement twins =
+        DbStatement twins =
             db.prepare(QStringLiteral("SELECT trim(size), trim(color) FROM product_variants WHERE product_id = ? "
                                       "GROUP BY trim(size), trim(color) HAVING COUNT(*) > 1 LIMIT 1"));
         twins.bindAll(productId);
@@ -506,7 +506,7 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
     {
         // With variants the product holds their sum, whatever moved meanwhile;
         // without, its own stock moves by the change typed.
-        SqliteStatement quantity = db.prepare(QStringLiteral(
+        DbStatement quantity = db.prepare(QStringLiteral(
             "UPDATE products SET quantity = CASE WHEN EXISTS (SELECT 1 FROM product_variants WHERE product_id = ?1) "
             "THEN (SELECT SUM(quantity) FROM product_variants WHERE product_id = ?1) ELSE quantity + ?2 END "
             "WHERE id = ?1"));
@@ -514,7 +514,7 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
         quantity.execute();
     }
     {
-        SqliteStatement beyond = db.prepare(QStringLiteral(
+        DbStatement beyond = db.prepare(QStringLiteral(
             "SELECT COUNT(*) FROM (SELECT quantity FROM product_variants WHERE product_id = ?1 UNION ALL "
             "SELECT quantity FROM products WHERE id = ?1) WHERE typeof(quantity) <> 'integer' OR quantity > ?2 "
             "OR quantity < -?2"));
@@ -527,21 +527,21 @@ void updateProductWithVariants(SqliteConnection& db, const Product& product, qin
     transaction.commit();
 }
 
-int deleteProduct(SqliteConnection& db, qint64 productId)
+int deleteProduct(DbConnection& db, qint64 productId)
 {
     // One transaction, so a failure never leaves a product without its variants.
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     deleteVariantsOf(db, productId);
     const int deleted = deleteById(db, QStringLiteral("DELETE FROM products WHERE id = ?"), productId);
     transaction.commit();
     return deleted;
 }
 
-QString assignInStoreBarcode(SqliteConnection& db, qint64 productId)
+QString assignInStoreBarcode(DbConnection& db, qint64 productId)
 {
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     {
-        SqliteStatement own = db.prepare(QStringLiteral("SELECT barcode FROM products WHERE id = ?"));
+        DbStatement own = db.prepare(QStringLiteral("SELECT barcode FROM products WHERE id = ?"));
         own.bindAll(productId);
         if (!own.step())
             throw InvalidInputError("assignInStoreBarcode: no product with id " + std::to_string(productId));
@@ -556,7 +556,7 @@ QString assignInStoreBarcode(SqliteConnection& db, qint64 productId)
     quint64 highest = 0;
     {
         // A range of the barcode index rather than a scan of every product.
-        SqliteStatement codes = db.prepare(QStringLiteral(
+        DbStatement codes = db.prepare(QStringLiteral(
             "SELECT barcode FROM products WHERE barcode >= ? AND barcode <= ? AND length(barcode) = 13"));
         codes.bindAll(QStringLiteral("2000000000000"), QStringLiteral("2999999999999"));
         while (codes.step()) {
@@ -571,7 +571,7 @@ QString assignInStoreBarcode(SqliteConnection& db, qint64 productId)
     // Past the highest; once the eleven digits run out, the lowest one free.
     constexpr quint64 kLastSerial = 99'999'999'999ULL;
     quint64 serial = highest < kLastSerial ? highest + 1 : 1;
-    SqliteStatement used = db.prepare(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"));
+    DbStatement used = db.prepare(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"));
     QString code;
     for (;; ++serial) {
         if (serial > kLastSerial)
@@ -585,7 +585,7 @@ QString assignInStoreBarcode(SqliteConnection& db, qint64 productId)
             break;
     }
 
-    SqliteStatement store = db.prepare(QStringLiteral("UPDATE products SET barcode = ? WHERE id = ?"));
+    DbStatement store = db.prepare(QStringLiteral("UPDATE products SET barcode = ? WHERE id = ?"));
     store.bindAll(code, productId);
     store.execute();
     transaction.commit();
@@ -608,7 +608,7 @@ constexpr int kInventoryCountColumn = columnCount(rows::kProductColumns);
 
 } // namespace
 
-QList<InventoryRow> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
+QList<InventoryRow> inventoryPage(DbConnection& db, const InventoryFilter& filter,
                                   const std::optional<ProductPageKey>& after, int limit)
 {
     checkSearchLength("getInventoryPage", filter.search);
@@ -649,19 +649,19 @@ QList<InventoryRow> inventoryPage(SqliteConnection& db, const InventoryFilter& f
     if (filter.tab == stock::Tab::Low)
         values.insert(QStringLiteral("lowLimit"), stock::kFixedLowLimit);
     bindPage(values, after, limit);
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindNamed(values);
-    return rows::readEach(statement, [](const SqliteStatement& row) {
+    return rows::readEach(statement, [](const DbStatement& row) {
         return InventoryRow{rows::readProduct(row), row.columnInt64(kInventoryCountColumn)};
     });
 }
 
-stock::Counts stockCounts(SqliteConnection& db)
+stock::Counts stockCounts(DbConnection& db)
 {
     // Two range counts on idx_products_quantity.
     static const QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM products WHERE quantity BETWEEN 1 AND ?1),"
                                               " (SELECT COUNT(*) FROM products WHERE quantity <= 0)");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindAll(stock::kFixedLowLimit);
     stock::Counts counts;
     if (statement.step()) {
@@ -671,11 +671,11 @@ stock::Counts stockCounts(SqliteConnection& db)
     return counts;
 }
 
-QHash<qint64, QList<ProductVariant>> variantsFor(SqliteConnection& db, const QList<qint64>& productIds)
+QHash<qint64, QList<ProductVariant>> variantsFor(DbConnection& db, const QList<qint64>& productIds)
 {
     static const QString sql =
         rows::select(rows::kProductVariantColumns, "FROM product_variants WHERE product_id = ? ORDER BY id ASC");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     QHash<qint64, QList<ProductVariant>> variants;
     for (const qint64 id : productIds) {
         if (variants.contains(id))
@@ -689,29 +689,28 @@ QHash<qint64, QList<ProductVariant>> variantsFor(SqliteConnection& db, const QLi
     return variants;
 }
 
-bool productHasSales(SqliteConnection& db, qint64 productId)
+bool productHasSales(DbConnection& db, qint64 productId)
 {
-    SqliteStatement statement =
-        db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sale_items WHERE product_id = ?)"));
+    DbStatement statement = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sale_items WHERE product_id = ?)"));
     statement.bindAll(productId);
     return statement.step() && statement.columnInt64(0) != 0;
 }
 
-QList<Customer> allCustomers(SqliteConnection& db)
+QList<Customer> allCustomers(DbConnection& db)
 {
     static const QString sql =
         rows::select(rows::kCustomerColumns, "FROM customers ORDER BY name COLLATE NOCASE ASC, id ASC");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     return rows::readEach(statement, rows::readCustomer);
 }
 
-QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit)
+QList<Customer> searchCustomers(DbConnection& db, const QString& text, int limit)
 {
     return partyPage(db, "searchCustomers", selectCustomers(), text, std::nullopt, limit, rows::readCustomer);
 }
 
-QList<CustomerSummary> customerPage(SqliteConnection& db, const QString& search,
-                                    const std::optional<PartyPageKey>& after, int limit)
+QList<CustomerSummary> customerPage(DbConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
+                                    int limit)
 {
     const QList<Customer> customers =
         partyPage(db, "getCustomerPage", selectCustomers(), search, after, limit, rows::readCustomer);
@@ -727,73 +726,69 @@ QList<CustomerSummary> customerPage(SqliteConnection& db, const QString& search,
     return page;
 }
 
-QList<Supplier> supplierPage(SqliteConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
+QList<Supplier> supplierPage(DbConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
                              int limit)
 {
     return partyPage(db, "getSupplierPage", rows::select(rows::kSupplierColumns, "FROM suppliers"), search, after,
                      limit, rows::readSupplier);
 }
 
-qint64 customerCount(SqliteConnection& db)
+qint64 customerCount(DbConnection& db)
 {
     return countOf(db, QStringLiteral("SELECT COUNT(*) FROM customers"));
 }
 
-qint64 insertCustomer(SqliteConnection& db, const Customer& customer)
+qint64 insertCustomer(DbConnection& db, const Customer& customer)
 {
     checks::name("insertCustomer", customer.name);
-    SqliteStatement insert =
-        db.prepare(QStringLiteral("INSERT INTO customers (id, name, phone, email, address, notes, created_at) "
-                                  "VALUES (:id, :name, :phone, :email, :address, :notes, :created_at)"));
-    insert.bindNamed(customer.toMap());
-    insert.execute();
-    return db.lastInsertRowId();
+    return insertNewRow(db,
+                        QStringLiteral("INSERT INTO customers (name, phone, email, address, notes, created_at) "
+                                       "VALUES (:name, :phone, :email, :address, :notes, :created_at) RETURNING id"),
+                        customer.toMap());
 }
 
-int updateCustomer(SqliteConnection& db, const Customer& customer)
+int updateCustomer(DbConnection& db, const Customer& customer)
 {
     checks::name("updateCustomer", customer.name);
-    SqliteStatement update = db.prepare(
+    DbStatement update = db.prepare(
         QStringLiteral("UPDATE customers SET name = :name, phone = :phone, email = :email, address = :address, "
                        "notes = :notes, created_at = :created_at WHERE id = :id"));
     update.bindNamed(customer.toMap());
     return update.execute();
 }
 
-int deleteCustomer(SqliteConnection& db, qint64 customerId)
+int deleteCustomer(DbConnection& db, qint64 customerId)
 {
     return deleteById(db, QStringLiteral("DELETE FROM customers WHERE id = ?"), customerId);
 }
 
-QList<Supplier> allSuppliers(SqliteConnection& db)
+QList<Supplier> allSuppliers(DbConnection& db)
 {
     static const QString sql = rows::select(rows::kSupplierColumns, "FROM suppliers ORDER BY name COLLATE NOCASE ASC");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     return rows::readEach(statement, rows::readSupplier);
 }
 
-qint64 insertSupplier(SqliteConnection& db, const Supplier& supplier)
+qint64 insertSupplier(DbConnection& db, const Supplier& supplier)
 {
     checks::name("insertSupplier", supplier.name);
-    SqliteStatement insert =
-        db.prepare(QStringLiteral("INSERT INTO suppliers (id, name, phone, address, notes, created_at) "
-                                  "VALUES (:id, :name, :phone, :address, :notes, :created_at)"));
-    insert.bindNamed(supplier.toMap());
-    insert.execute();
-    return db.lastInsertRowId();
+    return insertNewRow(db,
+                        QStringLiteral("INSERT INTO suppliers (name, phone, address, notes, created_at) "
+                                       "VALUES (:name, :phone, :address, :notes, :created_at) RETURNING id"),
+                        supplier.toMap());
 }
 
-int updateSupplier(SqliteConnection& db, const Supplier& supplier)
+int updateSupplier(DbConnection& db, const Supplier& supplier)
 {
     checks::name("updateSupplier", supplier.name);
-    SqliteStatement update = db.prepare(
+    DbStatement update = db.prepare(
         QStringLiteral("UPDATE suppliers SET name = :name, phone = :phone, address = :address, notes = :notes, "
                        "created_at = :created_at WHERE id = :id"));
     update.bindNamed(supplier.toMap());
     return update.execute();
 }
 
-int deleteSupplier(SqliteConnection& db, qint64 supplierId)
+int deleteSupplier(DbConnection& db, qint64 supplierId)
 {
     return deleteById(db, QStringLiteral("DELETE FROM suppliers WHERE id = ?"), supplierId);
 }

@@ -19,7 +19,7 @@
 
 #include <optional>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace catalogue
 {
@@ -32,40 +32,40 @@ inline constexpr int kLowStockLimit = 5;
 inline constexpr int kMaxSearchLength = 200;
 
 // Products by name, Latin letters without regard to case.
-QList<Product> allProducts(SqliteConnection& db);
+QList<Product> allProducts(DbConnection& db);
 // Products whose name, category or barcode contains `query` (SQLite LIKE:
 // Latin letters without regard to case; %, _ and \ are taken literally), by
 // name then id. Throws InvalidInputError for a text longer than
 // kMaxSearchLength.
-QList<Product> searchProducts(SqliteConnection& db, const QString& query);
+QList<Product> searchProducts(DbConnection& db, const QString& query);
 
 // The till.
 // The non-empty categories, each once, in the order in which they first occur
 // among the products ordered by name (Latin letters without regard to case)
 // then id.
-QStringList productCategories(SqliteConnection& db);
+QStringList productCategories(DbConnection& db);
 // Up to `limit` products that pass `filter` (see ProductFilter), by name then
 // id, after `after` when given. Throws InvalidInputError for a search text
 // longer than kMaxSearchLength or a limit below 1.
-QList<Product> productPage(SqliteConnection& db, const ProductFilter& filter,
+QList<Product> productPage(DbConnection& db, const ProductFilter& filter,
                            const std::optional<ProductPageKey>& after, int limit);
 // The first product by name (then id) whose barcode is exactly `code`; else
 // the first result of searchProducts(code); none when nothing matches or the
 // code is empty. Throws InvalidInputError for a code longer than
 // kMaxSearchLength.
-std::optional<Product> productForScan(SqliteConnection& db, const QString& code);
+std::optional<Product> productForScan(DbConnection& db, const QString& code);
 // The products with these ids as they are now, in the order of the ids, each
 // once; ids without a product are left out.
-QList<Product> productsByIds(SqliteConnection& db, const QList<qint64>& ids);
+QList<Product> productsByIds(DbConnection& db, const QList<qint64>& ids);
 // The first `limit` products at or below the low-stock limit, lowest
 // quantity first (then oldest first).
-QList<Product> lowStockProducts(SqliteConnection& db, int limit);
-qint64 lowStockCount(SqliteConnection& db);
-qint64 productCount(SqliteConnection& db);
+QList<Product> lowStockProducts(DbConnection& db, int limit);
+qint64 lowStockCount(DbConnection& db);
+qint64 productCount(DbConnection& db);
 // A product's variants in the order they were stored.
-QList<ProductVariant> productVariants(SqliteConnection& db, qint64 productId);
+QList<ProductVariant> productVariants(DbConnection& db, qint64 productId);
 // Product id -> number of its variant rows; products without variants are absent.
-QHash<qint64, qint64> variantCounts(SqliteConnection& db);
+QHash<qint64, qint64> variantCounts(DbConnection& db);
 // Stores the product (its id is left to SQLite) and its variants in one
 // transaction; gives the new id. With variants, the product's quantity is
 // their sum. Throws DuplicateBarcodeError when another product has the
@@ -74,7 +74,7 @@ QHash<qint64, qint64> variantCounts(SqliteConnection& db);
 // a price or cost that is not finite, whole cents, within 0 …
 // checks::kMaxAmount, or a stock figure (the product's, a variant's, their
 // sum) beyond ±checks::kMaxStock; nothing is stored then.
-qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, const QList<ProductVariant>& variants);
+qint64 insertProductWithVariants(DbConnection& db, const Product& product, const QList<ProductVariant>& variants);
 // In one transaction: overwrites the product's row except its creation time
 // and its stock, and applies the form's rows as changes: a row with an id
 // renames its variant and moves its stock by the row's change, a row without
@@ -88,39 +88,39 @@ qint64 insertProductWithVariants(SqliteConnection& db, const Product& product, c
 // product's (or given twice), or a rename onto a variant stored meanwhile,
 // and with VariantGoneError for a change of a variant removed meanwhile (a
 // removal of one is done already); nothing is stored then.
-void updateProductWithVariants(SqliteConnection& db, const Product& product, qint64 quantityChange,
+void updateProductWithVariants(DbConnection& db, const Product& product, qint64 quantityChange,
                                const QList<VariantChange>& variants);
 // Removes the product and its variants; gives the number of product rows removed.
-int deleteProduct(SqliteConnection& db, qint64 productId);
+int deleteProduct(DbConnection& db, qint64 productId);
 // Gives a product without a barcode one the shop marks itself: an EAN-13
 // of the in-store range (ean13::inStore), one serial past the highest
 // in-store code any product has, and free among every product's barcode; all
 // in one transaction. A product that already has a barcode keeps it, and that
 // barcode is given back. Throws InvalidInputError when no product has the id.
-QString assignInStoreBarcode(SqliteConnection& db, qint64 productId);
+QString assignInStoreBarcode(DbConnection& db, qint64 productId);
 
 // The stock list.
 // Up to `limit` products that pass `filter` (see InventoryFilter), by name
 // without regard to Latin case then id, after `after` when given, each with
 // the number of its variant rows, in one statement. Throws InvalidInputError
 // for a search text longer than kMaxSearchLength or a limit below 1.
-QList<InventoryRow> inventoryPage(SqliteConnection& db, const InventoryFilter& filter,
+QList<InventoryRow> inventoryPage(DbConnection& db, const InventoryFilter& filter,
                                   const std::optional<ProductPageKey>& after, int limit);
 // The header's counts over the whole catalogue.
-stock::Counts stockCounts(SqliteConnection& db);
+stock::Counts stockCounts(DbConnection& db);
 // Product id -> its variants in stored order, for these products only, on
 // one compiled statement; products without variants are absent.
-QHash<qint64, QList<ProductVariant>> variantsFor(SqliteConnection& db, const QList<qint64>& productIds);
+QHash<qint64, QList<ProductVariant>> variantsFor(DbConnection& db, const QList<qint64>& productIds);
 // Whether any sale line names the product.
-bool productHasSales(SqliteConnection& db, qint64 productId);
+bool productHasSales(DbConnection& db, qint64 productId);
 
 // Customers by name, Latin letters without regard to case, then id.
-QList<Customer> allCustomers(SqliteConnection& db);
+QList<Customer> allCustomers(DbConnection& db);
 // Up to `limit` customers whose name contains `text` without regard to case
 // (any alphabet) or whose phone contains it exactly, in the order of
 // allCustomers; all of them (up to `limit`) for an empty text. Throws
 // InvalidInputError for a text longer than kMaxSearchLength or a limit below 1.
-QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int limit);
+QList<Customer> searchCustomers(DbConnection& db, const QString& text, int limit);
 
 // The customers and suppliers lists. A customer or supplier matches a search
 // text when its name contains the text without regard to case (any alphabet)
@@ -131,22 +131,22 @@ QList<Customer> searchCustomers(SqliteConnection& db, const QString& text, int l
 // kMaxSearchLength or a limit below 1.
 // Each customer of the page comes with its balance, read for the page's
 // customers in one grouped statement.
-QList<CustomerSummary> customerPage(SqliteConnection& db, const QString& search,
+QList<CustomerSummary> customerPage(DbConnection& db, const QString& search,
                                     const std::optional<PartyPageKey>& after, int limit);
-QList<Supplier> supplierPage(SqliteConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
+QList<Supplier> supplierPage(DbConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
                              int limit);
-qint64 customerCount(SqliteConnection& db);
+qint64 customerCount(DbConnection& db);
 // Stores the customer with its own id, or a new one when it has none.
 // Customers and suppliers are stored and updated only with a name that is not
 // blank (InvalidInputError naming "name" otherwise).
-qint64 insertCustomer(SqliteConnection& db, const Customer& customer);
+qint64 insertCustomer(DbConnection& db, const Customer& customer);
 // These give the number of rows changed.
-int updateCustomer(SqliteConnection& db, const Customer& customer);
-int deleteCustomer(SqliteConnection& db, qint64 customerId);
+int updateCustomer(DbConnection& db, const Customer& customer);
+int deleteCustomer(DbConnection& db, qint64 customerId);
 
-QList<Supplier> allSuppliers(SqliteConnection& db);
-qint64 insertSupplier(SqliteConnection& db, const Supplier& supplier);
-int updateSupplier(SqliteConnection& db, const Supplier& supplier);
-int deleteSupplier(SqliteConnection& db, qint64 supplierId);
+QList<Supplier> allSuppliers(DbConnection& db);
+qint64 insertSupplier(DbConnection& db, const Supplier& supplier);
+int updateSupplier(DbConnection& db, const Supplier& supplier);
+int deleteSupplier(DbConnection& db, qint64 supplierId);
 
 } // namespace catalogue

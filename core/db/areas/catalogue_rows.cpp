@@ -1,6 +1,6 @@
 #include "core/db/areas/catalogue_rows.h"
 
-#include "core/db/sqlite/column_rules.h"
+#include "core/db/engine/column_rules.h"
 #include "core/records/record_support.h"
 
 #include <sqlite3.h>
@@ -14,7 +14,7 @@ using namespace columns;
 // (braced initialisers run in order). Records are built whole: a
 // default-made record would first read the clock for its stamp.
 
-Product readProduct(const SqliteStatement& row)
+Product readProduct(const DbStatement& row)
 {
     const records::Timestamp stamp = timestamp(row, 9);
     return Product{
@@ -32,7 +32,7 @@ Product readProduct(const SqliteStatement& row)
     };
 }
 
-ProductVariant readProductVariant(const SqliteStatement& row)
+ProductVariant readProductVariant(const DbStatement& row)
 {
     return ProductVariant{
         .id = optionalInt(row, 0, "id"),
@@ -43,7 +43,7 @@ ProductVariant readProductVariant(const SqliteStatement& row)
     };
 }
 
-Customer readCustomer(const SqliteStatement& row)
+Customer readCustomer(const DbStatement& row)
 {
     const records::Timestamp stamp = timestamp(row, 6);
     return Customer{
@@ -58,7 +58,7 @@ Customer readCustomer(const SqliteStatement& row)
     };
 }
 
-Supplier readSupplier(const SqliteStatement& row)
+Supplier readSupplier(const DbStatement& row)
 {
     const records::Timestamp stamp = timestamp(row, 5);
     return Supplier{
@@ -72,7 +72,7 @@ Supplier readSupplier(const SqliteStatement& row)
     };
 }
 
-Purchase readPurchase(const SqliteStatement& row)
+Purchase readPurchase(const DbStatement& row)
 {
     const records::Timestamp stamp = timestamp(row, 4);
     return Purchase{
@@ -85,7 +85,7 @@ Purchase readPurchase(const SqliteStatement& row)
     };
 }
 
-PurchaseItem readPurchaseItem(const SqliteStatement& row)
+PurchaseItem readPurchaseItem(const DbStatement& row)
 {
     return PurchaseItem{
         .productId = requireInt(row, 2, "product_id"),

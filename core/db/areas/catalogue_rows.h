@@ -5,7 +5,7 @@
 // reads each column by the column rules (sqlite/column_rules.h): NULLs give
 // the field's default and a value of the wrong kind is read as the column's
 // default, so one bad row never hides a whole list.
-#include "core/db/sqlite/sqlite_statement.h"
+#include "core/db/engine/db_statement.h"
 #include "core/records/customer.h"
 #include "core/records/product.h"
 #include "core/records/product_variant.h"
@@ -30,12 +30,12 @@ inline constexpr char kPurchaseColumns[] = "id, supplier_id, total_amount, notes
 inline constexpr char kPurchaseItemColumns[] =
     "id, purchase_id, product_id, variant_id, product_name, size, color, quantity, unit_cost";
 
-Product readProduct(const SqliteStatement& row);
-ProductVariant readProductVariant(const SqliteStatement& row);
-Customer readCustomer(const SqliteStatement& row);
-Supplier readSupplier(const SqliteStatement& row);
-Purchase readPurchase(const SqliteStatement& row);
-PurchaseItem readPurchaseItem(const SqliteStatement& row);
+Product readProduct(const DbStatement& row);
+ProductVariant readProductVariant(const DbStatement& row);
+Customer readCustomer(const DbStatement& row);
+Supplier readSupplier(const DbStatement& row);
+Purchase readPurchase(const DbStatement& row);
+PurchaseItem readPurchaseItem(const DbStatement& row);
 
 // "SELECT <columns> <rest>", for the column lists above.
 inline QString select(const char* columns, const char* rest)
@@ -45,9 +45,9 @@ inline QString select(const char* columns, const char* rest)
 
 // Every remaining row of `statement`, each turned into a record by `read`.
 template <typename Read>
-auto readEach(SqliteStatement& statement, Read read) -> QList<std::invoke_result_t<Read, const SqliteStatement&>>
+auto readEach(DbStatement& statement, Read read) -> QList<std::invoke_result_t<Read, const DbStatement&>>
 {
-    QList<std::invoke_result_t<Read, const SqliteStatement&>> records;
+    QList<std::invoke_result_t<Read, const DbStatement&>> records;
     while (statement.step())
         records.append(read(statement));
     return records;

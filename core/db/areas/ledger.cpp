@@ -4,8 +4,8 @@
 #include "core/db/areas/sale_rows.h"
 #include "core/db/areas/write_checks.h"
 #include "core/db/data_errors.h"
-#include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/db/engine/db_connection.h"
+#include "core/db/engine/db_transaction.h"
 #include "core/records/record_support.h"
 
 #include <string>
@@ -27,7 +27,7 @@ struct DebtLeft
     money::Cents remaining;
 };
 
-QList<DebtLeft> debtsLeft(SqliteStatement& select)
+QList<DebtLeft> debtsLeft(DbStatement& select)
 {
     QList<DebtLeft> debts;
     while (select.step())
@@ -35,24 +35,24 @@ QList<DebtLeft> debtsLeft(SqliteStatement& select)
     return debts;
 }
 
-void setRemaining(SqliteConnection& db, qint64 debtId, money::Cents remaining)
+void setRemaining(DbConnection& db, qint64 debtId, money::Cents remaining)
 {
-    SqliteStatement update = db.prepare(QStringLiteral("UPDATE debts SET remaining = ? WHERE id = ?"));
+    DbStatement update = db.prepare(QStringLiteral("UPDATE debts SET remaining = ? WHERE id = ?"));
     update.bindAll(money::fromCents(remaining), debtId);
     update.execute();
 }
 
 } // namespace
 
-qint64 insertDebt(SqliteConnection& db, qint64 customerId, qint64 saleId, double amount)
+qint64 insertDebt(DbConnection& db, qint64 customerId, qint64 saleId, double amount)
 {
     constexpr char kOperation[] = "insertDebt";
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     const money::Cents owed = checks::amount(kOperation, "amount", 0, amount, checks::Sign::Positive);
     checks::requireExisting(db, kOperation, "customer_id", 0, checks::Table::Customer, customerId);
 
     // A sale's debts are its own customer's and together at most its total.
-    SqliteStatement sale = db.prepare(
+    DbStatement sale = db.prepare(
         QStringLiteral("SELECT total_amount, customer_id, (SELECT COALESCE(") + rows::centsSum(QStringLiteral("amount"))
         + QStringLiteral(", 0) FROM debts WHERE sale_id = sales.id) FROM sales WHERE id = ?"));
     sale.bindAll(saleId);
@@ -72,27 +72,27 @@ qint64 insertDebt(SqliteConnection& db, qint64 customerId, qint64 saleId, double
                                     + " cents");
     }
 
-    SqliteStatement insert = db.prepare(QStringLiteral(
-        "INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES (?, ?, ?, ?, ?)"));
+    DbStatement insert = db.prepare(QStringLiteral(
+        "INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES (?, ?, ?, ?, ?) RETURNING id"));
     insert.bindAll(customerId, saleId, money::fromCents(owed), money::fromCents(owed), now());
-    insert.execute();
-    const qint64 debtId = db.lastInsertRowId();
+    if (!insert.step())
+        throw DbError(DbErrorKind::Other, "insert gave back no id");
+    const qint64 debtId = insert.columnInt64(0);
     transaction.commit();
     return debtId;
 }
 
-void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount)
+void payCustomerDebt(DbConnection& db, qint64 customerId, double amount)
 {
     constexpr char kOperation[] = "payCustomerDebt";
     money::Cents left = checks::amount(kOperation, "amount", 0, amount);
     if (left == 0)
         return;
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     checks::requireExisting(db, kOperation, "customer_id", 0, checks::Table::Customer, customerId);
 
-    SqliteStatement select =
-        db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE customer_id = ? AND ")
-                   + QLatin1String(kOpenDebt) + QStringLiteral(" ORDER BY created_at ASC, id ASC"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE customer_id = ? AND ")
+                                    + QLatin1String(kOpenDebt) + QStringLiteral(" ORDER BY created_at ASC, id ASC"));
     select.bindAll(customerId);
     const QList<DebtLeft> open = debtsLeft(select);
     // The balance is read inside the write transaction: no other payment can
@@ -109,7 +109,7 @@ void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount)
             break;
         const money::Cents part = std::min(left, debt.remaining);
 
-        SqliteStatement payment =
+        DbStatement payment =
             db.prepare(QStringLiteral("INSERT INTO debt_payments (debt_id, amount, created_at) VALUES (?, ?, ?)"));
         payment.bindAll(debt.id, money::fromCents(part), paidAt);
         payment.execute();
@@ -120,24 +120,24 @@ void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount)
     transaction.commit();
 }
 
-void reduceDebtForSale(SqliteConnection& db, qint64 saleId, double amount)
+void reduceDebtForSale(DbConnection& db, qint64 saleId, double amount)
 {
     const money::Cents lowering = money::toCents(amount);
     if (lowering < 0)
         throw InvalidInputError("reduceDebtForSale: the amount " + std::to_string(amount) + " is negative");
     if (lowering == 0)
         return;
-    SqliteTransaction transaction(db);
-    SqliteStatement select = db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE sale_id = ?"));
+    DbTransaction transaction(db);
+    DbStatement select = db.prepare(QStringLiteral("SELECT id, remaining FROM debts WHERE sale_id = ?"));
     select.bindAll(saleId);
     for (const DebtLeft& debt : debtsLeft(select))
         setRemaining(db, debt.id, std::max<money::Cents>(debt.remaining - lowering, 0));
     transaction.commit();
 }
 
-QList<DebtModel> getDebtsForCustomer(SqliteConnection& db, qint64 customerId)
+QList<DebtModel> getDebtsForCustomer(DbConnection& db, qint64 customerId)
 {
-    SqliteStatement select = db.prepare(
+    DbStatement select = db.prepare(
         rows::select(rows::kDebtColumns, "FROM debts WHERE customer_id = ? ORDER BY created_at DESC, id DESC"));
     select.bindAll(customerId);
     return rows::readEach(select, rows::readDebt);
@@ -155,7 +155,7 @@ QString balancesSql(const QString& where)
 
 // Customer id -> balance, from the rows of a balancesSql statement.
 template <typename Map>
-void readBalances(SqliteStatement& select, Map& balances)
+void readBalances(DbStatement& select, Map& balances)
 {
     while (select.step())
         balances.insert(select.columnInt64(0), money::fromCents(select.columnInt64(1)));
@@ -166,22 +166,22 @@ constexpr qsizetype kBalancesChunk = 500;
 
 } // namespace
 
-QMap<qint64, double> getAllDebtBalances(SqliteConnection& db)
+QMap<qint64, double> getAllDebtBalances(DbConnection& db)
 {
-    SqliteStatement select = db.prepare(balancesSql(QString()));
+    DbStatement select = db.prepare(balancesSql(QString()));
     QMap<qint64, double> balances;
     readBalances(select, balances);
     return balances;
 }
 
-QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& customerIds)
+QHash<qint64, double> debtBalancesOf(DbConnection& db, const QList<qint64>& customerIds)
 {
     // One grouped statement on idx_debts_customer_id for a page's ids.
     QHash<qint64, double> balances;
     for (qsizetype from = 0; from < customerIds.size(); from += kBalancesChunk) {
         const QList<qint64> chunk = customerIds.mid(from, kBalancesChunk);
-        SqliteStatement select = db.prepare(balancesSql(QStringLiteral("WHERE customer_id IN (")
-                                                        + rows::placeholders(chunk.size()) + QLatin1Char(')')));
+        DbStatement select = db.prepare(balancesSql(QStringLiteral("WHERE customer_id IN (")
+                                                    + rows::placeholders(chunk.size()) + QLatin1Char(')')));
         for (int i = 0; i < chunk.size(); ++i)
             select.bind(i + 1, chunk[i]);
         readBalances(select, balances);
@@ -189,11 +189,10 @@ QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& 
     return balances;
 }
 
-CustomerTotals getCustomerTotals(SqliteConnection& db, qint64 customerId)
+CustomerTotals getCustomerTotals(DbConnection& db, qint64 customerId)
 {
-    SqliteStatement select =
-        db.prepare(QStringLiteral("SELECT COUNT(*), ") + rows::centsSum(QStringLiteral("total_amount"))
-                   + QStringLiteral(" FROM sales WHERE customer_id = ?"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT COUNT(*), ") + rows::centsSum(QStringLiteral("total_amount"))
+                                    + QStringLiteral(" FROM sales WHERE customer_id = ?"));
     select.bindAll(customerId);
     select.step();
     return CustomerTotals{select.columnInt64(0), select.columnInt64(1)};

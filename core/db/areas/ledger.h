@@ -14,7 +14,7 @@
 #include <QMap>
 #include <QVariantMap>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace ledger
 {
@@ -26,21 +26,21 @@ inline constexpr char kOpenDebt[] = "remaining >= 0.005";
 // InvalidInputError naming the field, nothing stored, unless the amount is
 // finite, whole cents and above 0, the customer and the sale exist, the sale
 // is that customer's, and the sale's debts stay within its total.
-qint64 insertDebt(SqliteConnection& db, qint64 customerId, qint64 saleId, double amount);
+qint64 insertDebt(DbConnection& db, qint64 customerId, qint64 saleId, double amount);
 // Spreads `amount` over the customer's open debts, oldest first, with one
 // payment row per debt touched. Nothing for an amount of 0; InvalidInputError
 // for an amount that is negative, not finite or not whole cents, or a
 // customer that does not exist; OverpaymentError for more than the balance.
-void payCustomerDebt(SqliteConnection& db, qint64 customerId, double amount);
+void payCustomerDebt(DbConnection& db, qint64 customerId, double amount);
 // Lowers every debt of the sale by `amount`, never below 0; nothing for an
 // amount that rounds to 0 or less.
-void reduceDebtForSale(SqliteConnection& db, qint64 saleId, double amount);
-QList<DebtModel> getDebtsForCustomer(SqliteConnection& db, qint64 customerId);
+void reduceDebtForSale(DbConnection& db, qint64 saleId, double amount);
+QList<DebtModel> getDebtsForCustomer(DbConnection& db, qint64 customerId);
 // Customer id -> the sum of the remaining amounts of the customer's debts.
-QMap<qint64, double> getAllDebtBalances(SqliteConnection& db);
+QMap<qint64, double> getAllDebtBalances(DbConnection& db);
 // The same for these customers only; customers without debts are absent.
-QHash<qint64, double> debtBalancesOf(SqliteConnection& db, const QList<qint64>& customerIds);
+QHash<qint64, double> debtBalancesOf(DbConnection& db, const QList<qint64>& customerIds);
 // Every invoice of the customer: how many and their totals in cents.
-CustomerTotals getCustomerTotals(SqliteConnection& db, qint64 customerId);
+CustomerTotals getCustomerTotals(DbConnection& db, qint64 customerId);
 
 } // namespace ledger

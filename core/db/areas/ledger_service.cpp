@@ -7,15 +7,15 @@
 
 QCoro::Task<void> LedgerService::payCustomerDebt(qint64 customerId, double amount)
 {
-    return m_db.run([customerId, amount](SqliteConnection& db) { ledger::payCustomerDebt(db, customerId, amount); });
+    return m_db.run([customerId, amount](DbConnection& db) { ledger::payCustomerDebt(db, customerId, amount); });
 }
 
 QCoro::Task<QList<DebtModel>> LedgerService::getDebtsForCustomer(qint64 customerId)
 {
-    return m_db.run([customerId](SqliteConnection& db) { return ledger::getDebtsForCustomer(db, customerId); });
+    return m_db.run([customerId](DbConnection& db) { return ledger::getDebtsForCustomer(db, customerId); });
 }
 
 QCoro::Task<CustomerTotals> LedgerService::getCustomerTotals(qint64 customerId)
 {
-    return m_db.run([customerId](SqliteConnection& db) { return ledger::getCustomerTotals(db, customerId); });
+    return m_db.run([customerId](DbConnection& db) { return ledger::getCustomerTotals(db, customerId); });
 }

@@ -4,9 +4,9 @@
 #include "core/db/areas/sale_rows.h"
 #include "core/db/areas/write_checks.h"
 #include "core/db/data_errors.h"
-#include "core/db/sqlite/record_reader.h"
-#include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/db/engine/db_connection.h"
+#include "core/db/engine/db_transaction.h"
+#include "core/db/engine/record_reader.h"
 #include "core/db/stock_movement.h"
 #include "core/records/record_support.h"
 
@@ -26,7 +26,7 @@ namespace
 // and not negative; the supplier, when named, stored; every line of
 // 1 … checks::kMaxLinePieces pieces of a product that exists and, when it has
 // variants, of one of its variants; no stock figure driven past its bound.
-void checkDelivery(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items)
+void checkDelivery(DbConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items)
 {
     constexpr char kOperation[] = "insertPurchase";
     checks::someLines(kOperation, items.size());
@@ -47,9 +47,9 @@ void checkDelivery(SqliteConnection& db, const Purchase& purchase, const QList<P
 // The stored created_at text of the page's last delivery, so the next page
 // starts exactly after what was stored; a delivery gone meanwhile falls back
 // to the text this program would have stored.
-QString storedStamp(SqliteConnection& db, const PurchasePageKey& key)
+QString storedStamp(DbConnection& db, const PurchasePageKey& key)
 {
-    SqliteStatement select = db.prepare(QStringLiteral("SELECT created_at FROM purchases WHERE id = ?"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT created_at FROM purchases WHERE id = ?"));
     select.bindAll(key.id);
     if (select.step() && !select.columnIsNull(0))
         return select.columnText(0);
@@ -58,54 +58,55 @@ QString storedStamp(SqliteConnection& db, const PurchasePageKey& key)
 
 } // namespace
 
-qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items)
+qint64 insertPurchase(DbConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items)
 {
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     checkDelivery(db, purchase, items);
 
     QVariantMap row = purchase.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(purchase.totalAmount));
     const qint64 purchaseId =
         insertNewRow(db,
-                     QStringLiteral("INSERT INTO purchases (id, supplier_id, total_amount, notes, created_at) "
-                                    "VALUES (:id, :supplier_id, :total_amount, :notes, :created_at)"),
+                     QStringLiteral("INSERT INTO purchases (supplier_id, total_amount, notes, created_at) "
+                                    "VALUES (:supplier_id, :total_amount, :notes, :created_at) RETURNING id"),
                      row);
 
+    QList<stock::Movement> moves;
     for (const PurchaseItem& item : items) {
-        SqliteStatement insertLine = db.prepare(QStringLiteral(
+        DbStatement insertLine = db.prepare(QStringLiteral(
             "INSERT INTO purchase_items (purchase_id, product_id, variant_id, product_name, size, color, "
             "quantity, unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         insertLine.bindAll(purchaseId, item.productId, item.variantId, item.productName, item.size, item.color,
                            item.quantity, money::round(item.unitCost));
         insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity),
-                    stock::WhenVariantGone::Refuse);
+        moves.append({item.productId, item.variantId, item.size, item.color, qint64(item.quantity)});
     }
+    stock::moveAll(db, moves, stock::WhenVariantGone::Refuse);
 
     transaction.commit();
     return purchaseId;
 }
 
-QList<Purchase> bySupplier(SqliteConnection& db, qint64 supplierId)
+QList<Purchase> bySupplier(DbConnection& db, qint64 supplierId)
 {
     static const QString sql =
         rows::select(rows::kPurchaseColumns, "FROM purchases WHERE supplier_id = ? ORDER BY created_at DESC, id DESC");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindAll(supplierId);
     return rows::readEach(statement, rows::readPurchase);
 }
 
-QList<PurchaseItem> items(SqliteConnection& db, qint64 purchaseId)
+QList<PurchaseItem> items(DbConnection& db, qint64 purchaseId)
 {
     static const QString sql =
         rows::select(rows::kPurchaseItemColumns, "FROM purchase_items WHERE purchase_id = ? ORDER BY id");
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     statement.bindAll(purchaseId);
     return rows::readEach(statement, rows::readPurchaseItem);
 }
 
-QList<PurchaseWithLines> supplierPage(SqliteConnection& db, qint64 supplierId,
-                                      const std::optional<PurchasePageKey>& after, int limit)
+QList<PurchaseWithLines> supplierPage(DbConnection& db, qint64 supplierId, const std::optional<PurchasePageKey>& after,
+                                      int limit)
 {
     if (limit < 1)
         throw InvalidInputError("supplierPage: the limit " + std::to_string(limit) + " is below 1");
@@ -117,7 +118,7 @@ QList<PurchaseWithLines> supplierPage(SqliteConnection& db, qint64 supplierId,
         static const QString next = rows::select(rows::kPurchaseColumns,
                                                  "FROM purchases WHERE supplier_id = ? AND (created_at, id) < (?, ?) "
                                                  "ORDER BY created_at DESC, id DESC LIMIT ?");
-        SqliteStatement select = db.prepare(after ? next : first);
+        DbStatement select = db.prepare(after ? next : first);
         if (after)
             select.bindAll(supplierId, storedStamp(db, *after), after->id, limit);
         else
@@ -136,7 +137,7 @@ QList<PurchaseWithLines> supplierPage(SqliteConnection& db, qint64 supplierId,
         slot.insert(page[i].purchase.id.value_or(0), i);
         ids += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
     }
-    SqliteStatement lines =
+    DbStatement lines =
         db.prepare(rows::select(rows::kPurchaseItemColumns, "FROM purchase_items WHERE purchase_id IN (") + ids
                    + QStringLiteral(") ORDER BY purchase_id, id"));
     for (qsizetype i = 0; i < page.size(); ++i)
@@ -149,11 +150,11 @@ QList<PurchaseWithLines> supplierPage(SqliteConnection& db, qint64 supplierId,
     return page;
 }
 
-SupplierPurchaseTotals supplierTotals(SqliteConnection& db, qint64 supplierId)
+SupplierPurchaseTotals supplierTotals(DbConnection& db, qint64 supplierId)
 {
     static const QString sql = QStringLiteral("SELECT COUNT(*), COALESCE(")
         + rows::centsSum(QStringLiteral("total_amount")) + QStringLiteral(", 0) FROM purchases WHERE supplier_id = ?");
-    SqliteStatement select = db.prepare(sql);
+    DbStatement select = db.prepare(sql);
     select.bindAll(supplierId);
     select.step();
     return SupplierPurchaseTotals{select.columnInt64(0), money::fromCents(select.columnInt64(1))};

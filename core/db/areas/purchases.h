@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace purchases
 {
@@ -27,20 +27,20 @@ namespace purchases
 // is taken by the product's variant of the same size and colour;
 // VariantGoneError when there is none); no stock figure driven past
 // checks::kMaxStock.
-qint64 insertPurchase(SqliteConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items);
+qint64 insertPurchase(DbConnection& db, const Purchase& purchase, const QList<PurchaseItem>& items);
 // The supplier's deliveries, newest first.
-QList<Purchase> bySupplier(SqliteConnection& db, qint64 supplierId);
+QList<Purchase> bySupplier(DbConnection& db, qint64 supplierId);
 // Up to `limit` of the supplier's deliveries, newest first by the stored
 // created_at text then by id, starting after `after` when given; each with its
 // lines in the order they were stored (all lines of the page in one query).
 // InvalidInputError for a limit below 1.
-QList<PurchaseWithLines> supplierPage(SqliteConnection& db, qint64 supplierId,
+QList<PurchaseWithLines> supplierPage(DbConnection& db, qint64 supplierId,
                                       const std::optional<PurchasePageKey>& after, int limit);
 // How many deliveries the supplier has and the sum of their stored totals
 // (taken in cents), in one statement.
-SupplierPurchaseTotals supplierTotals(SqliteConnection& db, qint64 supplierId);
+SupplierPurchaseTotals supplierTotals(DbConnection& db, qint64 supplierId);
 // The lines of a delivery in the order they were stored.
-QList<PurchaseItem> items(SqliteConnection& db, qint64 purchaseId);
+QList<PurchaseItem> items(DbConnection& db, qint64 purchaseId);
 
 // The sum of quantity × unit cost over the lines, each cost taken to the cent,
 // in cents: the total a delivery form shows and stores.

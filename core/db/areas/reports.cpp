@@ -5,7 +5,7 @@
 #include "core/db/areas/sale_rows.h"
 #include "core/db/areas/sales.h"
 #include "core/db/areas/summaries.h"
-#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/engine/db_connection.h"
 #include "core/records/record_support.h"
 #include "core/rules/report_period.h"
 
@@ -17,7 +17,7 @@ namespace reports
 namespace
 {
 
-double centsColumn(const SqliteStatement& row, int column)
+double centsColumn(const DbStatement& row, int column)
 {
     return money::fromCents(row.columnInt64(column));
 }
@@ -66,7 +66,7 @@ QString productSummaryRows(const char* columns)
 // Binds, by name, every parameter a statement written over a span may hold:
 // :key_from … :plus_to of the span, and :before_from … :after_to of
 // productSummaryRows.
-void bindSpan(SqliteStatement& statement, const Span& span)
+void bindSpan(DbStatement& statement, const Span& span)
 {
     QVariantMap values{{QStringLiteral("key_from"), span.keyFrom},     {QStringLiteral("key_to"), span.keyTo},
                        {QStringLiteral("minus_from"), span.minusFrom}, {QStringLiteral("minus_to"), span.minusTo},
@@ -106,7 +106,7 @@ struct DayTotal
 };
 
 // Sales per day key (yyyy-MM-dd) within [from, to], ascending.
-QMap<QString, DayTotal> summedDays(SqliteConnection& db, const QString& from, const QString& to)
+QMap<QString, DayTotal> summedDays(DbConnection& db, const QString& from, const QString& to)
 {
     static const QString sql =
         QStringLiteral("SELECT day, SUM(n), SUM(c) FROM ("
@@ -119,7 +119,7 @@ QMap<QString, DayTotal> summedDays(SqliteConnection& db, const QString& from, co
         + rows::cents("total_amount")
         + QStringLiteral(
             " FROM sales WHERE created_at BETWEEN :plus_from AND :plus_to) GROUP BY day HAVING SUM(n) > 0");
-    SqliteStatement select = db.prepare(sql);
+    DbStatement select = db.prepare(sql);
     bindSpan(select, spanOf(from, to));
     QMap<QString, DayTotal> days;
     while (select.step())
@@ -127,9 +127,9 @@ QMap<QString, DayTotal> summedDays(SqliteConnection& db, const QString& from, co
     return days;
 }
 
-QMap<QString, DayTotal> scannedDays(SqliteConnection& db, const QString& from, const QString& to)
+QMap<QString, DayTotal> scannedDays(DbConnection& db, const QString& from, const QString& to)
 {
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT date(created_at) AS day, COUNT(*), ") + sumOf("total_amount")
                    + QStringLiteral(" FROM sales WHERE created_at BETWEEN ? AND ? GROUP BY day"));
     select.bindAll(from, to);
@@ -187,7 +187,7 @@ PeriodFigures periodOf(const QMap<QString, DayTotal>& totals)
 }
 
 // Rows of product name, pieces and revenue in cents.
-QList<ProductSales> topProductRows(SqliteStatement& select)
+QList<ProductSales> topProductRows(DbStatement& select)
 {
     QList<ProductSales> top;
     while (select.step())
@@ -196,7 +196,7 @@ QList<ProductSales> topProductRows(SqliteStatement& select)
 }
 
 // Rows of seller name, sales count, sales and returns in cents.
-QList<SellerSales> sellerRows(SqliteStatement& select)
+QList<SellerSales> sellerRows(DbStatement& select)
 {
     QList<SellerSales> sellers;
     while (select.step())
@@ -209,29 +209,29 @@ QList<SellerSales> sellerRows(SqliteStatement& select)
 namespace scan
 {
 
-SalesTotals getSalesSummary(SqliteConnection& db)
+SalesTotals getSalesSummary(DbConnection& db)
 {
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT COUNT(*), ") + sumOf("total_amount") + QStringLiteral(" FROM sales"));
     select.step();
     return SalesTotals{select.columnInt64(0), select.columnInt64(1)};
 }
 
-double getTotalProfit(SqliteConnection& db)
+double getTotalProfit(DbConnection& db)
 {
     // A line whose product is gone (or has no cost) adds nothing.
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT ") + sumOf("si.unit_price * si.quantity - p.cost * si.quantity")
                    + QStringLiteral(" FROM sale_items si LEFT JOIN products p ON si.product_id = p.id"));
     select.step();
     return centsColumn(select, 0);
 }
 
-ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+ProfitFigures getProfitRange(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     const QString from = records::isoTimestamp(start);
     const QString to = records::isoTimestamp(end);
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT (SELECT ") + sumOf("r.total_amount")
                    + QStringLiteral(" FROM returns r WHERE r.created_at BETWEEN ? AND ?), ")
                    + sumOf("(si.unit_price - COALESCE(p.cost, 0)) * si.quantity")
@@ -242,14 +242,14 @@ ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const
     return ProfitFigures{select.columnInt64(1), select.columnInt64(0)};
 }
 
-QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QList<QPair<QString, double>> getDailySalesRange(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     return dailyList(start, end, scannedDays(db, records::isoTimestamp(start), records::isoTimestamp(end)));
 }
 
-QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end)
+QList<ProductSales> rawTopProducts(DbConnection& db, const QString& start, const QString& end)
 {
-    SqliteStatement select = db.prepare(
+    DbStatement select = db.prepare(
         QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS total_qty, ") + sumOf("si.unit_price * si.quantity")
         + QStringLiteral(" FROM sale_items si JOIN sales s ON si.sale_id = s.id WHERE s.created_at BETWEEN ? AND ? "
                          "GROUP BY si.product_name ORDER BY total_qty DESC LIMIT 10"));
@@ -257,10 +257,10 @@ QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, c
     return topProductRows(select);
 }
 
-QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QList<SellerSales> getMonthlySalesBySeller(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     // The returns of a sale count whatever their own date.
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT s.seller_name, COUNT(*), ") + sumOf("s.total_amount")
                    + QStringLiteral(" AS total_sales, ") + QStringLiteral("SUM((SELECT ") + sumOf("r.total_amount")
                    + QStringLiteral(" FROM returns r WHERE r.sale_id = s.id)) "
@@ -270,29 +270,29 @@ QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime
     return sellerRows(select);
 }
 
-PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+PeriodFigures periodFigures(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     return periodOf(scannedDays(db, records::isoTimestamp(start), records::isoTimestamp(end)));
 }
 
 } // namespace scan
 
-SalesTotals getSalesSummary(SqliteConnection& db)
+SalesTotals getSalesSummary(DbConnection& db)
 {
     if (!summaries::exist(db))
         return scan::getSalesSummary(db);
-    SqliteStatement select = db.prepare(QStringLiteral("SELECT SUM(sales_count), SUM(revenue) FROM summary_day"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT SUM(sales_count), SUM(revenue) FROM summary_day"));
     select.step();
     return SalesTotals{select.columnInt64(0), select.columnInt64(1)};
 }
 
-double getTotalProfit(SqliteConnection& db)
+double getTotalProfit(DbConnection& db)
 {
     if (!summaries::exist(db))
         return scan::getTotalProfit(db);
     // The product's current cost; the lines of a product that is gone (or has
     // no cost) add nothing.
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT SUM(t.revenue - ") + rows::cents("p.cost")
                    + QStringLiteral(" * t.pieces) FROM summary_product t JOIN products p ON p.id = t.product_id "
                                     "WHERE p.cost IS NOT NULL"));
@@ -300,7 +300,7 @@ double getTotalProfit(SqliteConnection& db)
     return centsColumn(select, 0);
 }
 
-ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+ProfitFigures getProfitRange(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     if (!summaries::exist(db))
         return scan::getProfitRange(db, start, end);
@@ -327,32 +327,32 @@ ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const
         + lineProfit + linesOf + QStringLiteral("WHERE s.created_at BETWEEN :plus_from AND :plus_to)");
 
     const Span span = spanOf(records::isoTimestamp(start), records::isoTimestamp(end));
-    SqliteStatement returns = db.prepare(returnsSql);
+    DbStatement returns = db.prepare(returnsSql);
     bindSpan(returns, span);
     returns.step();
     const money::Cents totalReturns = returns.columnInt64(0);
-    SqliteStatement profit = db.prepare(profitSql);
+    DbStatement profit = db.prepare(profitSql);
     bindSpan(profit, span);
     profit.step();
     return ProfitFigures{profit.columnInt64(0), totalReturns};
 }
 
-QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QList<QPair<QString, double>> getDailySalesRange(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     if (!summaries::exist(db))
         return scan::getDailySalesRange(db, start, end);
     return dailyList(start, end, summedDays(db, records::isoTimestamp(start), records::isoTimestamp(end)));
 }
 
-QList<Sale> getSalesByDateRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QList<Sale> getSalesByDateRange(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
-    SqliteStatement select = db.prepare(rows::select(
+    DbStatement select = db.prepare(rows::select(
         rows::kSaleColumns, "FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_utc_us DESC, id DESC"));
     select.bindAll(records::isoTimestamp(start), records::isoTimestamp(end));
     return rows::readEach(select, rows::readSale);
 }
 
-QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end)
+QList<ProductSales> rawTopProducts(DbConnection& db, const QString& start, const QString& end)
 {
     if (!summaries::exist(db))
         return scan::rawTopProducts(db, start, end);
@@ -368,13 +368,13 @@ QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, c
         + QStringLiteral(
             " FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at BETWEEN :plus_from AND :plus_to) "
             "GROUP BY product_name HAVING SUM(n) > 0 ORDER BY total_qty DESC LIMIT 10");
-    SqliteStatement select = db.prepare(sql);
+    DbStatement select = db.prepare(sql);
     const Span span = spanOf(start, end);
     bindSpan(select, span);
     return topProductRows(select);
 }
 
-QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QList<SellerSales> getMonthlySalesBySeller(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     if (!summaries::exist(db))
         return scan::getMonthlySalesBySeller(db, start, end);
@@ -393,14 +393,14 @@ QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime
         + rows::cents("s.total_amount") + QStringLiteral(", ") + saleReturns
         + QStringLiteral(" FROM sales s WHERE s.created_at BETWEEN :plus_from AND :plus_to AND s.seller_name != '') "
                          "GROUP BY seller_name HAVING SUM(n) > 0 ORDER BY total_sales DESC");
-    SqliteStatement select = db.prepare(sql);
+    DbStatement select = db.prepare(sql);
     bindSpan(select, spanOf(records::isoTimestamp(start), records::isoTimestamp(end)));
     return sellerRows(select);
 }
 
-QMap<qint64, money::Cents> getReturnsBySale(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+QMap<qint64, money::Cents> getReturnsBySale(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT sale_id, ") + sumOf("total_amount")
                    + QStringLiteral(" FROM returns WHERE created_at BETWEEN ? AND ? GROUP BY sale_id"));
     select.bindAll(records::isoTimestamp(start), records::isoTimestamp(end));
@@ -410,7 +410,7 @@ QMap<qint64, money::Cents> getReturnsBySale(SqliteConnection& db, const QDateTim
     return amounts;
 }
 
-DashboardFigures dashboardFigures(SqliteConnection& db, const QDateTime& now)
+DashboardFigures dashboardFigures(DbConnection& db, const QDateTime& now)
 {
     DashboardFigures figures;
     const SalesTotals totals = getSalesSummary(db);
@@ -425,7 +425,7 @@ DashboardFigures dashboardFigures(SqliteConnection& db, const QDateTime& now)
     return figures;
 }
 
-PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const QDateTime& end)
+PeriodFigures periodFigures(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     if (!summaries::exist(db))
         return scan::periodFigures(db, start, end);

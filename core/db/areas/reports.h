@@ -11,30 +11,30 @@
 #include <QPair>
 #include <QString>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace reports
 {
 
-SalesTotals getSalesSummary(SqliteConnection& db);
-double getTotalProfit(SqliteConnection& db);
-ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+SalesTotals getSalesSummary(DbConnection& db);
+double getTotalProfit(DbConnection& db);
+ProfitFigures getProfitRange(DbConnection& db, const QDateTime& start, const QDateTime& end);
 // Day key (ISO-8601 text of the day's first instant: its local midnight, or
 // the first valid time where the clock jumps over midnight) -> that day's
 // sales, in day order, every day of the period present.
-QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
-QList<Sale> getSalesByDateRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+QList<QPair<QString, double>> getDailySalesRange(DbConnection& db, const QDateTime& start, const QDateTime& end);
+QList<Sale> getSalesByDateRange(DbConnection& db, const QDateTime& start, const QDateTime& end);
 // At most ten products, most pieces first.
-QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end);
+QList<ProductSales> rawTopProducts(DbConnection& db, const QString& start, const QString& end);
 // The sellers of the period's sales, most sold first; sales without a seller
 // have no row.
-QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+QList<SellerSales> getMonthlySalesBySeller(DbConnection& db, const QDateTime& start, const QDateTime& end);
 // Sale id -> amount returned on it within the period.
-QMap<qint64, money::Cents> getReturnsBySale(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+QMap<qint64, money::Cents> getReturnsBySale(DbConnection& db, const QDateTime& start, const QDateTime& end);
 // Everything the dashboard shows, for the week that ends at `now`.
-DashboardFigures dashboardFigures(SqliteConnection& db, const QDateTime& now);
+DashboardFigures dashboardFigures(DbConnection& db, const QDateTime& now);
 // A period's count, revenue and days with sales, both ends included.
-PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+PeriodFigures periodFigures(DbConnection& db, const QDateTime& start, const QDateTime& end);
 
 // The same figures read straight from the sales, lines and returns, every
 // row of the period (or of all time) visited: what a file without summaries
@@ -42,13 +42,13 @@ PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const 
 // checked against.
 namespace scan
 {
-SalesTotals getSalesSummary(SqliteConnection& db);
-double getTotalProfit(SqliteConnection& db);
-ProfitFigures getProfitRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
-QList<QPair<QString, double>> getDailySalesRange(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
-QList<ProductSales> rawTopProducts(SqliteConnection& db, const QString& start, const QString& end);
-QList<SellerSales> getMonthlySalesBySeller(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
-PeriodFigures periodFigures(SqliteConnection& db, const QDateTime& start, const QDateTime& end);
+SalesTotals getSalesSummary(DbConnection& db);
+double getTotalProfit(DbConnection& db);
+ProfitFigures getProfitRange(DbConnection& db, const QDateTime& start, const QDateTime& end);
+QList<QPair<QString, double>> getDailySalesRange(DbConnection& db, const QDateTime& start, const QDateTime& end);
+QList<ProductSales> rawTopProducts(DbConnection& db, const QString& start, const QString& end);
+QList<SellerSales> getMonthlySalesBySeller(DbConnection& db, const QDateTime& start, const QDateTime& end);
+PeriodFigures periodFigures(DbConnection& db, const QDateTime& start, const QDateTime& end);
 } // namespace scan
 
 } // namespace reports

@@ -8,35 +8,35 @@
 
 QCoro::Task<DashboardFigures> ReportsService::getDashboardFigures(QDateTime now)
 {
-    return m_db.run([now](SqliteConnection& db) { return reports::dashboardFigures(db, now); });
+    return m_db.run([now](DbConnection& db) { return reports::dashboardFigures(db, now); });
 }
 
 QCoro::Task<PeriodFigures> ReportsService::getPeriodFigures(QDateTime start, QDateTime end)
 {
-    return m_db.run([start, end](SqliteConnection& db) { return reports::periodFigures(db, start, end); });
+    return m_db.run([start, end](DbConnection& db) { return reports::periodFigures(db, start, end); });
 }
 
 QCoro::Task<ProfitFigures> ReportsService::getProfitRange(QDateTime start, QDateTime end)
 {
-    return m_db.run([start, end](SqliteConnection& db) { return reports::getProfitRange(db, start, end); });
+    return m_db.run([start, end](DbConnection& db) { return reports::getProfitRange(db, start, end); });
 }
 
 QCoro::Task<QList<Sale>> ReportsService::getSalesByDateRange(QDateTime start, QDateTime end)
 {
-    return m_db.run([start, end](SqliteConnection& db) { return reports::getSalesByDateRange(db, start, end); });
+    return m_db.run([start, end](DbConnection& db) { return reports::getSalesByDateRange(db, start, end); });
 }
 
 QCoro::Task<QList<ProductSales>> ReportsService::rawTopProducts(QString start, QString end)
 {
-    return m_db.run([start, end](SqliteConnection& db) { return reports::rawTopProducts(db, start, end); });
+    return m_db.run([start, end](DbConnection& db) { return reports::rawTopProducts(db, start, end); });
 }
 
 QCoro::Task<QList<SellerSales>> ReportsService::getMonthlySalesBySeller(QDateTime start, QDateTime end)
 {
-    return m_db.run([start, end](SqliteConnection& db) { return reports::getMonthlySalesBySeller(db, start, end); });
+    return m_db.run([start, end](DbConnection& db) { return reports::getMonthlySalesBySeller(db, start, end); });
 }
 
 QCoro::Task<QMap<qint64, money::Cents>> ReportsService::getReturnsBySale(QDateTime start, QDateTime end)
 {
-    return m_db.run([start, end](SqliteConnection& db) { return reports::getReturnsBySale(db, start, end); });
+    return m_db.run([start, end](DbConnection& db) { return reports::getReturnsBySale(db, start, end); });
 }

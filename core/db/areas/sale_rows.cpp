@@ -1,14 +1,14 @@
 #include "core/db/areas/sale_rows.h"
 
 #include "core/base/money.h"
-#include "core/db/sqlite/column_rules.h"
+#include "core/db/engine/column_rules.h"
 
 namespace rows
 {
 
 // Each reader takes the columns in the order of its column list.
 
-Sale readSale(const SqliteStatement& row)
+Sale readSale(const DbStatement& row)
 {
     // Every field is given, so the record's defaults (the current time among
     // them, which costs a clock and zone lookup per row) are never made.
@@ -26,10 +26,13 @@ Sale readSale(const SqliteStatement& row)
         .createdAtMicros = stamp.micros,
         .amountPaid =
             row.columnIsNull(9) ? std::nullopt : std::optional<double>(columns::realOr(row, 9, "amount_paid", 0)),
+        .tillCode = columns::textOr(row, 10, "till_code", QStringLiteral("A")),
+        .receiptNo = columns::optionalInt(row, 11, "receipt_no"),
+        .uuid = columns::textOr(row, 12, "sale_uuid"),
     };
 }
 
-SaleItem readSaleItem(const SqliteStatement& row)
+SaleItem readSaleItem(const DbStatement& row)
 {
     SaleItem item;
     item.id = columns::optionalInt(row, 0, "id");
@@ -43,7 +46,7 @@ SaleItem readSaleItem(const SqliteStatement& row)
     return item;
 }
 
-DebtModel readDebt(const SqliteStatement& row)
+DebtModel readDebt(const DbStatement& row)
 {
     const records::Timestamp stamp = columns::timestamp(row, 5);
     return DebtModel{

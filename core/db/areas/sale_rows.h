@@ -6,7 +6,7 @@
 // default, a value of the wrong kind is read as the column's default, and a
 // debt's amounts come back rounded to the cent.
 #include "core/db/areas/catalogue_rows.h" // rows::select, rows::readEach
-#include "core/db/sqlite/sqlite_statement.h"
+#include "core/db/engine/db_statement.h"
 #include "core/records/debt_model.h"
 #include "core/records/sale.h"
 #include "core/records/sale_item.h"
@@ -17,7 +17,8 @@ namespace rows
 {
 
 inline constexpr char kSaleColumns[] =
-    "id, customer_id, total_amount, discount, tax, payment_method, notes, seller_name, created_at, amount_paid";
+    "id, customer_id, total_amount, discount, tax, payment_method, notes, seller_name, created_at, amount_paid, "
+    "till_code, receipt_no, sale_uuid";
 inline constexpr char kSaleItemColumns[] =
     "id, sale_id, product_id, product_name, quantity, unit_price, variant_id, size, color";
 inline constexpr char kDebtColumns[] = "id, customer_id, sale_id, amount, remaining, created_at";
@@ -46,8 +47,8 @@ inline QString placeholders(qsizetype count)
     return list;
 }
 
-Sale readSale(const SqliteStatement& row);
-SaleItem readSaleItem(const SqliteStatement& row);
-DebtModel readDebt(const SqliteStatement& row);
+Sale readSale(const DbStatement& row);
+SaleItem readSaleItem(const DbStatement& row);
+DebtModel readDebt(const DbStatement& row);
 
 } // namespace rows

@@ -1,5 +1,7 @@
 #include "core/db/areas/sales.h"
 
+#include "core/db/database_target.h"
+
 #include "core/base/money.h"
 #include "core/db/areas/catalogue.h"
 #include "core/db/areas/ledger.h"
@@ -7,9 +9,10 @@
 #include "core/db/areas/summaries.h"
 #include "core/db/areas/write_checks.h"
 #include "core/db/data_errors.h"
-#include "core/db/sqlite/record_reader.h"
-#include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/db/database_target.h"
+#include "core/db/engine/db_connection.h"
+#include "core/db/engine/db_transaction.h"
+#include "core/db/engine/record_reader.h"
 #include "core/db/stock_movement.h"
 #include "core/records/record_support.h"
 
@@ -49,9 +52,9 @@ constexpr qint64 kGatherCap = 5000;
 // The stored instant of the page's last sale: the next page starts exactly
 // after what was stored (in a repeated hour the key's wall time alone would
 // not say which pass). A sale gone meanwhile falls back to the key's own time.
-qint64 storedInstant(SqliteConnection& db, const SalePageKey& key)
+qint64 storedInstant(DbConnection& db, const SalePageKey& key)
 {
-    SqliteStatement select = db.prepare(QStringLiteral("SELECT created_utc_us FROM sales WHERE id = ?"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT created_utc_us FROM sales WHERE id = ?"));
     select.bindAll(key.id);
     if (select.step() && !select.columnIsNull(0))
         return select.columnInt64(0);
@@ -145,7 +148,7 @@ constexpr char kAfterKey[] = " AND (+created_utc_us < :afterAt OR (+created_utc_
 
 // The matching sales after the key, gathered from the indexes of the three
 // ways a sale matches; nothing when they pass kGatherCap.
-std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QString& text,
+std::optional<QList<HistoryKey>> gatherMatches(DbConnection& db, const QString& text,
                                                const std::optional<HistoryKey>& after)
 {
     QVariantMap values;
@@ -158,7 +161,7 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
     QHash<qint64, qint64> found;
     // Reads (id, instant) rows; false once more than the cap were found.
     auto gather = [&](const QString& sql, const QVariantMap& bound) {
-        SqliteStatement select = db.prepare(sql);
+        DbStatement select = db.prepare(sql);
         select.bindNamed(bound);
         while (select.step()) {
             found.insert(select.columnInt64(0), select.columnInt64(1));
@@ -179,7 +182,7 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
     // The distinct payment methods, one seek each on (payment_method, created_utc_us).
     QStringList methods;
     {
-        SqliteStatement select = db.prepare(QStringLiteral(
+        DbStatement select = db.prepare(QStringLiteral(
             "WITH RECURSIVE methods(method) AS ("
             " SELECT min(payment_method) FROM sales"
             " UNION ALL"
@@ -201,7 +204,7 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
     }
 
     if (canMatchAnId(text)) {
-        SqliteStatement last = db.prepare(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sales"));
+        DbStatement last = db.prepare(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sales"));
         last.step();
         const std::optional<QList<IdRange>> ranges = idRanges(text, last.columnInt64(0), kGatherCap);
         if (!ranges)
@@ -226,7 +229,7 @@ std::optional<QList<HistoryKey>> gatherMatches(SqliteConnection& db, const QStri
 
 // The ids of the page: the time index walked from the key, each row tested,
 // until `limit` match.
-QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::optional<HistoryKey>& after, int limit)
+QList<qint64> walkHistory(DbConnection& db, const QString& text, const std::optional<HistoryKey>& after, int limit)
 {
     QString sql = QStringLiteral("SELECT id FROM sales WHERE 1");
     if (after)
@@ -245,7 +248,7 @@ QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::
     values.insert(QStringLiteral("afterAt"), after ? after->instant : qint64(0));
     values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
     values.insert(QStringLiteral("limit"), limit);
-    SqliteStatement select = db.prepare(sql);
+    DbStatement select = db.prepare(sql);
     select.bindNamed(values);
     QList<qint64> ids;
     while (select.step())
@@ -255,17 +258,17 @@ QList<qint64> walkHistory(SqliteConnection& db, const QString& text, const std::
 
 // The sales of the page in the order of `ids`, each with its customer's name,
 // refund and whether it is returned in full.
-QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
+QList<SaleSummary> summaries(DbConnection& db, const QList<qint64>& ids)
 {
     QList<SaleSummary> page;
     if (ids.isEmpty())
         return page;
     page.reserve(ids.size());
     {
-        SqliteStatement select = db.prepare(
+        DbStatement select = db.prepare(
             QStringLiteral("SELECT s.id, s.customer_id, s.total_amount, s.discount, s.tax, s.payment_method, s.notes, "
-                           "s.seller_name, s.created_at, s.amount_paid, c.name FROM sales s "
-                           "LEFT JOIN customers c ON c.id = s.customer_id WHERE s.id = ?"));
+                           "s.seller_name, s.created_at, s.amount_paid, s.till_code, s.receipt_no, s.sale_uuid, "
+                           "c.name FROM sales s LEFT JOIN customers c ON c.id = s.customer_id WHERE s.id = ?"));
         for (qint64 id : ids) {
             select.reset();
             select.bindAll(id);
@@ -273,7 +276,7 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
                 continue;
             SaleSummary summary;
             summary.sale = rows::readSale(select);
-            summary.customerName = select.columnIsNull(10) ? QString() : select.columnText(10);
+            summary.customerName = select.columnIsNull(13) ? QString() : select.columnText(13);
             page.append(summary);
         }
     }
@@ -281,7 +284,7 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
     // Refunds per sale of the page, in one grouped statement on returns(sale_id).
     QHash<qint64, money::Cents> refunded;
     {
-        SqliteStatement select =
+        DbStatement select =
             db.prepare(QStringLiteral("SELECT sale_id, ") + rows::centsSum(QStringLiteral("total_amount"))
                        + QStringLiteral(" FROM returns WHERE sale_id IN (") + rows::placeholders(ids.size())
                        + QStringLiteral(") GROUP BY sale_id"));
@@ -296,7 +299,7 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
     QSet<qint64> full;
     if (!refunded.isEmpty()) {
         const QList<qint64> returned = refunded.keys();
-        SqliteStatement select = db.prepare(
+        DbStatement select = db.prepare(
             QStringLiteral("SELECT si.sale_id FROM sale_items si WHERE si.sale_id IN (")
             + rows::placeholders(returned.size())
             + QStringLiteral(") GROUP BY si.sale_id HAVING MIN(COALESCE((SELECT SUM(ri.quantity) FROM return_items ri "
@@ -315,9 +318,9 @@ QList<SaleSummary> summaries(SqliteConnection& db, const QList<qint64>& ids)
     return page;
 }
 
-money::Cents centsOf(SqliteConnection& db, const QString& sql, qint64 id)
+money::Cents centsOf(DbConnection& db, const QString& sql, qint64 id)
 {
-    SqliteStatement select = db.prepare(sql);
+    DbStatement select = db.prepare(sql);
     select.bindAll(id);
     select.step();
     return select.columnInt64(0);
@@ -329,7 +332,7 @@ money::Cents centsOf(SqliteConnection& db, const QString& sql, qint64 id)
 // paid below the total leaves exactly the unpaid rest owed; every
 // line of whole pieces, of its product and, for a product with variants, of
 // one of its variants; no stock figure driven past its bound.
-void checkSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
+void checkSale(DbConnection& db, const Sale& sale, const QList<SaleItem>& items,
                const std::optional<qint64>& debtCustomerId, double unpaidAmount)
 {
     constexpr char kOperation[] = "insertSale";
@@ -378,26 +381,27 @@ void checkSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& it
 // The return's rows, its stock movements, the lowering of its sale's debt by
 // the refund and the running summaries, inside storeReturn's transaction
 // once every check has passed.
-qint64 insertReturnRows(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
+qint64 insertReturnRows(DbConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
 {
     QVariantMap row = returnModel.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(returnModel.totalAmount));
     const qint64 returnId =
         insertNewRow(db,
-                     QStringLiteral("INSERT INTO returns (id, sale_id, customer_id, total_amount, notes, created_at) "
-                                    "VALUES (:id, :sale_id, :customer_id, :total_amount, :notes, :created_at)"),
+                     QStringLiteral("INSERT INTO returns (sale_id, customer_id, total_amount, notes, created_at) "
+                                    "VALUES (:sale_id, :customer_id, :total_amount, :notes, :created_at) RETURNING id"),
                      row);
 
+    QList<stock::Movement> moves;
     for (const ReturnItem& item : items) {
-        SqliteStatement insertLine = db.prepare(QStringLiteral(
+        DbStatement insertLine = db.prepare(QStringLiteral(
             "INSERT INTO return_items (return_id, sale_item_id, product_id, variant_id, product_name, size, color, "
             "quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insertLine.bindAll(returnId, item.saleItemId, item.productId, item.variantId, item.productName, item.size,
                            item.color, item.quantity, money::round(item.unitPrice));
         insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, qint64(item.quantity),
-                    stock::WhenVariantGone::Restore);
+        moves.append({item.productId, item.variantId, item.size, item.color, qint64(item.quantity)});
     }
+    stock::moveAll(db, moves, stock::WhenVariantGone::Restore);
 
     ledger::reduceDebtForSale(db, returnModel.saleId, returnModel.totalAmount);
     summaries::addReturn(db, returnId);
@@ -406,13 +410,38 @@ qint64 insertReturnRows(SqliteConnection& db, const ReturnModel& returnModel, co
 
 } // namespace
 
-qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
-                  std::optional<qint64> debtCustomerId, double unpaidAmount)
+Sale storeSale(DbConnection& db, const Sale& sale, const QList<SaleItem>& items, std::optional<qint64> debtCustomerId,
+               double unpaidAmount)
 {
-    SqliteTransaction transaction(db);
+    constexpr char kOperation[] = "insertSale";
+    DbTransaction transaction(db);
+    if (!sale.uuid.isEmpty()) {
+        // The same confirmation again (its answer lost on the way, a retry):
+        // the sale it stored is the answer, and nothing is stored twice.
+        DbStatement known = db.prepare(QStringLiteral("SELECT ") + QLatin1String(rows::kSaleColumns)
+                                       + QStringLiteral(" FROM sales WHERE sale_uuid = ?"));
+        known.bindAll(sale.uuid);
+        if (known.step())
+            return rows::readSale(known);
+        if (sale.uuid.size() > 64)
+            throw InvalidInputError(kOperation, "sale_uuid", 0, "is longer than 64 characters");
+    }
+    if (!tills::isValidCode(sale.tillCode))
+        throw InvalidInputError(kOperation, "till_code", 0, "\"" + sale.tillCode.toStdString() + "\" is no till code");
     checkSale(db, sale, items, debtCustomerId, unpaidAmount);
 
-    QVariantMap row = sale.toMap();
+    // The till's next number, taken in this transaction: its row stays locked
+    // until the sale commits, so a till's numbers have no gap and no repeat.
+    DbStatement number = db.prepare(
+        QStringLiteral("INSERT INTO tills (code, last_receipt_no) VALUES (?, 1) ON CONFLICT (code) DO UPDATE SET "
+                       "last_receipt_no = tills.last_receipt_no + 1 RETURNING last_receipt_no"));
+    number.bindAll(sale.tillCode);
+    if (!number.step())
+        throw DbError(DbErrorKind::Other, "the till's receipt number was not given back");
+    Sale stored = sale;
+    stored.receiptNo = number.columnInt64(0);
+
+    QVariantMap row = stored.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(sale.totalAmount));
     row.insert(QStringLiteral("discount"), money::round(sale.discount));
     row.insert(QStringLiteral("tax"), money::round(sale.tax));
@@ -421,55 +450,63 @@ qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>&
     const qint64 saleId = insertNewRow(
         db,
         QStringLiteral(
-            "INSERT INTO sales (id, customer_id, total_amount, discount, tax, payment_method, notes, "
-            "seller_name, created_at, amount_paid, created_utc_us) VALUES (:id, :customer_id, :total_amount, "
-            ":discount, :tax, :payment_method, :notes, :seller_name, :created_at, :amount_paid, "
-            ":created_utc_us)"),
+            "INSERT INTO sales (customer_id, total_amount, discount, tax, payment_method, notes, "
+            "seller_name, created_at, amount_paid, created_utc_us, till_code, receipt_no, sale_uuid) VALUES "
+            "(:customer_id, :total_amount, :discount, :tax, :payment_method, :notes, :seller_name, :created_at, "
+            ":amount_paid, :created_utc_us, :till_code, :receipt_no, :sale_uuid) RETURNING id"),
         row);
+    stored.id = saleId;
 
+    QList<stock::Movement> moves;
     for (const SaleItem& item : items) {
-        SqliteStatement insertLine = db.prepare(QStringLiteral(
+        DbStatement insertLine = db.prepare(QStringLiteral(
             "INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, variant_id, size, "
             "color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         insertLine.bindAll(saleId, item.productId, item.productName, item.quantity, money::round(item.unitPrice),
                            item.variantId, item.size, item.color);
         insertLine.execute();
-        stock::move(db, item.productId, item.variantId, item.size, item.color, -qint64(item.quantity),
-                    stock::WhenVariantGone::Refuse);
+        moves.append({item.productId, item.variantId, item.size, item.color, -qint64(item.quantity)});
     }
+    stock::moveAll(db, moves, stock::WhenVariantGone::Refuse);
 
     if (debtCustomerId && money::toCents(unpaidAmount) > 0)
         ledger::insertDebt(db, *debtCustomerId, saleId, unpaidAmount);
     summaries::addSale(db, saleId);
 
     transaction.commit();
-    return saleId;
+    return stored;
 }
 
-QList<Sale> getSales(SqliteConnection& db)
+qint64 insertSale(DbConnection& db, const Sale& sale, const QList<SaleItem>& items,
+                  std::optional<qint64> debtCustomerId, double unpaidAmount)
 {
-    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, kNewestFirst));
+    return *storeSale(db, sale, items, debtCustomerId, unpaidAmount).id;
+}
+
+QList<Sale> getSales(DbConnection& db)
+{
+    DbStatement select = db.prepare(rows::select(rows::kSaleColumns, kNewestFirst));
     return rows::readEach(select, rows::readSale);
 }
 
-QList<Sale> getRecentSales(SqliteConnection& db, int limit)
+QList<Sale> getRecentSales(DbConnection& db, int limit)
 {
-    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, kNewestFirst) + QStringLiteral(" LIMIT ?"));
+    DbStatement select = db.prepare(rows::select(rows::kSaleColumns, kNewestFirst) + QStringLiteral(" LIMIT ?"));
     select.bindAll(qMax(limit, 0));
     return rows::readEach(select, rows::readSale);
 }
 
-QList<SaleItem> getSaleItems(SqliteConnection& db, qint64 saleId)
+QList<SaleItem> getSaleItems(DbConnection& db, qint64 saleId)
 {
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(rows::select(rows::kSaleItemColumns, "FROM sale_items WHERE sale_id = ? ORDER BY id"));
     select.bindAll(saleId);
     return rows::readEach(select, rows::readSaleItem);
 }
 
-QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId)
+QMap<qint64, qint64> getReturnedQuantities(DbConnection& db, qint64 saleId)
 {
-    SqliteStatement select = db.prepare(
+    DbStatement select = db.prepare(
         QStringLiteral("SELECT ri.sale_item_id, SUM(ri.quantity) AS returned FROM return_items ri "
                        "JOIN returns r ON ri.return_id = r.id WHERE r.sale_id = ? GROUP BY ri.sale_item_id"));
     select.bindAll(saleId);
@@ -479,27 +516,26 @@ QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId)
     return returned;
 }
 
-double getReturnedAmountForSale(SqliteConnection& db, qint64 saleId)
+double getReturnedAmountForSale(DbConnection& db, qint64 saleId)
 {
-    SqliteStatement select = db.prepare(QStringLiteral("SELECT ") + rows::centsSum(QStringLiteral("total_amount"))
-                                        + QStringLiteral(" FROM returns WHERE sale_id = ?"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT ") + rows::centsSum(QStringLiteral("total_amount"))
+                                    + QStringLiteral(" FROM returns WHERE sale_id = ?"));
     select.bindAll(saleId);
     select.step();
     return money::fromCents(select.columnInt64(0));
 }
 
-QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db)
+QMap<qint64, double> getReturnedAmountsBySale(DbConnection& db)
 {
-    SqliteStatement select =
-        db.prepare(QStringLiteral("SELECT sale_id, ") + rows::centsSum(QStringLiteral("total_amount"))
-                   + QStringLiteral(" FROM returns GROUP BY sale_id"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT sale_id, ") + rows::centsSum(QStringLiteral("total_amount"))
+                                    + QStringLiteral(" FROM returns GROUP BY sale_id"));
     QMap<qint64, double> amounts;
     while (select.step())
         amounts.insert(select.columnInt64(0), money::fromCents(select.columnInt64(1)));
     return amounts;
 }
 
-QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, const std::optional<SalePageKey>& after,
+QList<SaleSummary> getSalesPage(DbConnection& db, const QString& search, const std::optional<SalePageKey>& after,
                                 int limit)
 {
     const QString text = search.trimmed().toLower();
@@ -534,7 +570,7 @@ QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, con
     return summaries(db, ids);
 }
 
-QList<Sale> getCustomerSalesPage(SqliteConnection& db, qint64 customerId, const std::optional<SalePageKey>& after,
+QList<Sale> getCustomerSalesPage(DbConnection& db, qint64 customerId, const std::optional<SalePageKey>& after,
                                  int limit)
 {
     if (limit < 1)
@@ -551,18 +587,18 @@ QList<Sale> getCustomerSalesPage(SqliteConnection& db, qint64 customerId, const 
     values.insert(QStringLiteral("afterAt"), after ? storedInstant(db, *after) : qint64(0));
     values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
     values.insert(QStringLiteral("limit"), limit);
-    SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, rest));
+    DbStatement select = db.prepare(rows::select(rows::kSaleColumns, rest));
     select.bindNamed(values);
     return rows::readEach(select, rows::readSale);
 }
 
-StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
+StoredReturn storeReturn(DbConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items)
 {
     constexpr char kOperation[] = "storeReturn";
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     const qint64 saleId = returnModel.saleId;
 
-    SqliteStatement sale = db.prepare(QStringLiteral("SELECT total_amount, customer_id FROM sales WHERE id = ?"));
+    DbStatement sale = db.prepare(QStringLiteral("SELECT total_amount, customer_id FROM sales WHERE id = ?"));
     sale.bindAll(saleId);
     if (!sale.step())
         throw InvalidInputError(kOperation, "sale_id", 0, std::to_string(saleId) + " does not exist");
@@ -581,7 +617,7 @@ StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, c
     // colour and price, so the pieces go back where they came from. Pieces
     // asked per sale line (a line may come twice) are checked against what
     // was sold and what earlier returns took.
-    SqliteStatement soldLine = db.prepare(QStringLiteral(
+    DbStatement soldLine = db.prepare(QStringLiteral(
         "SELECT quantity, product_id, variant_id, size, color, unit_price FROM sale_items WHERE id = ? AND sale_id = ?"));
     QMap<qint64, qint64> asked;
     QMap<qint64, qint64> sold;
@@ -627,7 +663,7 @@ StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, c
                                     + " cents");
     }
 
-    SqliteStatement returnedLine =
+    DbStatement returnedLine =
         db.prepare(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM return_items WHERE sale_item_id = ?"));
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
         returnedLine.reset();

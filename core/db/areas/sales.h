@@ -14,7 +14,7 @@
 
 #include <optional>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace sales
 {
@@ -30,19 +30,29 @@ namespace sales
 // of its variants; no stock figure driven past checks::kMaxStock.
 // A line of a size and colour its product no longer has (removed after the
 // line was picked) is refused with VariantGoneError, and nothing is stored.
-qint64 insertSale(SqliteConnection& db, const Sale& sale, const QList<SaleItem>& items,
+//
+// The sale gets its till's next receipt number in the same transaction
+// (tills.last_receipt_no, locked until the commit: no gap, no repeat within a
+// till); a till code that is not one (tills::isValidCode) is refused. A sale
+// with a uuid already stored is not stored again: the stored one is the
+// answer, whatever the rest of `sale` says.
+// Gives the stored sale: its id, till, receipt number and uuid.
+Sale storeSale(DbConnection& db, const Sale& sale, const QList<SaleItem>& items,
+               std::optional<qint64> debtCustomerId = std::nullopt, double unpaidAmount = 0);
+// storeSale's id.
+qint64 insertSale(DbConnection& db, const Sale& sale, const QList<SaleItem>& items,
                   std::optional<qint64> debtCustomerId = std::nullopt, double unpaidAmount = 0);
 // Newest first; sales of the same instant by the order they were stored.
-QList<Sale> getSales(SqliteConnection& db);
+QList<Sale> getSales(DbConnection& db);
 // The newest `limit` sales, in the order of getSales.
-QList<Sale> getRecentSales(SqliteConnection& db, int limit);
-QList<SaleItem> getSaleItems(SqliteConnection& db, qint64 saleId);
+QList<Sale> getRecentSales(DbConnection& db, int limit);
+QList<SaleItem> getSaleItems(DbConnection& db, qint64 saleId);
 
 // Sale line id -> pieces returned so far; lines never returned are absent.
-QMap<qint64, qint64> getReturnedQuantities(SqliteConnection& db, qint64 saleId);
-double getReturnedAmountForSale(SqliteConnection& db, qint64 saleId);
+QMap<qint64, qint64> getReturnedQuantities(DbConnection& db, qint64 saleId);
+double getReturnedAmountForSale(DbConnection& db, qint64 saleId);
 // Sale id -> total refunded on it; sales without returns are absent.
-QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db);
+QMap<qint64, double> getReturnedAmountsBySale(DbConnection& db);
 
 // The sales history: up to `limit` sales, newest first by stored time then
 // id, after `after` when given, that match `search`. The text is trimmed and
@@ -52,13 +62,13 @@ QMap<qint64, double> getReturnedAmountsBySale(SqliteConnection& db);
 // was deleted), its refunded amount and whether every line's pieces have been
 // returned. InvalidInputError for a limit below 1 or a text longer than
 // kMaxSearchLength.
-QList<SaleSummary> getSalesPage(SqliteConnection& db, const QString& search, const std::optional<SalePageKey>& after,
+QList<SaleSummary> getSalesPage(DbConnection& db, const QString& search, const std::optional<SalePageKey>& after,
                                 int limit);
 
 // One customer's invoices: up to `limit` of that customer's sales, newest
 // first by stored time then id (the order of getSalesPage), after `after`
 // when given. InvalidInputError for a limit below 1.
-QList<Sale> getCustomerSalesPage(SqliteConnection& db, qint64 customerId, const std::optional<SalePageKey>& after,
+QList<Sale> getCustomerSalesPage(DbConnection& db, qint64 customerId, const std::optional<SalePageKey>& after,
                                  int limit);
 
 // The return, its lines and their stock movements and the lowering of its
@@ -74,6 +84,6 @@ QList<Sale> getCustomerSalesPage(SqliteConnection& db, qint64 customerId, const 
 // return pages on one sale, a double press). Nothing is stored when refused.
 // Pieces of a size and colour the product no longer has come back as that
 // variant again, so the product still holds the sum of its variants.
-StoredReturn storeReturn(SqliteConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items);
+StoredReturn storeReturn(DbConnection& db, const ReturnModel& returnModel, const QList<ReturnItem>& items);
 
 } // namespace sales

@@ -34,6 +34,11 @@ public:
     // InvalidInputError naming the field, and nothing is stored.
     QCoro::Task<qint64> insertSale(Sale sale, QList<SaleItem> items,
                                    std::optional<qint64> debtCustomerId = std::nullopt, double unpaidAmount = 0);
+    // The same on this PC's till (the database's till code): gives the stored
+    // sale with its receipt number. A sale with a uuid is stored once however
+    // often it is confirmed (sales::storeSale).
+    QCoro::Task<Sale> storeSale(Sale sale, QList<SaleItem> items, std::optional<qint64> debtCustomerId = std::nullopt,
+                                double unpaidAmount = 0);
     QCoro::Task<QList<SaleItem>> getSaleItems(qint64 saleId);
     // Up to `limit` sales, newest first by stored time then id, starting
     // after `after` when given, that match `search`: trimmed and lower-cased,

@@ -2,7 +2,7 @@
 
 #include "core/db/areas/sale_rows.h"
 #include "core/db/database_schema.h"
-#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/engine/db_connection.h"
 
 #include <QString>
 
@@ -27,17 +27,9 @@ const char kBaseState[] = "(SELECT COUNT(*) FROM sales), (SELECT COALESCE(MAX(id
                           "(SELECT COUNT(*) FROM sale_items), (SELECT COALESCE(MAX(id), 0) FROM sale_items), "
                           "(SELECT COUNT(*) FROM returns), (SELECT COALESCE(MAX(id), 0) FROM returns)";
 
-bool hasTable(SqliteConnection& db, const QString& name)
+bool current(DbConnection& db)
 {
-    SqliteStatement select =
-        db.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    select.bindAll(name);
-    return select.step();
-}
-
-bool current(SqliteConnection& db)
-{
-    SqliteStatement select =
+    DbStatement select =
         db.prepare(QStringLiteral("SELECT (sales_count, sales_max_id, items_count, items_max_id, returns_count, "
                                   "returns_max_id) = (")
                    + QLatin1String(kBaseState) + QStringLiteral(") FROM summary_marker WHERE id = 1"));
@@ -45,10 +37,10 @@ bool current(SqliteConnection& db)
 }
 
 // Runs each statement with `id` bound to its ?1.
-void runWithId(SqliteConnection& db, std::initializer_list<const QString*> statements, qint64 id)
+void runWithId(DbConnection& db, std::initializer_list<const QString*> statements, qint64 id)
 {
     for (const QString* sql : statements) {
-        SqliteStatement statement = db.prepare(*sql);
+        DbStatement statement = db.prepare(*sql);
         statement.bindAll(id);
         statement.execute();
     }
@@ -56,12 +48,12 @@ void runWithId(SqliteConnection& db, std::initializer_list<const QString*> state
 
 } // namespace
 
-bool exist(SqliteConnection& db)
+bool exist(DbConnection& db)
 {
     return hasTable(db, QStringLiteral("summary_marker"));
 }
 
-void ensure(SqliteConnection& db)
+void ensure(DbConnection& db)
 {
     for (const char* table : {"sales", "sale_items", "returns", "products"}) {
         if (!hasTable(db, QString::fromLatin1(table)))
@@ -77,7 +69,7 @@ void ensure(SqliteConnection& db)
         rebuild(db);
 }
 
-void rebuild(SqliteConnection& db)
+void rebuild(DbConnection& db)
 {
     // The marker is written last, from what the tables were built from.
     for (const SummaryTable& table : summaryTables())
@@ -104,12 +96,12 @@ void rebuild(SqliteConnection& db)
     db.exec(QStringLiteral("INSERT INTO summary_product (product_id, pieces, revenue) "
                            "SELECT product_id, SUM(quantity), SUM(")
             + rows::cents("unit_price * quantity") + QStringLiteral(") FROM sale_items GROUP BY product_id"));
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO summary_marker (id, sales_count, sales_max_id, items_count, "
+    db.exec(QStringLiteral("INSERT INTO summary_marker (id, sales_count, sales_max_id, items_count, "
                            "items_max_id, returns_count, returns_max_id) VALUES (1, ")
             + QLatin1String(kBaseState) + QStringLiteral(")"));
 }
 
-void addSale(SqliteConnection& db, qint64 saleId)
+void addSale(DbConnection& db, qint64 saleId)
 {
     if (!exist(db))
         return;
@@ -147,13 +139,14 @@ void addSale(SqliteConnection& db, qint64 saleId)
         + QStringLiteral(") FROM sale_items WHERE sale_id = ?1 GROUP BY product_id ON CONFLICT (product_id) "
                          "DO UPDATE SET pieces = pieces + excluded.pieces, revenue = revenue + excluded.revenue");
     static const QString marker = QStringLiteral(
-        "UPDATE summary_marker SET sales_count = sales_count + 1, sales_max_id = MAX(sales_max_id, ?1), "
+        "UPDATE summary_marker SET sales_count = sales_count + 1, sales_max_id = CASE WHEN sales_max_id > ?1 THEN sales_max_id ELSE ?1 END, "
         "items_count = items_count + (SELECT COUNT(*) FROM sale_items WHERE sale_id = ?1), "
-        "items_max_id = MAX(items_max_id, COALESCE((SELECT MAX(id) FROM sale_items WHERE sale_id = ?1), 0))");
+        "items_max_id = (SELECT CASE WHEN items_max_id > last THEN items_max_id ELSE last END FROM "
+        "(SELECT COALESCE(MAX(id), 0) AS last FROM sale_items WHERE sale_id = ?1) AS lines)");
     runWithId(db, {&day, &seller, &products, &months, &allTime, &marker}, saleId);
 }
 
-void addReturn(SqliteConnection& db, qint64 returnId)
+void addReturn(DbConnection& db, qint64 returnId)
 {
     if (!exist(db))
         return;
@@ -168,7 +161,7 @@ void addReturn(SqliteConnection& db, qint64 returnId)
         + QStringLiteral(" FROM returns r JOIN sales s ON s.id = r.sale_id WHERE r.id = ?1 AND s.seller_name != '' "
                          "ON CONFLICT (day, seller_name) DO UPDATE SET returns = returns + excluded.returns");
     static const QString marker = QStringLiteral(
-        "UPDATE summary_marker SET returns_count = returns_count + 1, returns_max_id = MAX(returns_max_id, ?1)");
+        "UPDATE summary_marker SET returns_count = returns_count + 1, returns_max_id = CASE WHEN returns_max_id > ?1 THEN returns_max_id ELSE ?1 END");
     runWithId(db, {&day, &seller, &marker}, returnId);
 }
 

@@ -9,22 +9,22 @@
 // tables are declared with the rest of the layout in database_schema.cpp.
 #include <QtGlobal>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace summaries
 {
 
 // True when the file has the summary tables.
-bool exist(SqliteConnection& db);
+bool exist(DbConnection& db);
 // Creates the tables where missing and rebuilds them from the sales, lines
 // and returns when the marker does not match; the caller holds the
 // transaction. Does nothing in a file without the shop's sales tables.
-void ensure(SqliteConnection& db);
+void ensure(DbConnection& db);
 // Throws away and recomputes every summary (within the caller's transaction).
-void rebuild(SqliteConnection& db);
+void rebuild(DbConnection& db);
 // Adds the stored sale (its row and lines) or return; called inside the
 // transaction that stored it. Nothing when the file has no summaries.
-void addSale(SqliteConnection& db, qint64 saleId);
-void addReturn(SqliteConnection& db, qint64 returnId);
+void addSale(DbConnection& db, qint64 saleId);
+void addReturn(DbConnection& db, qint64 returnId);
 
 } // namespace summaries

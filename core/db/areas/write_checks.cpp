@@ -1,7 +1,7 @@
 #include "core/db/areas/write_checks.h"
 
 #include "core/db/data_errors.h"
-#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/engine/db_connection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,7 @@ const QString& existsSql(Table table)
 
 // The stored figure of a row's quantity as a double, whatever its storage
 // class (an older file may hold a real); none when there is no such row.
-std::optional<double> storedQuantity(SqliteStatement& select, qint64 id)
+std::optional<double> storedQuantity(DbStatement& select, qint64 id)
 {
     select.reset();
     select.bindAll(id);
@@ -112,25 +112,25 @@ void name(const char* operation, const QString& value)
         refuse(operation, "name", 0, "is blank");
 }
 
-bool exists(SqliteConnection& db, Table table, qint64 id)
+bool exists(DbConnection& db, Table table, qint64 id)
 {
-    SqliteStatement select = db.prepare(existsSql(table));
+    DbStatement select = db.prepare(existsSql(table));
     select.bindAll(id);
     return select.step();
 }
 
-void requireExisting(SqliteConnection& db, const char* operation, const char* field, int line, Table table, qint64 id)
+void requireExisting(DbConnection& db, const char* operation, const char* field, int line, Table table, qint64 id)
 {
     if (!exists(db, table, id))
         refuse(operation, field, line, std::to_string(id) + " does not exist");
 }
 
-void lineProduct(SqliteConnection& db, const char* operation, int line, qint64 productId,
+void lineProduct(DbConnection& db, const char* operation, int line, qint64 productId,
                  const std::optional<qint64>& variantId, const QString& size, const QString& color)
 {
     requireExisting(db, operation, "product_id", line, Table::Product, productId);
 
-    SqliteStatement hasVariants =
+    DbStatement hasVariants =
         db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? LIMIT 1"));
     hasVariants.bindAll(productId);
     const bool withVariants = hasVariants.step();
@@ -141,7 +141,7 @@ void lineProduct(SqliteConnection& db, const char* operation, int line, qint64 p
         return;
     }
 
-    SqliteStatement owner = db.prepare(QStringLiteral("SELECT product_id FROM product_variants WHERE id = ?"));
+    DbStatement owner = db.prepare(QStringLiteral("SELECT product_id FROM product_variants WHERE id = ?"));
     owner.bindAll(*variantId);
     if (owner.step()) {
         if (owner.columnIsNull(0) || owner.columnInt64(0) != productId) {
@@ -152,7 +152,7 @@ void lineProduct(SqliteConnection& db, const char* operation, int line, qint64 p
     }
     if (!withVariants)
         return;
-    SqliteStatement sameSize = db.prepare(
+    DbStatement sameSize = db.prepare(
         QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? AND size = ? AND color = ? LIMIT 1"));
     sameSize.bindAll(productId, size, color);
     if (!sameSize.step()) {
@@ -169,12 +169,12 @@ void StockChanges::add(qint64 productId, const std::optional<qint64>& variantId,
         m_variants[*variantId] += delta;
 }
 
-void StockChanges::check(SqliteConnection& db, const char* operation) const
+void StockChanges::check(DbConnection& db, const char* operation) const
 {
-    SqliteStatement product = db.prepare(QStringLiteral("SELECT quantity FROM products WHERE id = ?"));
+    DbStatement product = db.prepare(QStringLiteral("SELECT quantity FROM products WHERE id = ?"));
     for (auto it = m_products.cbegin(); it != m_products.cend(); ++it)
         checkMoved(operation, "products.quantity", it.key(), storedQuantity(product, it.key()), it.value());
-    SqliteStatement variant = db.prepare(QStringLiteral("SELECT quantity FROM product_variants WHERE id = ?"));
+    DbStatement variant = db.prepare(QStringLiteral("SELECT quantity FROM product_variants WHERE id = ?"));
     for (auto it = m_variants.cbegin(); it != m_variants.cend(); ++it)
         checkMoved(operation, "product_variants.quantity", it.key(), storedQuantity(variant, it.key()), it.value());
 }

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class SqliteConnection;
+class DbConnection;
 
 namespace checks
 {
@@ -54,16 +54,16 @@ enum class Table
     Sale,
 };
 
-bool exists(SqliteConnection& db, Table table, qint64 id);
+bool exists(DbConnection& db, Table table, qint64 id);
 // Refuses an id `field` names that `table` does not hold.
-void requireExisting(SqliteConnection& db, const char* operation, const char* field, int line, Table table, qint64 id);
+void requireExisting(DbConnection& db, const char* operation, const char* field, int line, Table table, qint64 id);
 
 // The product and variant a sale or delivery line names: the product exists;
 // a variant it names is one of that product's; a product with variants is
 // named by variant. A variant id gone meanwhile (the product was saved with
 // its variants replaced) is accepted when the product still has a variant of
 // the line's size and colour, which the stock movement then takes.
-void lineProduct(SqliteConnection& db, const char* operation, int line, qint64 productId,
+void lineProduct(DbConnection& db, const char* operation, int line, qint64 productId,
                  const std::optional<qint64>& variantId, const QString& size, const QString& color);
 
 // The stock moves of one write, summed per product and per variant and
@@ -73,7 +73,7 @@ class StockChanges
 {
 public:
     void add(qint64 productId, const std::optional<qint64>& variantId, qint64 delta);
-    void check(SqliteConnection& db, const char* operation) const;
+    void check(DbConnection& db, const char* operation) const;
 
 private:
     QHash<qint64, qint64> m_products;

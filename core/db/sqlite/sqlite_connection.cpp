@@ -101,14 +101,14 @@ void SqliteConnection::exec(const QString& sql)
     }
 }
 
-SqliteStatement SqliteConnection::prepare(const QString& sql)
+DbStatement SqliteConnection::prepare(const QString& sql)
 {
     QByteArray key = sql.toUtf8();
     auto it = m_cache.find(key);
     if (it != m_cache.end()) {
         sqlite3_stmt* stmt = it.value();
         m_cache.erase(it);
-        return SqliteStatement(this, stmt, std::move(key));
+        return DbStatement(std::make_unique<SqliteStatement>(this, stmt, std::move(key)));
     }
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, key.constData(), static_cast<int>(key.size()) + 1,
@@ -119,7 +119,7 @@ SqliteStatement SqliteConnection::prepare(const QString& sql)
     }
     if (!stmt)
         throw SqliteError(SQLITE_MISUSE, "prepare: the statement text is empty");
-    return SqliteStatement(this, stmt, std::move(key));
+    return DbStatement(std::make_unique<SqliteStatement>(this, stmt, std::move(key)));
 }
 
 void SqliteConnection::recycle(QByteArray sql, sqlite3_stmt* stmt)
@@ -133,7 +133,7 @@ void SqliteConnection::recycle(QByteArray sql, sqlite3_stmt* stmt)
     m_cache.insert(std::move(sql), stmt);
 }
 
-qint64 SqliteConnection::lastInsertRowId() const
+qint64 SqliteConnection::lastInsertRowId()
 {
     return sqlite3_last_insert_rowid(m_db);
 }
@@ -145,7 +145,7 @@ int SqliteConnection::changes() const
 
 int SqliteConnection::userVersion()
 {
-    SqliteStatement statement = prepare(QStringLiteral("PRAGMA user_version"));
+    DbStatement statement = prepare(QStringLiteral("PRAGMA user_version"));
     return statement.step() ? statement.columnInt(0) : 0;
 }
 
@@ -158,4 +158,9 @@ void SqliteConnection::setUserVersion(int version)
 bool SqliteConnection::isAutocommit() const
 {
     return sqlite3_get_autocommit(m_db) != 0;
+}
+
+void SqliteConnection::cancel()
+{
+    sqlite3_interrupt(m_db);
 }

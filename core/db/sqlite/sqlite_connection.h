@@ -2,6 +2,7 @@
 // One open SQLite database. Compiled statements are kept per SQL text and
 // reused, so `prepare` on a hot path costs a lookup, not a compile.
 // A connection is used by one thread at a time.
+#include "core/db/engine/db_connection.h"
 #include "core/db/sqlite/sqlite_error.h"
 #include "core/db/sqlite/sqlite_statement.h"
 
@@ -11,28 +12,27 @@
 
 #include <sqlite3.h>
 
-class SqliteConnection
+class SqliteConnection final : public DbConnection
 {
 public:
     static constexpr int kDefaultFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
     // Opens (and with SQLITE_OPEN_CREATE creates) the file; throws SqliteError.
     explicit SqliteConnection(const QString& path, int flags = kDefaultFlags);
-    ~SqliteConnection();
-    SqliteConnection(const SqliteConnection&) = delete;
-    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    ~SqliteConnection() override;
 
+    Engine engine() const override { return Engine::Sqlite; }
     // Runs one or more statements without parameters (schema, pragmas).
-    void exec(const QString& sql);
+    void exec(const QString& sql) override;
     // A statement ready for binding; reuses a cached compile of the same text.
-    SqliteStatement prepare(const QString& sql);
+    DbStatement prepare(const QString& sql) override;
 
-    qint64 lastInsertRowId() const;
-    int changes() const;
+    qint64 lastInsertRowId() override;
+    int changes() const override;
+    bool isAutocommit() const override;
+    void cancel() override;
     int userVersion();
     void setUserVersion(int version);
-    // False while a transaction is open.
-    bool isAutocommit() const;
 
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }

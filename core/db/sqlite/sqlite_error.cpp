@@ -2,8 +2,40 @@
 
 #include <sqlite3.h>
 
+namespace
+{
+
+DbErrorKind kindOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbErrorKind::Busy;
+    case SQLITE_CONSTRAINT:
+        return DbErrorKind::Constraint;
+    case SQLITE_READONLY:
+        return DbErrorKind::ReadOnly;
+    case SQLITE_FULL:
+        return DbErrorKind::Full;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbErrorKind::CantOpen;
+    case SQLITE_NOTADB:
+        return DbErrorKind::NotADatabase;
+    case SQLITE_CORRUPT:
+        return DbErrorKind::Corrupt;
+    case SQLITE_INTERRUPT:
+        return DbErrorKind::Cancelled;
+    default:
+        return DbErrorKind::Other;
+    }
+}
+
+} // namespace
+
 SqliteError::SqliteError(int code, const std::string& message)
-    : std::runtime_error(message)
+    : DbError(kindOf(code), message)
     , m_code(code)
 { }
 

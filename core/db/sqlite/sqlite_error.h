@@ -1,12 +1,13 @@
 #pragma once
-// The one error type of the database layer: the SQLite result code and a
-// UTF-8 message that carries SQLite's own explanation.
-#include <stdexcept>
+// SQLite's error: its result code and a UTF-8 message that carries SQLite's
+// own explanation, sorted into the engine-neutral kinds of DbError.
+#include "core/db/engine/db_error.h"
+
 #include <string>
 
 struct sqlite3;
 
-class SqliteError : public std::runtime_error
+class SqliteError : public DbError
 {
 public:
     SqliteError(int code, const std::string& message);

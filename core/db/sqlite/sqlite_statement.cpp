@@ -2,7 +2,6 @@
 
 #include "core/db/sqlite/sqlite_connection.h"
 
-#include <limits>
 #include <utility>
 
 SqliteStatement::SqliteStatement(SqliteConnection* owner, sqlite3_stmt* stmt, QByteArray sql)
@@ -11,31 +10,7 @@ SqliteStatement::SqliteStatement(SqliteConnection* owner, sqlite3_stmt* stmt, QB
     , m_sql(std::move(sql))
 { }
 
-SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : m_owner(std::exchange(other.m_owner, nullptr))
-    , m_stmt(std::exchange(other.m_stmt, nullptr))
-    , m_sql(std::move(other.m_sql))
-    , m_columnNames(std::move(other.m_columnNames))
-{ }
-
-SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_owner = std::exchange(other.m_owner, nullptr);
-        m_stmt = std::exchange(other.m_stmt, nullptr);
-        m_sql = std::move(other.m_sql);
-        m_columnNames = std::move(other.m_columnNames);
-    }
-    return *this;
-}
-
 SqliteStatement::~SqliteStatement()
-{
-    release();
-}
-
-void SqliteStatement::release()
 {
     if (!m_stmt)
         return;
@@ -43,8 +18,6 @@ void SqliteStatement::release()
         m_owner->recycle(std::move(m_sql), m_stmt);
     else
         sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
-    m_owner = nullptr;
 }
 
 void SqliteStatement::check(int rc, const char* what) const
@@ -53,105 +26,51 @@ void SqliteStatement::check(int rc, const char* what) const
         throw SqliteError::fromConnection(sqlite3_db_handle(m_stmt), rc, what);
 }
 
-SqliteStatement& SqliteStatement::bind(int index, std::nullptr_t)
+void SqliteStatement::bindNull(int index)
 {
     check(sqlite3_bind_null(m_stmt, index), "bind");
-    return *this;
 }
 
-SqliteStatement& SqliteStatement::bind(int index, qint64 value)
+void SqliteStatement::bindInt64(int index, qint64 value)
 {
     check(sqlite3_bind_int64(m_stmt, index, value), "bind");
-    return *this;
 }
 
-SqliteStatement& SqliteStatement::bind(int index, double value)
+void SqliteStatement::bindDouble(int index, double value)
 {
     check(sqlite3_bind_double(m_stmt, index, value), "bind");
-    return *this;
 }
 
-SqliteStatement& SqliteStatement::bind(int index, const QString& value)
+void SqliteStatement::bindText(int index, const QByteArray& utf8)
 {
-    const QByteArray utf8 = value.toUtf8();
     check(sqlite3_bind_text64(m_stmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
                               SQLITE_TRANSIENT, SQLITE_UTF8),
           "bind");
-    return *this;
 }
 
-SqliteStatement& SqliteStatement::bind(int index, const char* utf8)
+void SqliteStatement::bindBlob(int index, const QByteArray& bytes)
 {
-    if (!utf8)
-        return bind(index, nullptr);
-    check(sqlite3_bind_text(m_stmt, index, utf8, -1, SQLITE_TRANSIENT), "bind");
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::bind(int index, const QByteArray& blob)
-{
-    check(sqlite3_bind_blob64(m_stmt, index, blob.constData(), static_cast<sqlite3_uint64>(blob.size()),
+    check(sqlite3_bind_blob64(m_stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
                               SQLITE_TRANSIENT),
           "bind");
-    return *this;
-}
-
-SqliteStatement& SqliteStatement::bind(int index, const QVariant& value)
-{
-    if (value.isNull())
-        return bind(index, nullptr);
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return bind(index, static_cast<qint64>(value.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong v = value.toULongLong();
-        if (v > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
-            throw SqliteError(SQLITE_RANGE, "bind: unsigned value too large for an INTEGER column");
-        return bind(index, static_cast<qint64>(v));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return bind(index, value.toDouble());
-    case QMetaType::QString:
-        return bind(index, value.toString());
-    case QMetaType::QByteArray:
-        return bind(index, value.toByteArray());
-    default:
-        throw SqliteError(SQLITE_MISMATCH, std::string("bind: unsupported value type ") + value.metaType().name());
-    }
-}
-
-SqliteStatement& SqliteStatement::bindNamed(const QVariantMap& values)
-{
-    const int count = parameterCount();
-    for (int index = 1; index <= count; ++index) {
-        const char* name = sqlite3_bind_parameter_name(m_stmt, index);
-        if (!name || (name[0] != ':' && name[0] != '@' && name[0] != '$'))
-            throw SqliteError(SQLITE_RANGE, "bind: parameter " + std::to_string(index) + " has no name");
-        const QString key = QString::fromUtf8(name + 1);
-        const auto it = values.constFind(key);
-        if (it == values.constEnd())
-            throw SqliteError(SQLITE_RANGE, "bind: no value for parameter " + std::string(name));
-        bind(index, it.value());
-    }
-    return *this;
-}
-
-void SqliteStatement::clearBindings()
-{
-    sqlite3_clear_bindings(m_stmt);
 }
 
 int SqliteStatement::parameterCount() const
 {
     return sqlite3_bind_parameter_count(m_stmt);
+}
+
+QString SqliteStatement::parameterName(int index) const
+{
+    const char* name = sqlite3_bind_parameter_name(m_stmt, index);
+    if (!name || (name[0] != ':' && name[0] != '@' && name[0] != '$'))
+        return {};
+    return QString::fromUtf8(name + 1);
+}
+
+void SqliteStatement::clearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
 }
 
 bool SqliteStatement::step()
@@ -186,24 +105,25 @@ QString SqliteStatement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
 }
 
-int SqliteStatement::columnType(int column) const
+DbType SqliteStatement::columnType(int column) const
 {
-    return sqlite3_column_type(m_stmt, column);
-}
-
-bool SqliteStatement::columnIsNull(int column) const
-{
-    return columnType(column) == SQLITE_NULL;
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return DbType::Integer;
+    case SQLITE_FLOAT:
+        return DbType::Float;
+    case SQLITE_TEXT:
+        return DbType::Text;
+    case SQLITE_BLOB:
+        return DbType::Blob;
+    default:
+        return DbType::Null;
+    }
 }
 
 qint64 SqliteStatement::columnInt64(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
-}
-
-int SqliteStatement::columnInt(int column) const
-{
-    return sqlite3_column_int(m_stmt, column);
 }
 
 double SqliteStatement::columnDouble(int column) const
@@ -218,35 +138,9 @@ QString SqliteStatement::columnText(int column) const
     return text ? QString::fromUtf8(text, bytes) : QString();
 }
 
-QVariant SqliteStatement::columnValue(int column) const
+QByteArray SqliteStatement::columnBlob(int column) const
 {
-    switch (columnType(column)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(columnInt64(column)));
-    case SQLITE_FLOAT:
-        return QVariant(columnDouble(column));
-    case SQLITE_TEXT:
-        return QVariant(columnText(column));
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
-        const int bytes = sqlite3_column_bytes(m_stmt, column);
-        return QVariant(QByteArray(data, bytes));
-    }
-    default:
-        return QVariant();
-    }
-}
-
-QVariantMap SqliteStatement::rowMap() const
-{
-    const int count = columnCount();
-    if (m_columnNames.size() != count) {
-        m_columnNames.clear();
-        for (int i = 0; i < count; ++i)
-            m_columnNames << columnName(i);
-    }
-    QVariantMap row;
-    for (int i = 0; i < count; ++i)
-        row.insert(m_columnNames.at(i), columnValue(i));
-    return row;
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    return QByteArray(data, bytes);
 }

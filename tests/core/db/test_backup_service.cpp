@@ -116,7 +116,7 @@ TEST_F(BackupServiceTest, AGoodCopyIsCheckedNamedCountedAndRecorded)
     EXPECT_NO_THROW(verifyDatabaseFile(path));
     {
         SqliteConnection copy(path, SQLITE_OPEN_READONLY);
-        SqliteStatement names = copy.prepare(QStringLiteral("SELECT name FROM customers"));
+        DbStatement names = copy.prepare(QStringLiteral("SELECT name FROM customers"));
         ASSERT_TRUE(names.step());
         EXPECT_EQ(names.columnText(0), QStringLiteral("Mona"));
     }
@@ -243,7 +243,7 @@ TEST_F(BackupServiceTest, AFolderPulledAfterItWasFoundFailsCleanly)
     // next job, before the copy is written.
     auto copying = m_backups.backupNow();
     const QString gone = folder();
-    auto pulling = service().run([gone](SqliteConnection&) { QDir(gone).removeRecursively(); });
+    auto pulling = service().run([gone](DbConnection& ) { QDir(gone).removeRecursively(); });
     try {
         awaitResult(std::move(copying));
         ADD_FAILURE() << "the copy was reported as made";

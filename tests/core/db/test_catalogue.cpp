@@ -888,7 +888,7 @@ struct PartyDb
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        SqliteStatement statement = db.prepare(sql);
+        DbStatement statement = db.prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             statement.bind(i + 1, values[i]);
         statement.execute();

@@ -112,7 +112,7 @@ Outcome describe(const PurchaseItem& i)
             0};
 }
 
-Outcome readAs(Kind kind, const SqliteStatement& row)
+Outcome readAs(Kind kind, const DbStatement& row)
 {
     switch (kind) {
     case Kind::Product:
@@ -302,7 +302,7 @@ TEST_F(CatalogueRows, ReadersTakeEachColumnByItsRule)
         const Table table = tableOf(c.kind);
         db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(QLatin1String(table.name), QLatin1String(table.columns), QString::fromUtf8(c.values)));
-        SqliteStatement select = db.prepare(rows::select(table.columns, "FROM ") + QLatin1String(table.name)
+        DbStatement select = db.prepare(rows::select(table.columns, "FROM ") + QLatin1String(table.name)
                                             + QStringLiteral(" WHERE rowid = ?"));
         select.bindAll(db.lastInsertRowId());
         ASSERT_TRUE(select.step());

@@ -159,7 +159,7 @@ TEST(Restore, RefusesAFileTheProgramCannotReadAndKeepsTheData)
         TempDatabase db;
         addCustomer("Sara");
         const QString chosen = QFileInfo(db.path()).absolutePath() + QStringLiteral("/chosen.db");
-        writeShopFile(chosen, [&c](SqliteConnection& file) { file.exec(QString::fromUtf8(c.change)); });
+        writeShopFile(chosen, [&c](DbConnection& file) { file.exec(QString::fromUtf8(c.change)); });
         try {
             awaitResult(service().restoreFrom(chosen));
             ADD_FAILURE() << "restored";
@@ -219,7 +219,7 @@ TEST(Restore, FullDiskIsReportedAsACopyFailure)
     } unmount{QFile::encodeName(small)};
 
     const QString chosen = folder + QStringLiteral("/chosen.db");
-    writeShopFile(chosen, [](SqliteConnection& file) {
+    writeShopFile(chosen, [](DbConnection& file) {
         file.exec(QStringLiteral("CREATE TABLE filler (b BLOB); INSERT INTO filler VALUES (zeroblob(200000))"));
     });
     service().setDatabasePath(small + QStringLiteral("/sorvan.db"));
@@ -248,7 +248,7 @@ TEST(OpenFile, ForeignDatabaseIsRefusedAndLeftAsItWas)
         EXPECT_NE(std::string(e.what()).find(db.path().toStdString()), std::string::npos);
     }
     SqliteConnection other(db.path(), SQLITE_OPEN_READONLY);
-    SqliteStatement tables = other.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    DbStatement tables = other.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
     ASSERT_TRUE(tables.step());
     EXPECT_EQ(tables.columnInt(0), 1);
 }

@@ -23,20 +23,20 @@ DatabaseService& service()
     return DatabaseService::instance();
 }
 
-QStringList tablesOf(SqliteConnection& db)
+QStringList tablesOf(DbConnection& db)
 {
     QStringList names;
-    SqliteStatement s = db.prepare(QStringLiteral(
+    DbStatement s = db.prepare(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
     while (s.step())
         names << s.columnText(0);
     return names;
 }
 
-QStringList columnsOf(SqliteConnection& db, const QString& table)
+QStringList columnsOf(DbConnection& db, const QString& table)
 {
     QStringList names;
-    SqliteStatement s = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    DbStatement s = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
     s.bindAll(table);
     while (s.step())
         names << s.columnText(0);
@@ -44,10 +44,10 @@ QStringList columnsOf(SqliteConnection& db, const QString& table)
 }
 
 // Column name -> declared type and default, whatever the column's position.
-QMap<QString, QString> columnDefinitionsOf(SqliteConnection& db, const QString& table)
+QMap<QString, QString> columnDefinitionsOf(DbConnection& db, const QString& table)
 {
     QMap<QString, QString> definitions;
-    SqliteStatement s = db.prepare(QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"));
+    DbStatement s = db.prepare(QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"));
     s.bindAll(table);
     while (s.step())
         definitions.insert(s.columnText(0),
@@ -56,9 +56,9 @@ QMap<QString, QString> columnDefinitionsOf(SqliteConnection& db, const QString& 
     return definitions;
 }
 
-QString textOf(SqliteConnection& db, const QString& sql)
+QString textOf(DbConnection& db, const QString& sql)
 {
-    SqliteStatement s = db.prepare(sql);
+    DbStatement s = db.prepare(sql);
     return s.step() ? s.columnText(0) : QString();
 }
 
@@ -156,7 +156,7 @@ TEST(DatabaseFile, FirstRequestCreatesTheSchemaDurably)
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 0);
-    const QStringList tables = awaitResult(service().run([](SqliteConnection& c) { return tablesOf(c); }));
+    const QStringList tables = awaitResult(service().run([](DbConnection& c) { return tablesOf(c); }));
     EXPECT_EQ(tables, kNewFileTables);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
                         {QStringLiteral("idx_sales_created_at")})
@@ -182,7 +182,7 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     EXPECT_EQ(awaitResult(stored::allCustomers()).size(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), kSchemaVersion);
     const auto [tables, saleColumns] = awaitResult(service().run(
-        [](SqliteConnection& c) { return std::make_pair(tablesOf(c), columnsOf(c, QStringLiteral("sales"))); }));
+        [](DbConnection& c) { return std::make_pair(tablesOf(c), columnsOf(c, QStringLiteral("sales"))); }));
     QStringList expected = kNewFileTables;
     expected.removeAll(QStringLiteral("settings"));
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expected.begin(), expected.end()));
@@ -192,7 +192,7 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     // by name, declared type and default.
     SqliteConnection fresh(db.env().path(QStringLiteral("new.db")));
     createSchema(fresh);
-    const auto migrated = awaitResult(service().run([](SqliteConnection& c) {
+    const auto migrated = awaitResult(service().run([](DbConnection& c) {
         QMap<QString, QMap<QString, QString>> definitions;
         for (const QString& table : tablesOf(c))
             definitions.insert(table, columnDefinitionsOf(c, table));
@@ -341,7 +341,7 @@ TEST(SqliteWrapper, ValuesKeepTheirStorageClass)
     SqliteConnection db(QStringLiteral(":memory:"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SqliteStatement s = db.prepare(QStringLiteral("SELECT typeof(?1), ?1"));
+        DbStatement s = db.prepare(QStringLiteral("SELECT typeof(?1), ?1"));
         s.bind(1, c.value);
         ASSERT_TRUE(s.step());
         EXPECT_EQ(s.columnText(0), QString::fromLatin1(c.storedAs));
@@ -351,7 +351,7 @@ TEST(SqliteWrapper, ValuesKeepTheirStorageClass)
             EXPECT_EQ(back, c.value.metaType().id() == QMetaType::Int ? QVariant(qlonglong(c.value.toInt())) : c.value);
         }
     }
-    SqliteStatement s = db.prepare(QStringLiteral("SELECT ?"));
+    DbStatement s = db.prepare(QStringLiteral("SELECT ?"));
     EXPECT_THROW(s.bind(1, QVariant(QDateTime::currentDateTime())), SqliteError);
 }
 
@@ -360,14 +360,14 @@ TEST(SqliteWrapper, TransactionsRollBackUnlessCommitted)
     SqliteConnection db(QStringLiteral(":memory:"));
     db.exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
     auto count = [&db] {
-        SqliteStatement s = db.prepare(QStringLiteral("SELECT COUNT(*) FROM t"));
+        DbStatement s = db.prepare(QStringLiteral("SELECT COUNT(*) FROM t"));
         s.step();
         return s.columnInt(0);
     };
     auto insert = [&db](int v) { db.prepare(QStringLiteral("INSERT INTO t VALUES (?)")).bindAll(v).execute(); };
 
     try {
-        SqliteTransaction transaction(db);
+        DbTransaction transaction(db);
         insert(1);
         throw std::runtime_error("stop");
     } catch (const std::runtime_error&) { }
@@ -375,10 +375,10 @@ TEST(SqliteWrapper, TransactionsRollBackUnlessCommitted)
     EXPECT_TRUE(db.isAutocommit());
 
     {
-        SqliteTransaction outer(db);
+        DbTransaction outer(db);
         insert(1);
         {
-            SqliteTransaction inner(db); // a savepoint of the outer one
+            DbTransaction inner(db); // a savepoint of the outer one
             insert(2);
         }
         outer.commit();
@@ -396,9 +396,9 @@ TEST(SqliteWrapper, WriteTransactionsTakeTheWriteLockAtTheStart)
     SqliteConnection second(path);
     sqlite3_busy_timeout(second.handle(), 0);
 
-    SqliteTransaction writing(first);
+    DbTransaction writing(first);
     try {
-        SqliteTransaction other(second);
+        DbTransaction other(second);
         FAIL() << "a second writer began while the first held its transaction";
     } catch (const SqliteError& e) {
         EXPECT_EQ(e.code(), SQLITE_BUSY);

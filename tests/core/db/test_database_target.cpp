@@ -1,4 +1,4 @@
-// Till codes and the receipt labels built from them.
+// The till codes a PC may take.
 #include "core/db/database_target.h"
 
 #include <gtest/gtest.h>
@@ -31,24 +31,6 @@ TEST(TillCode, AcceptsOneToThreeCapitalLettersOrDigitsFromALetter)
     };
     for (const Case& c : cases)
         EXPECT_EQ(tills::isValidCode(c.code), c.valid) << c.code.toStdString();
-}
-
-TEST(ReceiptLabel, SixDigitsAtLeastAfterTheTill)
-{
-    struct Case
-    {
-        QString till;
-        qint64 number;
-        QString label;
-    };
-    const Case cases[] = {
-        {QStringLiteral("A"), 1, QStringLiteral("A-000001")},
-        {QStringLiteral("A"), 123, QStringLiteral("A-000123")},
-        {QStringLiteral("B2"), 999999, QStringLiteral("B2-999999")},
-        {QStringLiteral("C"), 1234567, QStringLiteral("C-1234567")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(tills::receiptLabel(c.till, c.number), c.label) << c.label.toStdString();
 }
 
 } // namespace

@@ -15,9 +15,9 @@
 namespace
 {
 
-qint64 count(SqliteConnection& db, const char* sql)
+qint64 count(DbConnection& db, const char* sql)
 {
-    SqliteStatement statement = db.prepare(QString::fromLatin1(sql));
+    DbStatement statement = db.prepare(QString::fromLatin1(sql));
     EXPECT_TRUE(statement.step());
     return statement.columnInt64(0);
 }

@@ -239,7 +239,7 @@ TEST(LedgerCents, PayingTheBalanceShownSettlesEveryPair)
     };
     // Small amounts, amounts around 10 and 20, and a few large ones.
     const Range ranges[] = {{1, 60}, {995, 1030}, {1985, 2015}, {299950, 299980}};
-    SqliteStatement odd = db.prepare(
+    DbStatement odd = db.prepare(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM debts WHERE remaining != 0 OR amount != ROUND(amount, 2)) + "
                        "(SELECT COUNT(*) FROM debt_payments WHERE amount != ROUND(amount, 2))"));
     const qint64 customer = 1;
@@ -283,7 +283,7 @@ TEST(LedgerCents, OldestFirstAcrossSeveralDebts)
     qint64 ids[4];
     for (int i = 0; i < 4; ++i) {
         ids[i] = ledger::insertDebt(db, 1, i + 1, debts[i]);
-        SqliteStatement stamp = db.prepare(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"));
+        DbStatement stamp = db.prepare(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"));
         stamp.bindAll(QStringLiteral("2025-01-0%1T10:00:00.000").arg(i + 1), ids[i]);
         stamp.execute();
     }
@@ -292,7 +292,7 @@ TEST(LedgerCents, OldestFirstAcrossSeveralDebts)
     ledger::payCustomerDebt(db, 1, 0.01);
 
     auto remainingOf = [&db](qint64 id) {
-        SqliteStatement select = db.prepare(QStringLiteral("SELECT remaining FROM debts WHERE id = ?"));
+        DbStatement select = db.prepare(QStringLiteral("SELECT remaining FROM debts WHERE id = ?"));
         select.bindAll(id);
         select.step();
         return select.columnDouble(0);
@@ -302,7 +302,7 @@ TEST(LedgerCents, OldestFirstAcrossSeveralDebts)
     EXPECT_EQ(remainingOf(ids[2]), 0.0);
     EXPECT_EQ(remainingOf(ids[3]), 19.97);
     QList<double> payments;
-    SqliteStatement select = db.prepare(QStringLiteral("SELECT amount FROM debt_payments ORDER BY id"));
+    DbStatement select = db.prepare(QStringLiteral("SELECT amount FROM debt_payments ORDER BY id"));
     while (select.step())
         payments << select.columnDouble(0);
     EXPECT_EQ(payments, (QList<double>{0.1, 0.2, 0.7, 0.01, 0.01}));

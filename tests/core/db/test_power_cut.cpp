@@ -19,7 +19,7 @@
 #include "core/base/money.h"
 #include "core/db/areas/summaries.h"
 #include "core/db/sqlite/sqlite_connection.h"
-#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/db/engine/db_transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -385,9 +385,9 @@ private:
 };
 
 // Rows of a statement as text, one line per row.
-QStringList textRows(SqliteConnection& db, const QString& sql)
+QStringList textRows(DbConnection& db, const QString& sql)
 {
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     QStringList rows;
     while (statement.step()) {
         QStringList values;
@@ -399,14 +399,14 @@ QStringList textRows(SqliteConnection& db, const QString& sql)
     return rows;
 }
 
-qint64 number(SqliteConnection& db, const QString& sql)
+qint64 number(DbConnection& db, const QString& sql)
 {
-    SqliteStatement statement = db.prepare(sql);
+    DbStatement statement = db.prepare(sql);
     return statement.step() ? statement.columnInt64(0) : 0;
 }
 
 // The summary tables as they are, and as a rebuild from the sales makes them.
-std::pair<QStringList, QStringList> summariesAndRebuild(SqliteConnection& db)
+std::pair<QStringList, QStringList> summariesAndRebuild(DbConnection& db)
 {
     const char* const tables[] = {"summary_day",        "summary_day_product", "summary_month_product",
                                   "summary_day_seller", "summary_product",     "summary_marker"};
@@ -421,7 +421,7 @@ std::pair<QStringList, QStringList> summariesAndRebuild(SqliteConnection& db)
         return all;
     };
     const QStringList kept = read();
-    SqliteTransaction transaction(db);
+    DbTransaction transaction(db);
     summaries::rebuild(db);
     return {kept, read()}; // the transaction rolls back
 }
@@ -480,19 +480,19 @@ QStringList expectedCounts(const Shop& shop)
             QStringLiteral("payments %1 of %2").arg(shop.payments).arg(shop.paid)};
 }
 
-Found readFile(SqliteConnection& db)
+Found readFile(DbConnection& db)
 {
     Found found;
     found.integrity = textRows(db, QStringLiteral("PRAGMA integrity_check")).join(QLatin1Char('\n'));
-    SqliteStatement products = db.prepare(QStringLiteral("SELECT id, quantity FROM products ORDER BY id"));
+    DbStatement products = db.prepare(QStringLiteral("SELECT id, quantity FROM products ORDER BY id"));
     while (products.step())
         found.stock.append(QStringLiteral("product %1: %2").arg(products.columnInt64(0)).arg(products.columnInt64(1)));
-    SqliteStatement variants = db.prepare(QStringLiteral("SELECT id, quantity FROM product_variants ORDER BY id"));
+    DbStatement variants = db.prepare(QStringLiteral("SELECT id, quantity FROM product_variants ORDER BY id"));
     while (variants.step())
         found.stock.append(QStringLiteral("variant %1: %2").arg(variants.columnInt64(0)).arg(variants.columnInt64(1)));
-    SqliteStatement sales = db.prepare(QStringLiteral("SELECT id, total_amount FROM sales ORDER BY id"));
+    DbStatement sales = db.prepare(QStringLiteral("SELECT id, total_amount FROM sales ORDER BY id"));
     while (sales.step()) {
-        SqliteStatement lines =
+        DbStatement lines =
             db.prepare(QStringLiteral("SELECT id, quantity, unit_price FROM sale_items WHERE sale_id = ? ORDER BY id"));
         lines.bindAll(sales.columnInt64(0));
         QStringList text;
@@ -506,7 +506,7 @@ Found readFile(SqliteConnection& db)
                                .arg(money::toCents(sales.columnDouble(1)))
                                .arg(text.join(QLatin1Char(' '))));
     }
-    SqliteStatement debts =
+    DbStatement debts =
         db.prepare(QStringLiteral("SELECT sale_id, customer_id, remaining, amount FROM debts ORDER BY sale_id"));
     while (debts.step())
         found.debts.append(QStringLiteral("debt of sale %1, customer %2: %3 left of %4")
@@ -537,7 +537,7 @@ Found readFile(SqliteConnection& db)
 
 Found readFile()
 {
-    return awaitResult(service().run([](SqliteConnection& db) { return readFile(db); }));
+    return awaitResult(service().run([](DbConnection& db) { return readFile(db); }));
 }
 
 // The in-doubt operation, when the file holds it, with the ids the file gave
@@ -550,16 +550,16 @@ struct Landed
 
 std::optional<Landed> landed(const Operation& operation, const Shop& shop)
 {
-    return awaitResult(service().run([&operation, &shop](SqliteConnection& db) -> std::optional<Landed> {
+    return awaitResult(service().run([&operation, &shop](DbConnection& db) -> std::optional<Landed> {
         switch (operation.kind) {
         case Operation::Kind::Sale: {
             const qint64 known = shop.sales.empty() ? 0 : shop.sales.rbegin()->first;
-            SqliteStatement select = db.prepare(QStringLiteral("SELECT MIN(id) FROM sales WHERE id > ?"));
+            DbStatement select = db.prepare(QStringLiteral("SELECT MIN(id) FROM sales WHERE id > ?"));
             select.bindAll(known);
             if (!select.step() || select.columnIsNull(0))
                 return std::nullopt;
             Landed found{select.columnInt64(0), {}};
-            SqliteStatement lines =
+            DbStatement lines =
                 db.prepare(QStringLiteral("SELECT id FROM sale_items WHERE sale_id = ? ORDER BY id"));
             lines.bindAll(found.id);
             while (lines.step())

@@ -233,7 +233,7 @@ TEST_P(AcrossClockChanges, SalesCountOnTheirOwnDays)
         EXPECT_EQ(days, expected);
         EXPECT_EQ(expected.at(1).first, records::isoTimestamp(QDateTime(change.day, change.dayStarts)));
 
-        awaitResult(service().run([&](SqliteConnection& connection) {
+        awaitResult(service().run([&](DbConnection& connection) {
             for (const QDateTime& end : {period.end(), after, change.day.startOfDay()}) {
                 EXPECT_EQ(reports::getDailySalesRange(connection, period.start(), end),
                           reports::scan::getDailySalesRange(connection, period.start(), end));

@@ -80,7 +80,7 @@ struct Case
 // Stores each row in a table without column kinds, so every value keeps the
 // storage class it was written with, and reads it back by position.
 template <typename Record>
-void expectRead(const char* columns, const QList<Case<Record>>& cases, Record (*read)(const SqliteStatement&))
+void expectRead(const char* columns, const QList<Case<Record>>& cases, Record (*read)(const DbStatement&))
 {
     SqliteConnection db(QStringLiteral(":memory:"));
     db.exec(QStringLiteral("CREATE TABLE t (%1)").arg(QLatin1String(columns)));
@@ -88,7 +88,7 @@ void expectRead(const char* columns, const QList<Case<Record>>& cases, Record (*
         db.exec(
             QStringLiteral("INSERT INTO t (%1) VALUES (%2)").arg(QLatin1String(columns), QString::fromUtf8(c.values)));
 
-    SqliteStatement select = db.prepare(rows::select(columns, "FROM t ORDER BY rowid"));
+    DbStatement select = db.prepare(rows::select(columns, "FROM t ORDER BY rowid"));
     int index = 0;
     while (select.step()) {
         ASSERT_LT(index, cases.size());
@@ -235,11 +235,11 @@ TEST(SaleRows, ASaleReadsBackWhatItWrote)
         const QVariantMap row = written.copyWithSaleId(9).toMap();
         SqliteConnection db(QStringLiteral(":memory:"));
         db.exec(QStringLiteral("CREATE TABLE t (%1)").arg(QStringList(row.keys()).join(QStringLiteral(", "))));
-        SqliteStatement insert = db.prepare(
+        DbStatement insert = db.prepare(
             QStringLiteral("INSERT INTO t VALUES (:%1)").arg(QStringList(row.keys()).join(QStringLiteral(", :"))));
         insert.bindNamed(row);
         insert.execute();
-        SqliteStatement select = db.prepare(rows::select(rows::kSaleColumns, "FROM t"));
+        DbStatement select = db.prepare(rows::select(rows::kSaleColumns, "FROM t"));
         ASSERT_TRUE(select.step());
         EXPECT_EQ(fields(rows::readSale(select)).toStdString(), fields(written.copyWithSaleId(9)).toStdString());
     }

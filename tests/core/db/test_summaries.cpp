@@ -70,7 +70,7 @@ void expectOrderedBy(const QList<Row>& rows, Value Row::*column)
 // tables, on the service's own connection.
 void expectFiguresMatchTheSales()
 {
-    awaitResult(service().run([](SqliteConnection& db) {
+    awaitResult(service().run([](DbConnection& db) {
         EXPECT_EQ(reports::getSalesSummary(db), reports::scan::getSalesSummary(db));
         EXPECT_EQ(reports::getTotalProfit(db), reports::scan::getTotalProfit(db));
         for (const Period& period : periods()) {
@@ -182,7 +182,7 @@ const Scenario kScenarios[] = {
     {"ProductWithoutCost",
      [](qint64 shirt, qint64) { exec(QStringLiteral("UPDATE products SET cost = NULL WHERE id = %1").arg(shirt)); }},
     {"Rebuilt",
-     [](qint64, qint64) { awaitResult(service().run([](SqliteConnection& db) { summaries::rebuild(db); })); }},
+     [](qint64, qint64) { awaitResult(service().run([](DbConnection& db) { summaries::rebuild(db); })); }},
     {"DroppedStillOpen", [](qint64, qint64) { dropSummaries(); }},
     {"DroppedReopened",
      [](qint64, qint64) {

@@ -61,8 +61,8 @@ void drainWithoutOpening()
 
 qint64 productCount()
 {
-    return awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
-        SqliteStatement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM products"));
+    return awaitResult(DatabaseService::instance().run([](DbConnection& db) {
+        DbStatement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM products"));
         count.step();
         return count.columnInt64(0);
     }));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(m_settings->get(settings::kDemoShopOpen));
 
         // Closed and started again: the demo, with what was done in it.
-        awaitResult(DatabaseService::instance().run([](SqliteConnection& db) {
+        awaitResult(DatabaseService::instance().run([](DbConnection& db) {
             db.exec(QStringLiteral("DELETE FROM product_variants WHERE product_id = 1; "
                                    "DELETE FROM products WHERE id = 1"));
             return 0;

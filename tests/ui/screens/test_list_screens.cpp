@@ -138,7 +138,7 @@ private:
                 names << name;
         }
         // What the screens asked for has run before the shop goes.
-        auto drained = ScreenHarness::context().db.run([](SqliteConnection&) { return 1; });
+        auto drained = ScreenHarness::context().db.run([](DbConnection& ) { return 1; });
         awaitResult(std::move(drained));
         QCoreApplication::processEvents();
         return names;
@@ -242,7 +242,7 @@ private Q_SLOTS:
         // The worker runs one job at a time: the screen's reads queue behind
         // this one until the gate opens.
         auto gate = std::make_shared<QSemaphore>();
-        auto held = context.db.run([gate](SqliteConnection&) { gate->acquire(); });
+        auto held = context.db.run([gate](DbConnection& ) { gate->acquire(); });
 
         QPointer<QWidget> page = build(screen);
         m_harness->show(page);
@@ -255,7 +255,7 @@ private Q_SLOTS:
         // Each later job ends after whatever the closed screen queued before
         // it; a few rounds let every read of the screen run and resume.
         for (int round = 0; round < 4; ++round) {
-            auto later = context.db.run([](SqliteConnection&) { return 1; });
+            auto later = context.db.run([](DbConnection& ) { return 1; });
             QCOMPARE(awaitResult(std::move(later)), 1);
             QCoreApplication::processEvents();
         }

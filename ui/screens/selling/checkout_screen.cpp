@@ -630,13 +630,16 @@ QCoro::Task<void> CheckoutScreen::confirm()
 
     const std::optional<qint64> customerId = chosenCustomer();
     const QString seller = m_seller->text().trimmed();
-    const Sale sale = m_amounts.buildSale(customerId, m_method->currentText(), seller, QDateTime::currentDateTime());
+    Sale sale = m_amounts.buildSale(customerId, m_method->currentText(), seller, QDateTime::currentDateTime());
+    // Every confirmation of this page carries the same id: a sale whose answer
+    // was lost on the way is not stored again when confirmed again.
+    sale.uuid = m_saleUuid;
     const double unpaid = customerId ? money::fromCents(m_amounts.unpaid()) : 0.0;
     const QList<SaleItem> lines = m_lines;
-    qint64 saleId = 0;
+    Sale stored;
     try {
-        auto storing = sales.insertSale(sale, lines, customerId, unpaid);
-        saleId = co_await storing;
+        auto storing = sales.storeSale(sale, lines, customerId, unpaid);
+        stored = co_await storing;
     } catch (const std::exception& e) {
         const QString reason = failures::reasonInArabic(e, "storing a sale");
         if (!self)
@@ -661,12 +664,12 @@ QCoro::Task<void> CheckoutScreen::confirm()
     m_done = true;
     setBackEnabled(true);
     m_confirm->setBusy(false);
-    m_successTotal->setText(helpers::formatCurrency(sale.totalAmount, settings.get(settings::kCurrency)));
+    m_successTotal->setText(helpers::formatCurrency(stored.totalAmount, settings.get(settings::kCurrency)));
     setTitle(QStringLiteral("تم البيع"));
     m_views->setCurrentIndex(1);
     if (QWidget* done = findChild<QWidget*>(QStringLiteral("successDoneButton")))
         done->setFocus();
-    printStoredSale(sale.copyWithSaleId(saleId));
+    printStoredSale(stored);
 
     if (!seller.isEmpty()) {
         // Best effort: the sale stands whether or not the name is kept.
@@ -676,7 +679,7 @@ QCoro::Task<void> CheckoutScreen::confirm()
             failures::logFailure(e, "remembering the seller");
         }
     }
-    showReceipt(sale.copyWithSaleId(saleId));
+    showReceipt(stored);
 }
 
 void CheckoutScreen::printStoredSale(const Sale& sale)

@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -128,6 +129,8 @@ private:
     int m_customerSearchRun = 0;
     bool m_fillingCustomers = false;
     bool m_storing = false;
+    // The sale's id, made once for this page: every confirmation sends it.
+    const QString m_saleUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool m_done = false;
     bool m_drawerRunning = false;
 };

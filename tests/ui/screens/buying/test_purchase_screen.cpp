@@ -55,8 +55,8 @@ qint64 addSupplier(const QString& name)
 
 Product productOf(qint64 id)
 {
-    return awaitResult(shop::service().run([id](SqliteConnection& db) {
-        SqliteStatement select = db.prepare(rows::select(rows::kProductColumns, "FROM products WHERE id = ?"));
+    return awaitResult(shop::service().run([id](DbConnection& db) {
+        DbStatement select = db.prepare(rows::select(rows::kProductColumns, "FROM products WHERE id = ?"));
         select.bindAll(id);
         select.step();
         return rows::readProduct(select);

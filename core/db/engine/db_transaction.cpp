@@ -1,14 +1,18 @@
-#include "core/db/sqlite/sqlite_transaction.h"
+#include "core/db/engine/db_transaction.h"
 
-#include "core/db/sqlite/sqlite_connection.h"
+#include "core/db/engine/db_connection.h"
 
-SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode)
+DbTransaction::DbTransaction(DbConnection& connection, Mode mode)
     : m_connection(connection)
 {
     if (!connection.isAutocommit()) {
         // Savepoints nest; ROLLBACK TO and RELEASE act on the innermost of a name.
         m_savepoint = QStringLiteral("nested");
         connection.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else if (connection.isPostgres()) {
+        // Rows are locked where they are changed; every till waits at most
+        // five seconds for a row another holds.
+        connection.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '5s'"));
     } else {
         switch (mode) {
         case Mode::Deferred:
@@ -25,19 +29,19 @@ SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Mode mode)
     m_active = true;
 }
 
-SqliteTransaction::~SqliteTransaction()
+DbTransaction::~DbTransaction()
 {
     if (!m_active)
         return;
     try {
         rollback();
     } catch (...) {
-        // Nothing can be reported from a destructor; SQLite rolls back an
+        // Nothing can be reported from a destructor; the engine rolls back an
         // unfinished transaction on its own when the connection closes.
     }
 }
 
-void SqliteTransaction::commit()
+void DbTransaction::commit()
 {
     if (!m_active)
         return;
@@ -48,13 +52,14 @@ void SqliteTransaction::commit()
     m_active = false;
 }
 
-void SqliteTransaction::rollback()
+void DbTransaction::rollback()
 {
     if (!m_active)
         return;
     m_active = false;
     if (m_savepoint.isEmpty()) {
-        // Some errors (disk full, I/O) make SQLite roll back by itself.
+        // Some errors (disk full, I/O, a broken connection) end the
+        // transaction by themselves.
         if (!m_connection.isAutocommit())
             m_connection.exec(QStringLiteral("ROLLBACK"));
     } else if (!m_connection.isAutocommit()) {

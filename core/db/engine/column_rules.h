@@ -11,7 +11,7 @@
 // column, an empty text for bytes) and the column is named once per run on
 // standard error. The writes refuse such values at the door.
 // Positional readers of record rows are built from these.
-#include "core/db/sqlite/sqlite_statement.h"
+#include "core/db/engine/db_statement.h"
 #include "core/records/record_support.h"
 
 #include <QString>
@@ -21,15 +21,15 @@
 namespace columns
 {
 
-qint64 requireInt(const SqliteStatement& row, int column, const char* name);
-std::optional<qint64> optionalInt(const SqliteStatement& row, int column, const char* name);
-qint64 intOr(const SqliteStatement& row, int column, const char* name, qint64 fallback);
-double requireReal(const SqliteStatement& row, int column, const char* name);
-double realOr(const SqliteStatement& row, int column, const char* name, double fallback);
-QString requireText(const SqliteStatement& row, int column, const char* name);
-std::optional<QString> optionalText(const SqliteStatement& row, int column, const char* name);
-QString textOr(const SqliteStatement& row, int column, const char* name, const QString& fallback = QString());
+qint64 requireInt(const DbStatement& row, int column, const char* name);
+std::optional<qint64> optionalInt(const DbStatement& row, int column, const char* name);
+qint64 intOr(const DbStatement& row, int column, const char* name, qint64 fallback);
+double requireReal(const DbStatement& row, int column, const char* name);
+double realOr(const DbStatement& row, int column, const char* name, double fallback);
+QString requireText(const DbStatement& row, int column, const char* name);
+std::optional<QString> optionalText(const DbStatement& row, int column, const char* name);
+QString textOr(const DbStatement& row, int column, const char* name, const QString& fallback = QString());
 // "created_at": anything that does not parse gives the current local time.
-records::Timestamp timestamp(const SqliteStatement& row, int column);
+records::Timestamp timestamp(const DbStatement& row, int column);
 
 } // namespace columns

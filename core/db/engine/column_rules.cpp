@@ -1,4 +1,4 @@
-#include "core/db/sqlite/column_rules.h"
+#include "core/db/engine/column_rules.h"
 
 #include <QSet>
 
@@ -6,45 +6,43 @@
 #include <cstdio>
 #include <mutex>
 
-#include <sqlite3.h>
-
 namespace columns
 {
 
 namespace
 {
 
-bool isNull(const SqliteStatement& row, int column)
+bool isNull(const DbStatement& row, int column)
 {
-    return row.columnType(column) == SQLITE_NULL;
+    return row.columnType(column) == DbType::Null;
 }
 
-bool isInteger(const SqliteStatement& row, int column)
+bool isInteger(const DbStatement& row, int column)
 {
-    return row.columnType(column) == SQLITE_INTEGER;
+    return row.columnType(column) == DbType::Integer;
 }
 
-bool isFiniteNumber(const SqliteStatement& row, int column)
+bool isFiniteNumber(const DbStatement& row, int column)
 {
-    const int type = row.columnType(column);
-    return type == SQLITE_INTEGER || (type == SQLITE_FLOAT && std::isfinite(row.columnDouble(column)));
+    const DbType type = row.columnType(column);
+    return type == DbType::Integer || (type == DbType::Float && std::isfinite(row.columnDouble(column)));
 }
 
-bool isText(const SqliteStatement& row, int column)
+bool isText(const DbStatement& row, int column)
 {
-    return row.columnType(column) == SQLITE_TEXT;
+    return row.columnType(column) == DbType::Text;
 }
 
-const char* kindOf(const SqliteStatement& row, int column)
+const char* kindOf(const DbStatement& row, int column)
 {
     switch (row.columnType(column)) {
-    case SQLITE_NULL:
+    case DbType::Null:
         return "NULL";
-    case SQLITE_INTEGER:
+    case DbType::Integer:
         return "an integer";
-    case SQLITE_FLOAT:
+    case DbType::Float:
         return std::isfinite(row.columnDouble(column)) ? "a real" : "a real that is not finite";
-    case SQLITE_TEXT:
+    case DbType::Text:
         return "a text";
     default:
         return "bytes";
@@ -53,7 +51,7 @@ const char* kindOf(const SqliteStatement& row, int column)
 
 // Names a column that held a value this program does not write there, once
 // per column, kind and run: a list of many such rows logs one line.
-void report(const SqliteStatement& row, int column, const char* name, const char* wanted, const char* readAs)
+void report(const DbStatement& row, int column, const char* name, const char* wanted, const char* readAs)
 {
     static std::mutex guard;
     static QSet<QString> reported;
@@ -71,15 +69,15 @@ void report(const SqliteStatement& row, int column, const char* name, const char
 
 // The text a number column holds, for a text column that holds a number (a
 // phone kept as an integer by another program).
-QString numberAsText(const SqliteStatement& row, int column)
+QString numberAsText(const DbStatement& row, int column)
 {
-    return row.columnType(column) == SQLITE_INTEGER || row.columnType(column) == SQLITE_FLOAT ? row.columnText(column)
-                                                                                              : QString();
+    return row.columnType(column) == DbType::Integer || row.columnType(column) == DbType::Float ? row.columnText(column)
+                                                                                                : QString();
 }
 
 } // namespace
 
-qint64 requireInt(const SqliteStatement& row, int column, const char* name)
+qint64 requireInt(const DbStatement& row, int column, const char* name)
 {
     if (isInteger(row, column))
         return row.columnInt64(column);
@@ -87,7 +85,7 @@ qint64 requireInt(const SqliteStatement& row, int column, const char* name)
     return 0;
 }
 
-std::optional<qint64> optionalInt(const SqliteStatement& row, int column, const char* name)
+std::optional<qint64> optionalInt(const DbStatement& row, int column, const char* name)
 {
     if (isNull(row, column))
         return std::nullopt;
@@ -97,7 +95,7 @@ std::optional<qint64> optionalInt(const SqliteStatement& row, int column, const 
     return std::nullopt;
 }
 
-qint64 intOr(const SqliteStatement& row, int column, const char* name, qint64 fallback)
+qint64 intOr(const DbStatement& row, int column, const char* name, qint64 fallback)
 {
     if (isNull(row, column))
         return fallback;
@@ -107,7 +105,7 @@ qint64 intOr(const SqliteStatement& row, int column, const char* name, qint64 fa
     return fallback;
 }
 
-double requireReal(const SqliteStatement& row, int column, const char* name)
+double requireReal(const DbStatement& row, int column, const char* name)
 {
     if (isFiniteNumber(row, column))
         return row.columnDouble(column);
@@ -115,7 +113,7 @@ double requireReal(const SqliteStatement& row, int column, const char* name)
     return 0;
 }
 
-double realOr(const SqliteStatement& row, int column, const char* name, double fallback)
+double realOr(const DbStatement& row, int column, const char* name, double fallback)
 {
     if (isNull(row, column))
         return fallback;
@@ -125,7 +123,7 @@ double realOr(const SqliteStatement& row, int column, const char* name, double f
     return fallback;
 }
 
-QString requireText(const SqliteStatement& row, int column, const char* name)
+QString requireText(const DbStatement& row, int column, const char* name)
 {
     if (isText(row, column))
         return row.columnText(column);
@@ -133,7 +131,7 @@ QString requireText(const SqliteStatement& row, int column, const char* name)
     return numberAsText(row, column);
 }
 
-std::optional<QString> optionalText(const SqliteStatement& row, int column, const char* name)
+std::optional<QString> optionalText(const DbStatement& row, int column, const char* name)
 {
     if (isNull(row, column))
         return std::nullopt;
@@ -144,12 +142,12 @@ std::optional<QString> optionalText(const SqliteStatement& row, int column, cons
     return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
-QString textOr(const SqliteStatement& row, int column, const char* name, const QString& fallback)
+QString textOr(const DbStatement& row, int column, const char* name, const QString& fallback)
 {
     return optionalText(row, column, name).value_or(fallback);
 }
 
-records::Timestamp timestamp(const SqliteStatement& row, int column)
+records::Timestamp timestamp(const DbStatement& row, int column)
 {
     if (isText(row, column)) {
         if (auto parsed = records::tryParseTimestamp(row.columnText(column)))
