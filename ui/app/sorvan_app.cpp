@@ -160,11 +160,10 @@ QCoro::Task<void> SorvanApp::openChosen()
         showShell();
         co_return;
     }
-    if (db.target().isServer()) {
-        target.filePath = m_shopPath;
-        db.setTarget(target);
-    }
-    db.setDatabasePath(m_shopPath);
+    // The shop's file is till "A" whatever till this PC is on a server.
+    DatabaseTarget file;
+    file.filePath = m_shopPath;
+    db.setTarget(file);
     open(firstStart::decide(
         firstStart::factsFor(m_shopPath, stored.get(settings::kShopSetUpDone), stored.get(settings::kDemoShopOpen))));
 }
