@@ -42,21 +42,28 @@ bool runningAsRoot()
 // /usr/lib/postgresql/<major>/bin; elsewhere they are on PATH.
 QString serverBinDir()
 {
-    const QByteArray forced = qgetenv("SORVAN_PG_BIN");
-    if (!forced.isEmpty())
-        return QString::fromLocal8Bit(forced);
+    const auto hasPrograms = [](const QString& folder) {
+        return QFileInfo(folder + QStringLiteral("/initdb")).isExecutable()
+            && QFileInfo(folder + QStringLiteral("/pg_ctl")).isExecutable();
+    };
+    const QString forced = qEnvironmentVariable("SORVAN_PG_BIN");
+    if (!forced.isEmpty()) {
+        if (!hasPrograms(forced))
+            fail(QStringLiteral("SORVAN_PG_BIN is %1, which holds no initdb and pg_ctl; install the package "
+                                "postgresql-15 (apt-get install postgresql-15)")
+                     .arg(forced));
+        return forced;
+    }
     QDir versions(QStringLiteral("/usr/lib/postgresql"));
     QStringList majors = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(majors.begin(), majors.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
     for (const QString& major : majors) {
         const QString bin = versions.filePath(major + QStringLiteral("/bin"));
-        if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable()
-            && QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable())
+        if (hasPrograms(bin))
             return bin;
     }
     for (const QString& folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (QFileInfo(folder + QStringLiteral("/initdb")).isExecutable()
-            && QFileInfo(folder + QStringLiteral("/pg_ctl")).isExecutable())
+        if (hasPrograms(folder))
             return folder;
     }
     fail(QStringLiteral("initdb and pg_ctl were not found (looked in /usr/lib/postgresql/*/bin and PATH); "

@@ -14,7 +14,9 @@
 // the process ends; folders a crashed run left behind are cleared at the
 // next start. When SORVAN_TEST_PG_URL is set ("postgresql://user@host/db",
 // a role allowed to create databases), that server is used instead and the
-// databases made here are dropped at exit.
+// databases made here are dropped at exit. SORVAN_PG_BIN names the folder
+// of initdb and pg_ctl where they are neither in /usr/lib/postgresql/*/bin
+// nor on PATH.
 //
 // A missing server program or a failed start throws: the suite fails, it
 // never skips.

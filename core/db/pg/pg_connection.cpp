@@ -77,6 +77,9 @@ PgConnection::PgConnection(const PgAddress& address, std::chrono::milliseconds c
     add("dbname", address.database);
     add("user", address.user);
     add("password", address.password);
+    // The wait below keeps its own deadline; libpq's limit is set to match
+    // for the waits it makes by itself (PQreset). Name resolution is not
+    // bounded by either.
     const auto seconds = std::max<qint64>(2, (connectTimeout.count() + 999) / 1000);
     add("connect_timeout", QString::number(seconds));
     add("application_name", QStringLiteral("sorvan"));
