@@ -392,7 +392,9 @@ constexpr const char* kHistoryAfter =
 constexpr const char* kHistorySearch =
     "SELECT s.*, c.name, (SELECT SUM(r.total_amount) FROM returns r WHERE r.sale_id = s.id) "
     "FROM sales s LEFT JOIN customers c ON c.id = s.customer_id "
-    "WHERE instr(lower(c.name), ?1) > 0 OR instr('#' || s.id, ?1) > 0 OR instr(s.payment_method, ?1) > 0 "
+    "WHERE instr(lower(c.name), ?1) > 0 OR instr(s.payment_method, ?1) > 0 "
+    "OR (s.receipt_no = CAST(substr(?1, instr(?1, '-') + 1) AS INTEGER) "
+    "AND (instr(?1, '-') = 0 OR s.till_code = upper(substr(?1, 1, instr(?1, '-') - 1)))) "
     "ORDER BY s.created_utc_us DESC, s.id DESC LIMIT 60";
 // A customer's invoices, 60 a page.
 constexpr const char* kCustomerSalesPage =
@@ -438,7 +440,10 @@ constexpr const char* kAllDebtBalances = "SELECT customer_id, SUM(remaining) FRO
 const std::string kPhoneText = "010";
 
 const std::string kNoSaleText = "zzz";
-const std::string kInvoiceText = "#123";
+// A receipt number as printed (one seek on (till_code, receipt_no)), and
+// its digits alone (one seek per till).
+const std::string kInvoiceText = "A-000123";
+const std::string kReceiptDigits = "123";
 
 // A supplier's deliveries, 30 a page with their lines, and the count and sum
 // above them. The bare forms read a page and its lines in one join.
@@ -593,13 +598,14 @@ std::vector<Operation> operations()
         [](Scale&, BareDb& db) { db.query(kReturnedAmounts); });
 
     // Sales history, paged: the first page, a search by a customer's name,
-    // a text nothing holds, an invoice number, and a page deep in the list.
+    // a text nothing holds, a receipt number, and a page deep in the list.
     read(
         "history.firstPage", [](Scale&) { await(DataAreas::shared().sales.getSalesPage(QString(), std::nullopt, 60)); },
         [](Scale&, BareDb& db) { db.query(kHistoryPage); });
     for (const auto& [name, typed] : {std::pair<const char*, std::string>{"history.searchName", kCustomerText},
                                       {"history.searchNoMatch", kNoSaleText},
-                                      {"history.searchInvoice", kInvoiceText}}) {
+                                      {"history.searchInvoice", kInvoiceText},
+                                      {"history.searchReceiptDigits", kReceiptDigits}}) {
         const std::string search = typed;
         read(
             name,

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/records/sale.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme.h"
 #include "ui/kit/avatar.h"
@@ -196,7 +197,8 @@ QWidget* buildGallery()
         row->setPadding(12);
         auto* line = new QHBoxLayout;
         line->addWidget(new Avatar(QStringLiteral("عميل"), 36));
-        auto* text = new TextLabel(QStringLiteral("فاتورة #%1").arg(100000 - index), TextStyle::TitleSmall);
+        auto* text = new TextLabel(QStringLiteral("فاتورة ") + Sale::receiptLabel(QStringLiteral("A"), 100000 - index),
+                                   TextStyle::TitleSmall);
         line->addWidget(text, 1);
         line->addWidget(new StatusPill(QStringLiteral("نقدي"), currentTheme().scheme().primary));
         row->contentLayout()->addLayout(line);

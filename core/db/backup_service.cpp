@@ -228,7 +228,8 @@ bool BackupService::isStarted() const
 
 void BackupService::check()
 {
-    if (!isStarted() || m_running)
+    // A shop's server is copied on the server (pg_dump), not by each till.
+    if (!isStarted() || m_running || m_db.target().isServer())
         return;
     const QDateTime at = now();
     const BackupRecord known = record();

@@ -645,6 +645,11 @@ std::optional<int> readServerVersion(DbConnection& connection)
 
 } // namespace
 
+QString ddlFor(const DbConnection& connection, const char* sqliteSql)
+{
+    return connection.isPostgres() ? serverDdl(sqliteSql) : QString::fromUtf8(sqliteSql);
+}
+
 bool hasTable(DbConnection& connection, const QString& name)
 {
     DbStatement select = connection.prepare(
@@ -716,10 +721,7 @@ void prepareServerDatabase(DbConnection& connection)
     // Versions the server knows come after this one add their steps here.
     for (const IndexDefinition& index : kIndexes)
         connection.exec(serverDdl(index.sql));
-    for (const SummaryTable& table : summaryTables()) {
-        if (!hasTable(connection, QString::fromLatin1(table.name)))
-            connection.exec(serverDdl(table.sql));
-    }
+    // Makes the summaries' tables where missing and rebuilds them then.
     summaries::ensure(connection);
     transaction.commit();
 }

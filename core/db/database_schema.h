@@ -68,6 +68,9 @@ bool hasNoShopTable(SqliteConnection& connection);
 // removed) with a rollback journal.
 QString configureConnection(SqliteConnection& connection, const QString& requestedMode);
 
+// A statement of the file's layout (a table, an index) in the words of the
+// connection's engine.
+QString ddlFor(const DbConnection& connection, const char* sqliteSql);
 // Whether the database holds a table of that name (either engine).
 bool hasTable(DbConnection& connection, const QString& name);
 

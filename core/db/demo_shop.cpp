@@ -494,7 +494,7 @@ private:
     {
         DbStatement sale = m_db.prepare(QStringLiteral(
             "INSERT INTO sales (customer_id, total_amount, discount, tax, payment_method, notes, seller_name, "
-            "created_at, created_utc_us) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?)"));
+            "created_at, created_utc_us, till_code, receipt_no) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?, 'A', ?)"));
         DbStatement item = m_db.prepare(QStringLiteral(
             "INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, variant_id, size, "
             "color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -557,7 +557,9 @@ private:
                 const std::string stamp = stampText(time);
 
                 sale.reset();
-                sale.bindAll(customer, total, discount, tax, method, seller, stamp.c_str(), instantOf(time));
+                // Till A's receipts, numbered in the order they were rung up.
+                sale.bindAll(customer, total, discount, tax, method, seller, stamp.c_str(), instantOf(time),
+                             qint64(done + 1));
                 sale.execute();
                 const qint64 saleId = m_db.lastInsertRowId();
 
@@ -596,6 +598,12 @@ private:
             }
         }
         m_saleCount = done;
+        // The till goes on from its last receipt.
+        DbStatement till = m_db.prepare(QStringLiteral("INSERT INTO tills (code, last_receipt_no) VALUES ('A', ?) ON "
+                                                       "CONFLICT (code) DO UPDATE SET last_receipt_no = "
+                                                       "excluded.last_receipt_no"));
+        till.bindAll(qint64(done));
+        till.execute();
     }
 
     // One or two lines of the sale come back, some of their pieces.

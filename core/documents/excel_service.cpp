@@ -114,7 +114,7 @@ void writeSalesSheet(lxw_workbook* workbook, const ReportInput& input, lxw_forma
         const money::Cents total = money::toCents(sale.totalAmount);
         const money::Cents returned = sale.id ? input.returnsBySale.value(*sale.id, 0) : 0;
         sheet.nextRow();
-        sheet.text(QStringLiteral("فاتورة #") + (sale.id ? QString::number(*sale.id) : QString()));
+        sheet.text(sale.shownNumber());
         sheet.text(helpers::formatDateTime(sale.createdAt));
         sheet.text(sale.sellerName.isEmpty() ? QStringLiteral("-") : sale.sellerName);
         sheet.text(sale.paymentMethod);

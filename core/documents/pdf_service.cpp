@@ -416,10 +416,10 @@ private:
     QTextTable* addSaleInfo(QTextCursor& cursor, const Sale& sale)
     {
         QTextTable* table = cursor.insertTable(2, 2, tableFormat());
-        const QString number = sale.id ? QString::number(*sale.id) : QString();
         const auto plain = cellFormat(0, 0, 0, 0);
         const auto spaced = cellFormat(4, 0, 0, 0);
-        fillCell(table, 0, 1, {QStringLiteral("فاتورة رقم: ") + number}, text(12, true), kAlignRight, plain);
+        fillCell(table, 0, 1, {QStringLiteral("فاتورة رقم: ") + sale.shownNumber()}, text(12, true), kAlignRight,
+                 plain);
         fillCell(table, 0, 0, {QStringLiteral("طريقة الدفع: ") + sale.paymentMethod}, text(10, false, kSecondaryText),
                  kAlignLeft, plain);
         fillCell(table, 1, 1, {QStringLiteral("تاريخ الإصدار: ") + PdfService::formatDateTime(sale.createdAt)},
@@ -742,7 +742,8 @@ void PdfService::renderReceipt(QPagedPaintDevice& device, const Sale& sale, cons
 
 QString PdfService::receiptFileName(const Sale& sale)
 {
-    return QStringLiteral("invoice_%1.pdf").arg(sale.id ? QString::number(*sale.id) : QStringLiteral("receipt"));
+    const QString number = sale.shownNumber();
+    return QStringLiteral("invoice_%1.pdf").arg(number.isEmpty() ? QStringLiteral("receipt") : number);
 }
 
 QString PdfService::formatMoney(const QString& currency, double amount)

@@ -69,7 +69,8 @@ public:
     void renderReceipt(QPagedPaintDevice& device, const Sale& sale, const QList<SaleItem>& items,
                        const ReceiptShop& shop) const;
 
-    // "invoice_42.pdf", or "invoice_receipt.pdf" for a sale without id.
+    // "invoice_A-000042.pdf" (the number the receipt shows), or
+    // "invoice_receipt.pdf" for a sale not stored.
     static QString receiptFileName(const Sale& sale);
     // Two decimals, a space and the currency word: "150.00 ج.م".
     static QString formatMoney(const QString& currency, double amount);

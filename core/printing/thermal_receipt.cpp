@@ -382,5 +382,5 @@ QByteArray ThermalReceipt::testPage(const ReceiptShop& shop, const ThermalOption
 
 QString ThermalReceipt::barcodeText(const Sale& sale)
 {
-    return sale.id ? QString::number(*sale.id) : QString();
+    return sale.shownNumber();
 }

@@ -59,7 +59,9 @@ public:
     // The test page's picture.
     static QImage renderTestPage(const ReceiptShop& shop, int widthDots, const QString& fontsDir = {});
 
-    // What the receipt's barcode holds: the sale id's digits, the text that
-    // finds the sale in the sales history's search. Empty without an id.
+    // What the receipt's barcode holds, printed above it too: the sale's
+    // number as the shop reads it ("A-000123"), the text that finds the sale
+    // in the sales history's search when scanned into it. Empty for a sale
+    // not stored.
     static QString barcodeText(const Sale& sale);
 };

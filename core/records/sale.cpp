@@ -52,6 +52,13 @@ QString Sale::receiptLabel(const QString& tillCode, qint64 receiptNo)
     return tillCode + QLatin1Char('-') + QStringLiteral("%1").arg(receiptNo, 6, 10, QLatin1Char('0'));
 }
 
+QString Sale::shownNumber() const
+{
+    if (receiptNo)
+        return receiptLabel();
+    return id ? QString::number(*id) : QString();
+}
+
 Sale Sale::copyWithSaleId(qint64 saleId) const
 {
     Sale copy = *this;

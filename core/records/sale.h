@@ -57,4 +57,9 @@ struct Sale
     QString receiptLabel() const;
     // The till's code, "-" and the number in six digits at least.
     static QString receiptLabel(const QString& tillCode, qint64 receiptNo);
+    // The number the shop reads on every receipt and list: the receipt label,
+    // or the id's digits for a sale without a number (a file from before
+    // numbers, opened read-only), so that no receipt reads blank. Empty for a
+    // sale not stored.
+    QString shownNumber() const;
 };

@@ -58,15 +58,27 @@ T awaitResult(QCoro::Task<T> task)
     return QCoro::waitFor(guarded(std::move(task))).take();
 }
 
+// The engine the database tests run on: the file (SQLite), or, when the
+// environment says SORVAN_TEST_ENGINE=server, a fresh database on the
+// throwaway PostgreSQL server of tests/support/pg_server.h. ctest runs the
+// suites of the data areas once on each.
+bool testsRunOnServer();
+
 class TempDatabase
 {
 public:
+    // A new database: the file `fileName` in a fresh documents folder, or a
+    // fresh clone of the shop's schema on the test server (testsRunOnServer),
+    // with the service pointed at it.
     explicit TempDatabase(const QString& fileName = QStringLiteral("sorvan.db"));
     ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
 
+    // The file's path; on the server the path a file would have had (tests
+    // of the file itself do not run there).
     QString path() const { return m_path; }
+    bool onServer() const { return m_onServer; }
     const TestEnv& env() const { return m_env; }
 
     void exec(const QString& sql);
@@ -80,5 +92,6 @@ public:
 private:
     TestEnv m_env;
     QString m_path;
+    bool m_onServer = false;
     QStringList m_triggers;
 };

@@ -6,6 +6,7 @@
 #include "core/db/database_service.h"
 #include "core/records/customer.h"
 #include "core/records/sale.h"
+#include "shop_builders.h"
 #include "stored.h"
 
 namespace demo
@@ -62,9 +63,10 @@ Customers fillDemoCustomers()
     const QDateTime base(QDate(2025, 3, 1), QTime(10, 0));
     // The product every demo line names.
     awaitResult(DatabaseService::instance().run([](DbConnection& db) {
-        db.exec(QStringLiteral("INSERT OR IGNORE INTO products (id, name, price, quantity, created_at) "
-                               "VALUES (1, 'demo', 0, 1000, '2025-01-01T00:00:00.000')"));
+        db.exec(QStringLiteral("INSERT INTO products (id, name, price, quantity, created_at) "
+                               "VALUES (1, 'demo', 0, 1000, '2025-01-01T00:00:00.000') ON CONFLICT DO NOTHING"));
     }));
+    shop::keepIdsAfter(QStringLiteral("products"));
     ids.owing = addCustomer(QStringLiteral("Ahmed Hassan"), QStringLiteral("0100 555 1234"),
                             QStringLiteral("المعادي، القاهرة"));
     addSale(ids.owing, 300, base, QStringLiteral("آجل"), 100,

@@ -1,6 +1,7 @@
 #pragma once
 // A sale and its lines as the receipt tests lay them out: cash, a discount and
-// a tax, a seller, a fixed morning.
+// a tax, a seller, a fixed morning, till A's receipt 7 (an id unlike it, so a
+// receipt showing the id is caught).
 #include "core/records/sale.h"
 #include "core/records/sale_item.h"
 
@@ -15,6 +16,8 @@ inline Sale sampleSale(qint64 id)
 {
     Sale sale;
     sale.id = id;
+    sale.tillCode = QStringLiteral("A");
+    sale.receiptNo = 7;
     sale.totalAmount = 1234.5;
     sale.discount = 10;
     sale.tax = 5.5;

@@ -50,10 +50,25 @@ inline int count(const QString& table)
     return scalar(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).toInt();
 }
 
-// From now on the n-th insert into `table` (counting from 1) fails. Temporary
-// triggers live on the connection only and go when the test's database closes.
+// From now on the n-th insert into `table` (counting from 1) fails. On the
+// file the triggers are temporary and live on the connection only; a test's
+// server database is its own, so there they are real ones.
 inline void failOnInsert(const QString& table, int n)
 {
+    if (testsRunOnServer()) {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS injected_count_%1 (n BIGINT);"
+                            "DELETE FROM injected_count_%1; INSERT INTO injected_count_%1 VALUES (0);"
+                            "CREATE OR REPLACE FUNCTION injected_insert_%1() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN UPDATE injected_count_%1 SET n = n + 1;"
+                            "  IF (SELECT n FROM injected_count_%1) >= %2 THEN RAISE EXCEPTION 'injected failure'; "
+                            "END IF; RETURN NEW; END $$;"
+                            "DROP TRIGGER IF EXISTS injected_insert_%1 ON %1;"
+                            "CREATE TRIGGER injected_insert_%1 BEFORE INSERT ON %1 FOR EACH ROW "
+                            "EXECUTE FUNCTION injected_insert_%1();")
+                 .arg(table)
+                 .arg(n));
+        return;
+    }
     exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS injected_count_%1 (n INTEGER);"
                         "DELETE FROM injected_count_%1; INSERT INTO injected_count_%1 VALUES (0);"
                         "DROP TRIGGER IF EXISTS temp.injected_insert_%1;"
@@ -68,6 +83,15 @@ inline void failOnInsert(const QString& table, int n)
 // Every UPDATE of `table` fails from now on.
 inline void failOnUpdate(const QString& table)
 {
+    if (testsRunOnServer()) {
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION injected_update_%1() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN RAISE EXCEPTION 'injected failure'; END $$;"
+                            "DROP TRIGGER IF EXISTS injected_update_%1 ON %1;"
+                            "CREATE TRIGGER injected_update_%1 BEFORE UPDATE ON %1 FOR EACH ROW "
+                            "EXECUTE FUNCTION injected_update_%1();")
+                 .arg(table));
+        return;
+    }
     exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS injected_update_%1 BEFORE UPDATE ON main.%1 "
                         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END;")
              .arg(table));
@@ -75,9 +99,27 @@ inline void failOnUpdate(const QString& table)
 
 inline void clearFailures(const QString& table)
 {
+    if (testsRunOnServer()) {
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS injected_insert_%1 ON %1; "
+                            "DROP TRIGGER IF EXISTS injected_update_%1 ON %1;")
+                 .arg(table));
+        return;
+    }
     exec(QStringLiteral(
              "DROP TRIGGER IF EXISTS temp.injected_insert_%1; DROP TRIGGER IF EXISTS temp.injected_update_%1;")
              .arg(table));
+}
+
+// After a test wrote rows with ids of its own into `table`: on the server the
+// table's id sequence goes on after them, as SQLite's AUTOINCREMENT does by
+// itself.
+inline void keepIdsAfter(const QString& table)
+{
+    if (testsRunOnServer()) {
+        scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                              "(SELECT COALESCE(MAX(id), 0) + 1 FROM %1), false)")
+                   .arg(table));
+    }
 }
 
 inline QDateTime at(int year, int month, int day, int hour = 12, int minute = 0)
@@ -112,7 +154,7 @@ inline qint64 addProduct(const QString& name, double price, double cost, int qua
 // the product in its form does.
 inline void resaveVariants(qint64 productId)
 {
-    rows(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS resaved AS SELECT * FROM product_variants WHERE 0"));
+    rows(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS resaved AS SELECT * FROM product_variants WHERE 1 = 0"));
     rows(QStringLiteral("DELETE FROM resaved"));
     rows(QStringLiteral("INSERT INTO resaved SELECT * FROM product_variants WHERE product_id = ?"), {productId});
     rows(QStringLiteral("DELETE FROM product_variants WHERE product_id = ?"), {productId});
@@ -190,6 +232,18 @@ inline Sale sale(double total, std::optional<qint64> customerId = {},
 inline qint64 sell(const Sale& s, const QList<SaleItem>& items)
 {
     return awaitResult(DataAreas::shared().sales.insertSale(s, items));
+}
+
+// The receipt number the stored sale was given, as the shop reads it
+// ("A-000003").
+inline QString receiptLabelOf(qint64 saleId)
+{
+    const QList<QVariantMap> found =
+        rows(QStringLiteral("SELECT till_code, receipt_no FROM sales WHERE id = ?"), {saleId});
+    if (found.isEmpty() || found.first().value(QStringLiteral("receipt_no")).isNull())
+        return QString();
+    return Sale::receiptLabel(found.first().value(QStringLiteral("till_code")).toString(),
+                              found.first().value(QStringLiteral("receipt_no")).toLongLong());
 }
 
 // A delivery line of `pieces` at `cost` each.

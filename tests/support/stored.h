@@ -21,8 +21,7 @@ inline QCoro::Task<QList<Product>> allProducts()
 
 inline QCoro::Task<QList<Product>> searchProducts(QString query)
 {
-    return DatabaseService::instance().run(
-        [query](DbConnection& db) { return catalogue::searchProducts(db, query); });
+    return DatabaseService::instance().run([query](DbConnection& db) { return catalogue::searchProducts(db, query); });
 }
 
 inline QCoro::Task<QHash<qint64, qint64>> variantCounts()
@@ -69,9 +68,8 @@ inline QCoro::Task<QMap<qint64, double>> returnedAmountsBySale()
 // A debt on one of the customer's sales, checked as the sale's own debt is.
 inline QCoro::Task<qint64> insertDebt(qint64 customerId, qint64 saleId, double amount)
 {
-    return DatabaseService::instance().run([customerId, saleId, amount](DbConnection& db) {
-        return ledger::insertDebt(db, customerId, saleId, amount);
-    });
+    return DatabaseService::instance().run(
+        [customerId, saleId, amount](DbConnection& db) { return ledger::insertDebt(db, customerId, saleId, amount); });
 }
 
 // Customer id -> what the customer still owes.
@@ -88,8 +86,7 @@ inline QCoro::Task<QList<Purchase>> purchasesBySupplier(qint64 supplierId)
 
 inline QCoro::Task<QList<PurchaseItem>> purchaseItems(qint64 purchaseId)
 {
-    return DatabaseService::instance().run(
-        [purchaseId](DbConnection& db) { return purchases::items(db, purchaseId); });
+    return DatabaseService::instance().run([purchaseId](DbConnection& db) { return purchases::items(db, purchaseId); });
 }
 
 inline QCoro::Task<SalesTotals> salesSummary()

@@ -23,7 +23,7 @@ namespace DocumentOutput
 // it when the user confirms. Completes when the dialog has been handled.
 QCoro::Task<void> printReceipt(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items);
 
-// Builds the receipt and offers to save it as "invoice_<id>.pdf". True only
+// Builds the receipt and offers to save it as "invoice_<number>.pdf". True only
 // when a file was written; false when the user cancelled.
 QCoro::Task<bool> saveReceiptPdf(AppContext context, QWidget* parent, Sale sale, QList<SaleItem> items);
 

@@ -7,6 +7,7 @@
 #include "core/db/engine/db_connection.h"
 #include "core/db/engine/db_transaction.h"
 #include "core/db/engine/record_reader.h"
+#include "core/db/engine/sql_dialect.h"
 #include "core/printing/barcode.h"
 
 #include <QSet>
@@ -37,7 +38,7 @@ const QString kInsertVariant =
 
 void insertVariants(DbConnection& db, qint64 productId, const QList<ProductVariant>& variants)
 {
-    DbStatement insert = db.prepare(kInsertVariant);
+    DbStatement insert = dialect::prepare(db, kInsertVariant);
     for (const ProductVariant& variant : variants) {
         if (variant.id)
             continue;
@@ -49,7 +50,7 @@ void insertVariants(DbConnection& db, qint64 productId, const QList<ProductVaria
 
 void deleteVariantsOf(DbConnection& db, qint64 productId)
 {
-    DbStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE product_id = ?"));
+    DbStatement remove = dialect::prepare(db, QStringLiteral("DELETE FROM product_variants WHERE product_id = ?"));
     remove.bindAll(productId);
     remove.execute();
 }
@@ -112,8 +113,8 @@ void checkBarcodeFree(DbConnection& db, const QString& barcode, qint64 ownId)
 {
     if (barcode.isEmpty())
         return;
-    DbStatement other =
-        db.prepare(QStringLiteral("SELECT name FROM products WHERE barcode = ? AND id <> ? ORDER BY id LIMIT 1"));
+    DbStatement other = dialect::prepare(
+        db, QStringLiteral("SELECT name FROM products WHERE barcode = ? AND id <> ? ORDER BY id LIMIT 1"));
     other.bindAll(barcode, ownId);
     if (other.step())
         throw DuplicateBarcodeError(barcode.toStdString(), other.columnText(0).toStdString());
@@ -133,7 +134,7 @@ Product withVariantSum(Product product, const QList<ProductVariant>& variants)
 
 qint64 countOf(DbConnection& db, const QString& sql)
 {
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     return statement.step() ? statement.columnInt64(0) : 0;
 }
 
@@ -169,8 +170,8 @@ QString containsPattern(const QString& text)
 
 // A list by name without regard to Latin case, then id: the rows after the
 // key :afterName, :afterId, and the order with the page's :limit.
-constexpr char kAfterNameAndId[] =
-    " AND name >= :afterName COLLATE NOCASE AND (name > :afterName COLLATE NOCASE OR id > :afterId)";
+constexpr char kAfterNameAndId[] = " AND name COLLATE NOCASE >= :afterName COLLATE NOCASE"
+                                   " AND (name COLLATE NOCASE > :afterName COLLATE NOCASE OR id > :afterId)";
 constexpr char kByNameThenId[] = " ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT :limit";
 
 // Binds the key a page of such a list starts after (any, when none) and its limit.
@@ -191,7 +192,7 @@ auto partyPage(DbConnection& db, const char* operation, const QString& select, c
 {
     checkSearchLength(operation, search);
     checkLimit(operation, limit);
-    QString sql = select + QLatin1String(" WHERE 1");
+    QString sql = select + QLatin1String(" WHERE 1 = 1");
     if (!search.isEmpty())
         sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(phone, :search) > 0)");
     if (after)
@@ -202,7 +203,7 @@ auto partyPage(DbConnection& db, const char* operation, const QString& select, c
     values.insert(QStringLiteral("folded"), search.toLower());
     values.insert(QStringLiteral("search"), search);
     bindPage(values, after, limit);
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     statement.bindNamed(values);
     return rows::readEach(statement, read);
 }
@@ -215,7 +216,7 @@ const QString& selectCustomers()
 
 int deleteById(DbConnection& db, const QString& sql, qint64 id)
 {
-    DbStatement remove = db.prepare(sql);
+    DbStatement remove = dialect::prepare(db, sql);
     remove.bindAll(id);
     return remove.execute();
 }
@@ -225,7 +226,7 @@ int deleteById(DbConnection& db, const QString& sql, qint64 id)
 QList<Product> allProducts(DbConnection& db)
 {
     static const QString sql = rows::select(rows::kProductColumns, "FROM products ORDER BY name COLLATE NOCASE ASC");
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     return rows::readEach(statement, rows::readProduct);
 }
 
@@ -236,7 +237,7 @@ QList<Product> searchProducts(DbConnection& db, const QString& query)
                      "FROM products WHERE name LIKE ?1 ESCAPE '\\' OR category LIKE ?1 ESCAPE '\\' "
                      "OR barcode LIKE ?1 ESCAPE '\\' ORDER BY name COLLATE NOCASE ASC, id ASC");
     checkSearchLength("searchProducts", query);
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     statement.bindAll(containsPattern(query));
     return rows::readEach(statement, rows::readProduct);
 }
@@ -255,7 +256,7 @@ QStringList productCategories(DbConnection& db)
                        "SELECT c.category FROM cats c JOIN products p ON p.id = (SELECT id FROM products"
                        " WHERE category = c.category ORDER BY name COLLATE NOCASE ASC, id ASC LIMIT 1) "
                        "ORDER BY p.name COLLATE NOCASE ASC, p.id ASC");
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     QStringList categories;
     while (statement.step())
         categories.append(statement.columnText(0));
@@ -270,7 +271,7 @@ QList<Product> productPage(DbConnection& db, const ProductFilter& filter, const 
     // One statement text per shape of the filter, so that each is planned
     // on the index it can use: (category, name) for a category, (name) else;
     // the keyset bound is a range on that index.
-    QString sql = rows::select(rows::kProductColumns, "FROM products WHERE 1");
+    QString sql = rows::select(rows::kProductColumns, "FROM products WHERE 1 = 1");
     if (!filter.search.isEmpty())
         sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(barcode, :search) > 0)");
     if (!filter.category.isEmpty())
@@ -284,7 +285,7 @@ QList<Product> productPage(DbConnection& db, const ProductFilter& filter, const 
     values.insert(QStringLiteral("search"), filter.search);
     values.insert(QStringLiteral("category"), filter.category);
     bindPage(values, after, limit);
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     statement.bindNamed(values);
     return rows::readEach(statement, rows::readProduct);
 }
@@ -304,13 +305,13 @@ std::optional<Product> productForScan(DbConnection& db, const QString& code)
     if (code.isEmpty())
         return std::nullopt;
     {
-        DbStatement exact = db.prepare(exactSql);
+        DbStatement exact = dialect::prepare(db, exactSql);
         exact.bindAll(code);
         if (exact.step())
             return rows::readProduct(exact);
     }
     // The first result of searchProducts, without reading the others.
-    DbStatement contains = db.prepare(containsSql);
+    DbStatement contains = dialect::prepare(db, containsSql);
     contains.bindAll(containsPattern(code));
     if (contains.step())
         return rows::readProduct(contains);
@@ -324,7 +325,7 @@ QList<Product> productsByIds(DbConnection& db, const QList<qint64>& ids)
     static const QString sql = rows::select(rows::kProductColumns, "FROM products WHERE id = ?");
     QList<Product> products;
     QSet<qint64> seen;
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     for (const qint64 id : ids) {
         if (seen.contains(id))
             continue;
@@ -341,14 +342,14 @@ QList<Product> lowStockProducts(DbConnection& db, int limit)
 {
     static const QString sql =
         rows::select(rows::kProductColumns, "FROM products WHERE quantity <= ? ORDER BY quantity ASC, id ASC LIMIT ?");
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     statement.bindAll(kLowStockLimit, std::max(limit, 0));
     return rows::readEach(statement, rows::readProduct);
 }
 
 qint64 lowStockCount(DbConnection& db)
 {
-    DbStatement statement = db.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity <= ?"));
+    DbStatement statement = dialect::prepare(db, QStringLiteral("SELECT COUNT(*) FROM products WHERE quantity <= ?"));
     statement.bindAll(kLowStockLimit);
     return statement.step() ? statement.columnInt64(0) : 0;
 }
@@ -366,7 +367,7 @@ QList<ProductVariant> productVariants(DbConnection& db, qint64 productId)
 QHash<qint64, qint64> variantCounts(DbConnection& db)
 {
     DbStatement statement =
-        db.prepare(QStringLiteral("SELECT product_id, COUNT(*) FROM product_variants GROUP BY product_id"));
+        dialect::prepare(db, QStringLiteral("SELECT product_id, COUNT(*) FROM product_variants GROUP BY product_id"));
     QHash<qint64, qint64> counts;
     while (statement.step())
         counts.insert(statement.columnInt64(0), statement.columnInt64(1));
@@ -403,12 +404,12 @@ void updateProductWithVariants(DbConnection& db, const Product& product, qint64 
 
     QSet<qint64> stored;
     {
-        DbStatement ids = db.prepare(QStringLiteral("SELECT id FROM product_variants WHERE product_id = ?"));
+        DbStatement ids = dialect::prepare(db, QStringLiteral("SELECT id FROM product_variants WHERE product_id = ?"));
         ids.bindAll(productId);
         while (ids.step())
             stored.insert(ids.columnInt64(0));
     }
-    DbStatement anyVariant = db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE id = ?"));
+    DbStatement anyVariant = dialect::prepare(db, QStringLiteral("SELECT 1 FROM product_variants WHERE id = ?"));
     const auto existsAnywhere = [&anyVariant](qint64 id) {
         anyVariant.reset();
         anyVariant.bindAll(id);
@@ -443,14 +444,14 @@ void updateProductWithVariants(DbConnection& db, const Product& product, qint64 
             checks::stockFigure("updateProductWithVariants", "quantity", i + 1, variants[i].change);
     }
 
-    DbStatement update = db.prepare(kUpdateProduct);
+    DbStatement update = dialect::prepare(db, kUpdateProduct);
     update.bindNamed(product.toMap());
     if (update.execute() == 0)
         throw InvalidInputError("updateProductWithVariants: no product with id " + std::to_string(productId));
 
     // Removed first, so that a new row may take a removed row's size and colour.
     {
-        DbStatement remove = db.prepare(QStringLiteral("DELETE FROM product_variants WHERE id = ?"));
+        DbStatement remove = dialect::prepare(db, QStringLiteral("DELETE FROM product_variants WHERE id = ?"));
         for (const VariantChange& variant : variants) {
             if (!variant.removed || !named.contains(*variant.id))
                 continue;
@@ -460,7 +461,8 @@ void updateProductWithVariants(DbConnection& db, const Product& product, qint64 
         }
     }
     {
-        DbStatement change = db.prepare(
+        DbStatement change = dialect::prepare(
+            db,
             QStringLiteral("UPDATE product_variants SET size = ?, color = ?, quantity = quantity + ? WHERE id = ?"));
         for (const VariantChange& variant : variants) {
             if (!variant.id || variant.removed)
@@ -474,11 +476,12 @@ void updateProductWithVariants(DbConnection& db, const Product& product, qint64 
         // A new row whose size and colour a variant stored meanwhile (by
         // another till) already has adds its pieces to it rather than
         // doubling it.
-        DbStatement merge =
-            db.prepare(QStringLiteral("UPDATE product_variants SET quantity = quantity + ? WHERE id = (SELECT id FROM "
-                                      "product_variants WHERE product_id = ? AND trim(size) = ? AND trim(color) = ? "
-                                      "ORDER BY id LIMIT 1)"));
-        DbStatement insert = db.prepare(kInsertVariant);
+        DbStatement merge = dialect::prepare(
+            db,
+            QStringLiteral("UPDATE product_variants SET quantity = quantity + ? WHERE id = (SELECT id FROM "
+                           "product_variants WHERE product_id = ? AND trim(size) = ? AND trim(color) = ? "
+                           "ORDER BY id LIMIT 1)"));
+        DbStatement insert = dialect::prepare(db, kInsertVariant);
         for (const VariantChange& variant : variants) {
             if (variant.id)
                 continue;
@@ -494,8 +497,9 @@ void updateProductWithVariants(DbConnection& db, const Product& product, qint64 
     {
         // A renamed row may meet a variant stored meanwhile under its new name.
         DbStatement twins =
-            db.prepare(QStringLiteral("SELECT trim(size), trim(color) FROM product_variants WHERE product_id = ? "
-                                      "GROUP BY trim(size), trim(color) HAVING COUNT(*) > 1 LIMIT 1"));
+            dialect::prepare(db,
+                             QStringLiteral("SELECT trim(size), trim(color) FROM product_variants WHERE product_id = ? "
+                                            "GROUP BY trim(size), trim(color) HAVING COUNT(*) > 1 LIMIT 1"));
         twins.bindAll(productId);
         if (twins.step()) {
             throw InvalidInputError("updateProductWithVariants: two variants of size \""
@@ -506,18 +510,24 @@ void updateProductWithVariants(DbConnection& db, const Product& product, qint64 
     {
         // With variants the product holds their sum, whatever moved meanwhile;
         // without, its own stock moves by the change typed.
-        DbStatement quantity = db.prepare(QStringLiteral(
-            "UPDATE products SET quantity = CASE WHEN EXISTS (SELECT 1 FROM product_variants WHERE product_id = ?1) "
-            "THEN (SELECT SUM(quantity) FROM product_variants WHERE product_id = ?1) ELSE quantity + ?2 END "
-            "WHERE id = ?1"));
+        DbStatement quantity = dialect::prepare(
+            db,
+            QStringLiteral(
+                "UPDATE products SET quantity = CASE WHEN EXISTS (SELECT 1 FROM product_variants WHERE product_id = ?1) "
+                "THEN (SELECT SUM(quantity) FROM product_variants WHERE product_id = ?1) ELSE quantity + ?2 END "
+                "WHERE id = ?1"));
         quantity.bindAll(productId, quantityChange);
         quantity.execute();
     }
     {
-        DbStatement beyond = db.prepare(QStringLiteral(
-            "SELECT COUNT(*) FROM (SELECT quantity FROM product_variants WHERE product_id = ?1 UNION ALL "
-            "SELECT quantity FROM products WHERE id = ?1) WHERE typeof(quantity) <> 'integer' OR quantity > ?2 "
-            "OR quantity < -?2"));
+        // A server's column holds integers only; a file's may hold a real
+        // another program wrote.
+        DbStatement beyond = db.prepare(
+            QStringLiteral(
+                "SELECT COUNT(*) FROM (SELECT quantity FROM product_variants WHERE product_id = ?1 UNION ALL "
+                "SELECT quantity FROM products WHERE id = ?1) AS figures WHERE ")
+            + (db.isPostgres() ? QString() : QStringLiteral("typeof(quantity) <> 'integer' OR "))
+            + QStringLiteral("quantity > ?2 OR quantity < -?2"));
         beyond.bindAll(productId, checks::kMaxStock);
         if (beyond.step() && beyond.columnInt64(0) > 0) {
             throw InvalidInputError("updateProductWithVariants", "quantity", 0,
@@ -541,7 +551,7 @@ QString assignInStoreBarcode(DbConnection& db, qint64 productId)
 {
     DbTransaction transaction(db);
     {
-        DbStatement own = db.prepare(QStringLiteral("SELECT barcode FROM products WHERE id = ?"));
+        DbStatement own = dialect::prepare(db, QStringLiteral("SELECT barcode FROM products WHERE id = ?"));
         own.bindAll(productId);
         if (!own.step())
             throw InvalidInputError("assignInStoreBarcode: no product with id " + std::to_string(productId));
@@ -556,8 +566,10 @@ QString assignInStoreBarcode(DbConnection& db, qint64 productId)
     quint64 highest = 0;
     {
         // A range of the barcode index rather than a scan of every product.
-        DbStatement codes = db.prepare(QStringLiteral(
-            "SELECT barcode FROM products WHERE barcode >= ? AND barcode <= ? AND length(barcode) = 13"));
+        DbStatement codes = dialect::prepare(
+            db,
+            QStringLiteral(
+                "SELECT barcode FROM products WHERE barcode >= ? AND barcode <= ? AND length(barcode) = 13"));
         codes.bindAll(QStringLiteral("2000000000000"), QStringLiteral("2999999999999"));
         while (codes.step()) {
             const QString code = codes.columnText(0);
@@ -571,7 +583,7 @@ QString assignInStoreBarcode(DbConnection& db, qint64 productId)
     // Past the highest; once the eleven digits run out, the lowest one free.
     constexpr quint64 kLastSerial = 99'999'999'999ULL;
     quint64 serial = highest < kLastSerial ? highest + 1 : 1;
-    DbStatement used = db.prepare(QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"));
+    DbStatement used = dialect::prepare(db, QStringLiteral("SELECT 1 FROM products WHERE barcode = ? LIMIT 1"));
     QString code;
     for (;; ++serial) {
         if (serial > kLastSerial)
@@ -585,7 +597,7 @@ QString assignInStoreBarcode(DbConnection& db, qint64 productId)
             break;
     }
 
-    DbStatement store = db.prepare(QStringLiteral("UPDATE products SET barcode = ? WHERE id = ?"));
+    DbStatement store = dialect::prepare(db, QStringLiteral("UPDATE products SET barcode = ? WHERE id = ?"));
     store.bindAll(code, productId);
     store.execute();
     transaction.commit();
@@ -623,7 +635,8 @@ QList<InventoryRow> inventoryPage(DbConnection& db, const InventoryFilter& filte
     // idx_product_variants_product_id, made for the rows of the page only.
     QString sql = QLatin1String("SELECT ") + QLatin1String(rows::kProductColumns)
         + QLatin1String(", (SELECT COUNT(*) FROM product_variants v WHERE v.product_id = products.id)")
-        + QLatin1String(filter.search.isEmpty() ? " FROM products WHERE 1" : " FROM products NOT INDEXED WHERE 1");
+        + QLatin1String(filter.search.isEmpty() ? " FROM products WHERE 1 = 1"
+                                                : " FROM products NOT INDEXED WHERE 1 = 1");
     if (!filter.search.isEmpty()) {
         // The text is lower-cased once; the barcode is compared as stored.
         sql += QLatin1String(" AND (instr(fold_case(name), :folded) > 0 OR instr(fold_case(category), :folded) > 0"
@@ -649,7 +662,7 @@ QList<InventoryRow> inventoryPage(DbConnection& db, const InventoryFilter& filte
     if (filter.tab == stock::Tab::Low)
         values.insert(QStringLiteral("lowLimit"), stock::kFixedLowLimit);
     bindPage(values, after, limit);
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     statement.bindNamed(values);
     return rows::readEach(statement, [](const DbStatement& row) {
         return InventoryRow{rows::readProduct(row), row.columnInt64(kInventoryCountColumn)};
@@ -661,7 +674,7 @@ stock::Counts stockCounts(DbConnection& db)
     // Two range counts on idx_products_quantity.
     static const QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM products WHERE quantity BETWEEN 1 AND ?1),"
                                               " (SELECT COUNT(*) FROM products WHERE quantity <= 0)");
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     statement.bindAll(stock::kFixedLowLimit);
     stock::Counts counts;
     if (statement.step()) {
@@ -675,7 +688,7 @@ QHash<qint64, QList<ProductVariant>> variantsFor(DbConnection& db, const QList<q
 {
     static const QString sql =
         rows::select(rows::kProductVariantColumns, "FROM product_variants WHERE product_id = ? ORDER BY id ASC");
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     QHash<qint64, QList<ProductVariant>> variants;
     for (const qint64 id : productIds) {
         if (variants.contains(id))
@@ -691,7 +704,8 @@ QHash<qint64, QList<ProductVariant>> variantsFor(DbConnection& db, const QList<q
 
 bool productHasSales(DbConnection& db, qint64 productId)
 {
-    DbStatement statement = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sale_items WHERE product_id = ?)"));
+    DbStatement statement =
+        dialect::prepare(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM sale_items WHERE product_id = ?)"));
     statement.bindAll(productId);
     return statement.step() && statement.columnInt64(0) != 0;
 }
@@ -700,7 +714,7 @@ QList<Customer> allCustomers(DbConnection& db)
 {
     static const QString sql =
         rows::select(rows::kCustomerColumns, "FROM customers ORDER BY name COLLATE NOCASE ASC, id ASC");
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     return rows::readEach(statement, rows::readCustomer);
 }
 
@@ -750,7 +764,8 @@ qint64 insertCustomer(DbConnection& db, const Customer& customer)
 int updateCustomer(DbConnection& db, const Customer& customer)
 {
     checks::name("updateCustomer", customer.name);
-    DbStatement update = db.prepare(
+    DbStatement update = dialect::prepare(
+        db,
         QStringLiteral("UPDATE customers SET name = :name, phone = :phone, email = :email, address = :address, "
                        "notes = :notes, created_at = :created_at WHERE id = :id"));
     update.bindNamed(customer.toMap());
@@ -765,7 +780,7 @@ int deleteCustomer(DbConnection& db, qint64 customerId)
 QList<Supplier> allSuppliers(DbConnection& db)
 {
     static const QString sql = rows::select(rows::kSupplierColumns, "FROM suppliers ORDER BY name COLLATE NOCASE ASC");
-    DbStatement statement = db.prepare(sql);
+    DbStatement statement = dialect::prepare(db, sql);
     return rows::readEach(statement, rows::readSupplier);
 }
 
@@ -781,7 +796,8 @@ qint64 insertSupplier(DbConnection& db, const Supplier& supplier)
 int updateSupplier(DbConnection& db, const Supplier& supplier)
 {
     checks::name("updateSupplier", supplier.name);
-    DbStatement update = db.prepare(
+    DbStatement update = dialect::prepare(
+        db,
         QStringLiteral("UPDATE suppliers SET name = :name, phone = :phone, address = :address, notes = :notes, "
                        "created_at = :created_at WHERE id = :id"));
     update.bindNamed(supplier.toMap());

@@ -47,8 +47,8 @@ QStringList productCategories(DbConnection& db);
 // Up to `limit` products that pass `filter` (see ProductFilter), by name then
 // id, after `after` when given. Throws InvalidInputError for a search text
 // longer than kMaxSearchLength or a limit below 1.
-QList<Product> productPage(DbConnection& db, const ProductFilter& filter,
-                           const std::optional<ProductPageKey>& after, int limit);
+QList<Product> productPage(DbConnection& db, const ProductFilter& filter, const std::optional<ProductPageKey>& after,
+                           int limit);
 // The first product by name (then id) whose barcode is exactly `code`; else
 // the first result of searchProducts(code); none when nothing matches or the
 // code is empty. Throws InvalidInputError for a code longer than
@@ -131,8 +131,8 @@ QList<Customer> searchCustomers(DbConnection& db, const QString& text, int limit
 // kMaxSearchLength or a limit below 1.
 // Each customer of the page comes with its balance, read for the page's
 // customers in one grouped statement.
-QList<CustomerSummary> customerPage(DbConnection& db, const QString& search,
-                                    const std::optional<PartyPageKey>& after, int limit);
+QList<CustomerSummary> customerPage(DbConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
+                                    int limit);
 QList<Supplier> supplierPage(DbConnection& db, const QString& search, const std::optional<PartyPageKey>& after,
                              int limit);
 qint64 customerCount(DbConnection& db);

@@ -12,9 +12,8 @@ QCoro::Task<QList<ProductVariant>> CatalogueService::getProductVariants(qint64 p
 
 QCoro::Task<qint64> CatalogueService::insertProductWithVariants(Product product, QList<ProductVariant> variants)
 {
-    return m_db.run([product, variants](DbConnection& db) {
-        return catalogue::insertProductWithVariants(db, product, variants);
-    });
+    return m_db.run(
+        [product, variants](DbConnection& db) { return catalogue::insertProductWithVariants(db, product, variants); });
 }
 
 QCoro::Task<void> CatalogueService::updateProductWithVariants(Product product, qint64 quantityChange,

@@ -72,12 +72,17 @@ qint64 insertDebt(DbConnection& db, qint64 customerId, qint64 saleId, double amo
                                     + " cents");
     }
 
-    DbStatement insert = db.prepare(QStringLiteral(
-        "INSERT INTO debts (customer_id, sale_id, amount, remaining, created_at) VALUES (?, ?, ?, ?, ?) RETURNING id"));
-    insert.bindAll(customerId, saleId, money::fromCents(owed), money::fromCents(owed), now());
-    if (!insert.step())
-        throw DbError(DbErrorKind::Other, "insert gave back no id");
-    const qint64 debtId = insert.columnInt64(0);
+    // The statement is let go before the commit: a file refuses to commit
+    // while an INSERT … RETURNING has not run to its end.
+    qint64 debtId = 0;
+    {
+        DbStatement insert = db.prepare(QStringLiteral("INSERT INTO debts (customer_id, sale_id, amount, remaining, "
+                                                       "created_at) VALUES (?, ?, ?, ?, ?) RETURNING id"));
+        insert.bindAll(customerId, saleId, money::fromCents(owed), money::fromCents(owed), now());
+        if (!insert.step())
+            throw DbError(DbErrorKind::Other, "insert gave back no id");
+        debtId = insert.columnInt64(0);
+    }
     transaction.commit();
     return debtId;
 }

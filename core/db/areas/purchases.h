@@ -34,8 +34,8 @@ QList<Purchase> bySupplier(DbConnection& db, qint64 supplierId);
 // created_at text then by id, starting after `after` when given; each with its
 // lines in the order they were stored (all lines of the page in one query).
 // InvalidInputError for a limit below 1.
-QList<PurchaseWithLines> supplierPage(DbConnection& db, qint64 supplierId,
-                                      const std::optional<PurchasePageKey>& after, int limit);
+QList<PurchaseWithLines> supplierPage(DbConnection& db, qint64 supplierId, const std::optional<PurchasePageKey>& after,
+                                      int limit);
 // How many deliveries the supplier has and the sum of their stored totals
 // (taken in cents), in one statement.
 SupplierPurchaseTotals supplierTotals(DbConnection& db, qint64 supplierId);

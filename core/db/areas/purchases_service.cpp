@@ -12,9 +12,8 @@ QCoro::Task<qint64> PurchasesService::insertPurchase(Purchase purchase, QList<Pu
 QCoro::Task<QList<PurchaseWithLines>>
 PurchasesService::getSupplierPurchasesPage(qint64 supplierId, std::optional<PurchasePageKey> after, int limit)
 {
-    return m_db.run([supplierId, after, limit](DbConnection& db) {
-        return purchases::supplierPage(db, supplierId, after, limit);
-    });
+    return m_db.run(
+        [supplierId, after, limit](DbConnection& db) { return purchases::supplierPage(db, supplierId, after, limit); });
 }
 
 QCoro::Task<SupplierPurchaseTotals> PurchasesService::getSupplierPurchaseTotals(qint64 supplierId)

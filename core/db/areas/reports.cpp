@@ -6,6 +6,7 @@
 #include "core/db/areas/sales.h"
 #include "core/db/areas/summaries.h"
 #include "core/db/engine/db_connection.h"
+#include "core/db/engine/sql_dialect.h"
 #include "core/records/record_support.h"
 #include "core/rules/report_period.h"
 
@@ -118,8 +119,8 @@ QMap<QString, DayTotal> summedDays(DbConnection& db, const QString& from, const 
                          "UNION ALL SELECT date(created_at), 1, ")
         + rows::cents("total_amount")
         + QStringLiteral(
-            " FROM sales WHERE created_at BETWEEN :plus_from AND :plus_to) GROUP BY day HAVING SUM(n) > 0");
-    DbStatement select = db.prepare(sql);
+            " FROM sales WHERE created_at BETWEEN :plus_from AND :plus_to) AS days GROUP BY day HAVING SUM(n) > 0");
+    DbStatement select = dialect::prepare(db, sql);
     bindSpan(select, spanOf(from, to));
     QMap<QString, DayTotal> days;
     while (select.step())
@@ -130,8 +131,9 @@ QMap<QString, DayTotal> summedDays(DbConnection& db, const QString& from, const 
 QMap<QString, DayTotal> scannedDays(DbConnection& db, const QString& from, const QString& to)
 {
     DbStatement select =
-        db.prepare(QStringLiteral("SELECT date(created_at) AS day, COUNT(*), ") + sumOf("total_amount")
-                   + QStringLiteral(" FROM sales WHERE created_at BETWEEN ? AND ? GROUP BY day"));
+        dialect::prepare(db,
+                         QStringLiteral("SELECT date(created_at) AS day, COUNT(*), ") + sumOf("total_amount")
+                             + QStringLiteral(" FROM sales WHERE created_at BETWEEN ? AND ? GROUP BY day"));
     select.bindAll(from, to);
     QMap<QString, DayTotal> days;
     while (select.step())
@@ -211,8 +213,8 @@ namespace scan
 
 SalesTotals getSalesSummary(DbConnection& db)
 {
-    DbStatement select =
-        db.prepare(QStringLiteral("SELECT COUNT(*), ") + sumOf("total_amount") + QStringLiteral(" FROM sales"));
+    DbStatement select = dialect::prepare(
+        db, QStringLiteral("SELECT COUNT(*), ") + sumOf("total_amount") + QStringLiteral(" FROM sales"));
     select.step();
     return SalesTotals{select.columnInt64(0), select.columnInt64(1)};
 }
@@ -221,8 +223,9 @@ double getTotalProfit(DbConnection& db)
 {
     // A line whose product is gone (or has no cost) adds nothing.
     DbStatement select =
-        db.prepare(QStringLiteral("SELECT ") + sumOf("si.unit_price * si.quantity - p.cost * si.quantity")
-                   + QStringLiteral(" FROM sale_items si LEFT JOIN products p ON si.product_id = p.id"));
+        dialect::prepare(db,
+                         QStringLiteral("SELECT ") + sumOf("si.unit_price * si.quantity - p.cost * si.quantity")
+                             + QStringLiteral(" FROM sale_items si LEFT JOIN products p ON si.product_id = p.id"));
     select.step();
     return centsColumn(select, 0);
 }
@@ -231,12 +234,13 @@ ProfitFigures getProfitRange(DbConnection& db, const QDateTime& start, const QDa
 {
     const QString from = records::isoTimestamp(start);
     const QString to = records::isoTimestamp(end);
-    DbStatement select =
-        db.prepare(QStringLiteral("SELECT (SELECT ") + sumOf("r.total_amount")
-                   + QStringLiteral(" FROM returns r WHERE r.created_at BETWEEN ? AND ?), ")
-                   + sumOf("(si.unit_price - COALESCE(p.cost, 0)) * si.quantity")
-                   + QStringLiteral(" FROM sale_items si JOIN sales s ON si.sale_id = s.id "
-                                    "LEFT JOIN products p ON si.product_id = p.id WHERE s.created_at BETWEEN ? AND ?"));
+    DbStatement select = dialect::prepare(
+        db,
+        QStringLiteral("SELECT (SELECT ") + sumOf("r.total_amount")
+            + QStringLiteral(" FROM returns r WHERE r.created_at BETWEEN ? AND ?), ")
+            + sumOf("(si.unit_price - COALESCE(p.cost, 0)) * si.quantity")
+            + QStringLiteral(" FROM sale_items si JOIN sales s ON si.sale_id = s.id "
+                             "LEFT JOIN products p ON si.product_id = p.id WHERE s.created_at BETWEEN ? AND ?"));
     select.bindAll(from, to, from, to);
     select.step();
     return ProfitFigures{select.columnInt64(1), select.columnInt64(0)};
@@ -249,10 +253,11 @@ QList<QPair<QString, double>> getDailySalesRange(DbConnection& db, const QDateTi
 
 QList<ProductSales> rawTopProducts(DbConnection& db, const QString& start, const QString& end)
 {
-    DbStatement select = db.prepare(
+    DbStatement select = dialect::prepare(
+        db,
         QStringLiteral("SELECT si.product_name, SUM(si.quantity) AS total_qty, ") + sumOf("si.unit_price * si.quantity")
-        + QStringLiteral(" FROM sale_items si JOIN sales s ON si.sale_id = s.id WHERE s.created_at BETWEEN ? AND ? "
-                         "GROUP BY si.product_name ORDER BY total_qty DESC LIMIT 10"));
+            + QStringLiteral(" FROM sale_items si JOIN sales s ON si.sale_id = s.id WHERE s.created_at BETWEEN ? AND ? "
+                             "GROUP BY si.product_name ORDER BY total_qty DESC LIMIT 10"));
     select.bindAll(start, end);
     return topProductRows(select);
 }
@@ -260,12 +265,13 @@ QList<ProductSales> rawTopProducts(DbConnection& db, const QString& start, const
 QList<SellerSales> getMonthlySalesBySeller(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     // The returns of a sale count whatever their own date.
-    DbStatement select =
-        db.prepare(QStringLiteral("SELECT s.seller_name, COUNT(*), ") + sumOf("s.total_amount")
-                   + QStringLiteral(" AS total_sales, ") + QStringLiteral("SUM((SELECT ") + sumOf("r.total_amount")
-                   + QStringLiteral(" FROM returns r WHERE r.sale_id = s.id)) "
-                                    "FROM sales s WHERE s.created_at BETWEEN ? AND ? AND s.seller_name != '' "
-                                    "GROUP BY s.seller_name ORDER BY total_sales DESC"));
+    DbStatement select = dialect::prepare(
+        db,
+        QStringLiteral("SELECT s.seller_name, COUNT(*), ") + sumOf("s.total_amount")
+            + QStringLiteral(" AS total_sales, ") + QStringLiteral("SUM((SELECT ") + sumOf("r.total_amount")
+            + QStringLiteral(" FROM returns r WHERE r.sale_id = s.id)) "
+                             "FROM sales s WHERE s.created_at BETWEEN ? AND ? AND s.seller_name != '' "
+                             "GROUP BY s.seller_name ORDER BY total_sales DESC"));
     select.bindAll(records::isoTimestamp(start), records::isoTimestamp(end));
     return sellerRows(select);
 }
@@ -281,7 +287,7 @@ SalesTotals getSalesSummary(DbConnection& db)
 {
     if (!summaries::exist(db))
         return scan::getSalesSummary(db);
-    DbStatement select = db.prepare(QStringLiteral("SELECT SUM(sales_count), SUM(revenue) FROM summary_day"));
+    DbStatement select = dialect::prepare(db, QStringLiteral("SELECT SUM(sales_count), SUM(revenue) FROM summary_day"));
     select.step();
     return SalesTotals{select.columnInt64(0), select.columnInt64(1)};
 }
@@ -292,10 +298,11 @@ double getTotalProfit(DbConnection& db)
         return scan::getTotalProfit(db);
     // The product's current cost; the lines of a product that is gone (or has
     // no cost) add nothing.
-    DbStatement select =
-        db.prepare(QStringLiteral("SELECT SUM(t.revenue - ") + rows::cents("p.cost")
-                   + QStringLiteral(" * t.pieces) FROM summary_product t JOIN products p ON p.id = t.product_id "
-                                    "WHERE p.cost IS NOT NULL"));
+    DbStatement select = dialect::prepare(
+        db,
+        QStringLiteral("SELECT SUM(t.revenue - ") + rows::cents("p.cost")
+            + QStringLiteral(" * t.pieces) FROM summary_product t JOIN products p ON p.id = t.product_id "
+                             "WHERE p.cost IS NOT NULL"));
     select.step();
     return centsColumn(select, 0);
 }
@@ -311,7 +318,7 @@ ProfitFigures getProfitRange(DbConnection& db, const QDateTime& start, const QDa
         + rows::cents("total_amount")
         + QStringLiteral(" FROM returns WHERE created_at >= :minus_from AND created_at < :minus_to UNION ALL SELECT ")
         + rows::cents("total_amount")
-        + QStringLiteral(" FROM returns WHERE created_at BETWEEN :plus_from AND :plus_to)");
+        + QStringLiteral(" FROM returns WHERE created_at BETWEEN :plus_from AND :plus_to) AS amounts");
     // The product's current cost, 0 for a product that is gone.
     static const QString lineProfit = rows::cents("(si.unit_price - COALESCE(p.cost, 0)) * si.quantity");
     static const QString linesOf = QStringLiteral(
@@ -321,17 +328,17 @@ ProfitFigures getProfitRange(DbConnection& db, const QDateTime& start, const QDa
         + QStringLiteral(" * g.pieces AS c FROM (SELECT product_id, SUM(pieces) AS pieces, SUM(revenue) AS revenue "
                          "FROM (")
         + productSummaryRows("t.product_id, t.pieces, t.revenue")
-        + QStringLiteral(") GROUP BY product_id) g LEFT JOIN products p ON p.id = g.product_id UNION ALL SELECT -")
+        + QStringLiteral(") AS t GROUP BY product_id) g LEFT JOIN products p ON p.id = g.product_id UNION ALL SELECT -")
         + lineProfit + linesOf
         + QStringLiteral("WHERE s.created_at >= :minus_from AND s.created_at < :minus_to UNION ALL SELECT ")
-        + lineProfit + linesOf + QStringLiteral("WHERE s.created_at BETWEEN :plus_from AND :plus_to)");
+        + lineProfit + linesOf + QStringLiteral("WHERE s.created_at BETWEEN :plus_from AND :plus_to) AS amounts");
 
     const Span span = spanOf(records::isoTimestamp(start), records::isoTimestamp(end));
-    DbStatement returns = db.prepare(returnsSql);
+    DbStatement returns = dialect::prepare(db, returnsSql);
     bindSpan(returns, span);
     returns.step();
     const money::Cents totalReturns = returns.columnInt64(0);
-    DbStatement profit = db.prepare(profitSql);
+    DbStatement profit = dialect::prepare(db, profitSql);
     bindSpan(profit, span);
     profit.step();
     return ProfitFigures{profit.columnInt64(0), totalReturns};
@@ -346,8 +353,10 @@ QList<QPair<QString, double>> getDailySalesRange(DbConnection& db, const QDateTi
 
 QList<Sale> getSalesByDateRange(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
-    DbStatement select = db.prepare(rows::select(
-        rows::kSaleColumns, "FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_utc_us DESC, id DESC"));
+    DbStatement select = dialect::prepare(
+        db,
+        rows::select(rows::kSaleColumns,
+                     "FROM sales WHERE created_at BETWEEN ? AND ? ORDER BY created_utc_us DESC, id DESC"));
     select.bindAll(records::isoTimestamp(start), records::isoTimestamp(end));
     return rows::readEach(select, rows::readSale);
 }
@@ -367,8 +376,8 @@ QList<ProductSales> rawTopProducts(DbConnection& db, const QString& start, const
         + lineRevenue
         + QStringLiteral(
             " FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at BETWEEN :plus_from AND :plus_to) "
-            "GROUP BY product_name HAVING SUM(n) > 0 ORDER BY total_qty DESC LIMIT 10");
-    DbStatement select = db.prepare(sql);
+            "AS amounts GROUP BY product_name HAVING SUM(n) > 0 ORDER BY total_qty DESC LIMIT 10");
+    DbStatement select = dialect::prepare(db, sql);
     const Span span = spanOf(start, end);
     bindSpan(select, span);
     return topProductRows(select);
@@ -392,8 +401,8 @@ QList<SellerSales> getMonthlySalesBySeller(DbConnection& db, const QDateTime& st
             "UNION ALL SELECT s.seller_name, 1, ")
         + rows::cents("s.total_amount") + QStringLiteral(", ") + saleReturns
         + QStringLiteral(" FROM sales s WHERE s.created_at BETWEEN :plus_from AND :plus_to AND s.seller_name != '') "
-                         "GROUP BY seller_name HAVING SUM(n) > 0 ORDER BY total_sales DESC");
-    DbStatement select = db.prepare(sql);
+                         "AS amounts GROUP BY seller_name HAVING SUM(n) > 0 ORDER BY total_sales DESC");
+    DbStatement select = dialect::prepare(db, sql);
     bindSpan(select, spanOf(records::isoTimestamp(start), records::isoTimestamp(end)));
     return sellerRows(select);
 }
@@ -401,8 +410,9 @@ QList<SellerSales> getMonthlySalesBySeller(DbConnection& db, const QDateTime& st
 QMap<qint64, money::Cents> getReturnsBySale(DbConnection& db, const QDateTime& start, const QDateTime& end)
 {
     DbStatement select =
-        db.prepare(QStringLiteral("SELECT sale_id, ") + sumOf("total_amount")
-                   + QStringLiteral(" FROM returns WHERE created_at BETWEEN ? AND ? GROUP BY sale_id"));
+        dialect::prepare(db,
+                         QStringLiteral("SELECT sale_id, ") + sumOf("total_amount")
+                             + QStringLiteral(" FROM returns WHERE created_at BETWEEN ? AND ? GROUP BY sale_id"));
     select.bindAll(records::isoTimestamp(start), records::isoTimestamp(end));
     QMap<qint64, money::Cents> amounts;
     while (select.step())

@@ -35,7 +35,7 @@ inline QString centsSum(const QString& amount)
 // One amount expression in whole cents, rounded as centsSum rounds each term.
 inline QString cents(const char* amount)
 {
-    return QStringLiteral("CAST(ROUND((%1) * 100) AS INTEGER)").arg(QLatin1String(amount));
+    return QStringLiteral("CAST(ROUND((%1) * 100) AS BIGINT)").arg(QLatin1String(amount));
 }
 
 // "?, ?, …" for `count` bound values, as in "id IN (" + placeholders(n) + ")".

@@ -3,6 +3,7 @@
 #include "core/db/database_target.h"
 
 #include "core/base/money.h"
+#include "core/base/number_input.h"
 #include "core/db/areas/catalogue.h"
 #include "core/db/areas/ledger.h"
 #include "core/db/areas/sale_rows.h"
@@ -44,7 +45,7 @@ struct HistoryKey
 };
 
 // How many matching sales a search may gather from its indexes (customers,
-// payment methods, id ranges) to sort them itself. Past it the matches are
+// payment methods, receipt numbers) to sort them itself. Past it the matches are
 // dense enough that walking the time index finds a page within a few
 // thousand rows.
 constexpr qint64 kGatherCap = 5000;
@@ -61,85 +62,57 @@ qint64 storedInstant(DbConnection& db, const SalePageKey& key)
     return records::instantMicros(key.createdAt, key.createdAtMicros);
 }
 
-// An inclusive range of sale ids.
-struct IdRange
+// A receipt number as a cashier types it from a receipt: the till's code, "-"
+// and the number ("A-000123", "a-123": that till's receipt), or the number
+// alone ("000123", "123": that number on any till). Leading zeros do not
+// count; Arabic digits read as their ASCII forms. The number matches whole,
+// never as a part of a longer one.
+struct ReceiptQuery
 {
-    qint64 first;
-    qint64 last;
+    QString tillCode; // empty: any till
+    qint64 number = 0;
 };
 
-int digitCount(qint64 value)
+std::optional<ReceiptQuery> receiptQuery(const QString& text)
 {
-    int digits = 1;
-    while (value >= 10) {
-        value /= 10;
-        ++digits;
+    const QString typed = numbers::toAsciiDigits(text);
+    ReceiptQuery query;
+    QStringView digits(typed);
+    const qsizetype dash = typed.indexOf(QLatin1Char('-'));
+    if (dash >= 0) {
+        query.tillCode = typed.left(dash).toUpper();
+        if (!tills::isValidCode(query.tillCode))
+            return std::nullopt;
+        digits = digits.mid(dash + 1);
     }
-    return digits;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    while (!digits.isEmpty() && digits.front() == QLatin1Char('0'))
+        digits = digits.mid(1);
+    // Numbers start at 1; past 18 digits no till has come.
+    if (digits.isEmpty() || digits.size() > 18)
+        return std::nullopt;
+    query.number = digits.toLongLong();
+    return query;
 }
 
-// The ids within 1 … maxId whose text "#" + id contains `text` ("#" and
-// digits, or digits only), as ranges; nothing when they would hold more than
-// `cap` ids (ids contained twice are counted twice).
-std::optional<QList<IdRange>> idRanges(const QString& text, qint64 maxId, qint64 cap)
+// The distinct values of an indexed column of sales, found by one seek each
+// on its index rather than by reading every sale.
+QStringList distinctSaleValues(DbConnection& db, const QString& column)
 {
-    const bool atStart = text.startsWith(QLatin1Char('#'));
-    const QString digits = atStart ? text.mid(1) : text;
-    const int width = int(digits.size());
-    const int maxWidth = digitCount(std::max<qint64>(maxId, 1));
-    QList<IdRange> ranges;
-    if (maxWidth > 18)
-        return std::nullopt; // beyond what the arithmetic below holds: read the history instead
-    if (width == 0 || width > maxWidth)
-        return ranges;
-    const qint64 number = digits.toLongLong();
-    qint64 found = 0;
-    auto add = [&](qint64 first, qint64 last) {
-        last = std::min(last, maxId);
-        if (first < 1 || first > last)
-            return true;
-        found += last - first + 1;
-        ranges.append({first, last});
-        return found <= cap;
-    };
-    qint64 power[19] = {1};
-    for (int i = 1; i < 19; ++i)
-        power[i] = power[i - 1] * 10;
-
-    // An id of `length` digits with the text at `position`: a prefix of
-    // `position` digits (no leading zero), the text, then any digits.
-    for (int length = width; length <= maxWidth; ++length) {
-        for (int position = atStart ? 0 : length - width; position >= 0; --position) {
-            const int tail = length - width - position;
-            if (position == 0) {
-                if (digits.front() == QLatin1Char('0'))
-                    continue;
-                if (!add(number * power[tail], number * power[tail] + power[tail] - 1))
-                    return std::nullopt;
-                continue;
-            }
-            for (qint64 prefix = power[position - 1]; prefix < power[position]; ++prefix) {
-                const qint64 first = (prefix * power[width] + number) * power[tail];
-                if (first > maxId)
-                    break;
-                if (!add(first, first + power[tail] - 1))
-                    return std::nullopt;
-            }
-        }
-    }
-    return ranges;
-}
-
-// Whether `text` can be found in some "#" + id: "#" followed by digits, or
-// digits only.
-bool canMatchAnId(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const ushort c = text[i].unicode();
-        if (!(c >= '0' && c <= '9') && !(i == 0 && c == '#'))
-            return false;
-    }
-    return true;
+    DbStatement select = db.prepare(QStringLiteral("WITH RECURSIVE found(value) AS ("
+                                                   " SELECT min(%1) FROM sales"
+                                                   " UNION ALL"
+                                                   " SELECT (SELECT min(%1) FROM sales WHERE %1 > found.value) "
+                                                   "FROM found WHERE found.value IS NOT NULL) "
+                                                   "SELECT value FROM found WHERE value IS NOT NULL")
+                                        .arg(column));
+    QStringList values;
+    while (select.step())
+        values.append(select.columnText(0));
+    return values;
 }
 
 // The keyset bound of the gathering statements; "+" keeps the planner on the
@@ -180,18 +153,7 @@ std::optional<QList<HistoryKey>> gatherMatches(DbConnection& db, const QString& 
         return std::nullopt;
 
     // The distinct payment methods, one seek each on (payment_method, created_utc_us).
-    QStringList methods;
-    {
-        DbStatement select = db.prepare(QStringLiteral(
-            "WITH RECURSIVE methods(method) AS ("
-            " SELECT min(payment_method) FROM sales"
-            " UNION ALL"
-            " SELECT (SELECT min(payment_method) FROM sales WHERE payment_method > methods.method) FROM methods"
-            " WHERE methods.method IS NOT NULL) "
-            "SELECT method FROM methods WHERE method IS NOT NULL"));
-        while (select.step())
-            methods.append(select.columnText(0));
-    }
+    const QStringList methods = distinctSaleValues(db, QStringLiteral("payment_method"));
     for (const QString& method : methods) {
         if (!method.contains(text))
             continue;
@@ -203,18 +165,17 @@ std::optional<QList<HistoryKey>> gatherMatches(DbConnection& db, const QString& 
             return std::nullopt;
     }
 
-    if (canMatchAnId(text)) {
-        DbStatement last = db.prepare(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM sales"));
-        last.step();
-        const std::optional<QList<IdRange>> ranges = idRanges(text, last.columnInt64(0), kGatherCap);
-        if (!ranges)
-            return std::nullopt;
-        const QString sql = QStringLiteral("SELECT id, created_utc_us FROM sales WHERE id BETWEEN :first AND :last")
+    // A receipt number: one seek per till on (till_code, receipt_no).
+    if (const std::optional<ReceiptQuery> receipt = receiptQuery(text)) {
+        const QStringList tillCodes = receipt->tillCode.isEmpty() ? distinctSaleValues(db, QStringLiteral("till_code"))
+                                                                  : QStringList{receipt->tillCode};
+        const QString sql =
+            QStringLiteral("SELECT id, created_utc_us FROM sales WHERE till_code = :till AND receipt_no = :number")
             + afterKey + QStringLiteral(" LIMIT :cap");
-        for (const IdRange& range : *ranges) {
+        for (const QString& tillCode : tillCodes) {
             QVariantMap bound = values;
-            bound.insert(QStringLiteral("first"), range.first);
-            bound.insert(QStringLiteral("last"), range.last);
+            bound.insert(QStringLiteral("till"), tillCode);
+            bound.insert(QStringLiteral("number"), receipt->number);
             if (!gather(sql, bound))
                 return std::nullopt;
         }
@@ -231,14 +192,17 @@ std::optional<QList<HistoryKey>> gatherMatches(DbConnection& db, const QString& 
 // until `limit` match.
 QList<qint64> walkHistory(DbConnection& db, const QString& text, const std::optional<HistoryKey>& after, int limit)
 {
-    QString sql = QStringLiteral("SELECT id FROM sales WHERE 1");
+    const std::optional<ReceiptQuery> receipt = text.isEmpty() ? std::nullopt : receiptQuery(text);
+    QString sql = QStringLiteral("SELECT id FROM sales WHERE 1 = 1");
     if (after)
         sql += QLatin1String(" AND (created_utc_us, id) < (:afterAt, :afterId)");
     if (!text.isEmpty()) {
         sql += QLatin1String(" AND (customer_id IN (SELECT id FROM customers WHERE instr(fold_case(name), :text) > 0)"
                              " OR instr(payment_method, :text) > 0");
-        if (canMatchAnId(text))
-            sql += QLatin1String(" OR instr('#' || id, :text) > 0");
+        if (receipt && receipt->tillCode.isEmpty())
+            sql += QLatin1String(" OR receipt_no = :number");
+        else if (receipt)
+            sql += QLatin1String(" OR (till_code = :till AND receipt_no = :number)");
         sql += QLatin1Char(')');
     }
     sql += QLatin1String(" ORDER BY created_utc_us DESC, id DESC LIMIT :limit");
@@ -248,6 +212,10 @@ QList<qint64> walkHistory(DbConnection& db, const QString& text, const std::opti
     values.insert(QStringLiteral("afterAt"), after ? after->instant : qint64(0));
     values.insert(QStringLiteral("afterId"), after ? after->id : qint64(0));
     values.insert(QStringLiteral("limit"), limit);
+    if (receipt) {
+        values.insert(QStringLiteral("till"), receipt->tillCode);
+        values.insert(QStringLiteral("number"), receipt->number);
+    }
     DbStatement select = db.prepare(sql);
     select.bindNamed(values);
     QList<qint64> ids;
@@ -432,14 +400,18 @@ Sale storeSale(DbConnection& db, const Sale& sale, const QList<SaleItem>& items,
 
     // The till's next number, taken in this transaction: its row stays locked
     // until the sale commits, so a till's numbers have no gap and no repeat.
-    DbStatement number = db.prepare(
-        QStringLiteral("INSERT INTO tills (code, last_receipt_no) VALUES (?, 1) ON CONFLICT (code) DO UPDATE SET "
-                       "last_receipt_no = tills.last_receipt_no + 1 RETURNING last_receipt_no"));
-    number.bindAll(sale.tillCode);
-    if (!number.step())
-        throw DbError(DbErrorKind::Other, "the till's receipt number was not given back");
+    // The statement is let go at once: a file refuses to commit while an
+    // INSERT … RETURNING has not run to its end.
     Sale stored = sale;
-    stored.receiptNo = number.columnInt64(0);
+    {
+        DbStatement number = db.prepare(
+            QStringLiteral("INSERT INTO tills (code, last_receipt_no) VALUES (?, 1) ON CONFLICT (code) DO UPDATE SET "
+                           "last_receipt_no = tills.last_receipt_no + 1 RETURNING last_receipt_no"));
+        number.bindAll(sale.tillCode);
+        if (!number.step())
+            throw DbError(DbErrorKind::Other, "the till's receipt number was not given back");
+        stored.receiptNo = number.columnInt64(0);
+    }
 
     QVariantMap row = stored.toMap();
     row.insert(QStringLiteral("total_amount"), money::round(sale.totalAmount));
@@ -550,16 +522,14 @@ QList<SaleSummary> getSalesPage(DbConnection& db, const QString& search, const s
     if (after)
         key = HistoryKey{storedInstant(db, *after), after->id};
 
-    // "#" is in every sale's "#" + id: it matches them all.
-    const QString filter = text == QLatin1String("#") ? QString() : text;
-    if (filter.isEmpty())
-        return summaries(db, walkHistory(db, filter, key, limit));
+    if (text.isEmpty())
+        return summaries(db, walkHistory(db, text, key, limit));
 
-    // A rare text (or none at all: a text no name, method or id holds) is
+    // A rare text (or none at all: a text no name, method or receipt holds) is
     // found faster from the indexes than by reading the history row by row.
-    std::optional<QList<HistoryKey>> matches = gatherMatches(db, filter, key);
+    std::optional<QList<HistoryKey>> matches = gatherMatches(db, text, key);
     if (!matches)
-        return summaries(db, walkHistory(db, filter, key, limit));
+        return summaries(db, walkHistory(db, text, key, limit));
     std::sort(matches->begin(), matches->end(), [](const HistoryKey& a, const HistoryKey& b) { return b < a; });
     QList<qint64> ids;
     for (const HistoryKey& match : *matches) {

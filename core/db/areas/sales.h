@@ -56,9 +56,12 @@ QMap<qint64, double> getReturnedAmountsBySale(DbConnection& db);
 
 // The sales history: up to `limit` sales, newest first by stored time then
 // id, after `after` when given, that match `search`. The text is trimmed and
-// lower-cased; a sale matches when its customer's name (case folded), "#" and
-// its id, or its payment method contains it; an empty text matches every
-// sale. Each comes with its customer's name (empty when there is none or it
+// lower-cased; a sale matches when its customer's name (case folded) or its
+// payment method contains it, or when it is the sale's receipt number: the
+// till's code, "-" and the number ("A-000123", "a-123": that till's receipt)
+// or the number alone ("000123", "123": that number on any till), leading
+// zeros aside and in ASCII or Arabic digits, the whole number and never a part
+// of a longer one. An empty text matches every sale. Each comes with its customer's name (empty when there is none or it
 // was deleted), its refunded amount and whether every line's pieces have been
 // returned. InvalidInputError for a limit below 1 or a text longer than
 // kMaxSearchLength.

@@ -42,8 +42,10 @@ public:
     QCoro::Task<QList<SaleItem>> getSaleItems(qint64 saleId);
     // Up to `limit` sales, newest first by stored time then id, starting
     // after `after` when given, that match `search`: trimmed and lower-cased,
-    // it is found in the customer's name (any letter case), in "#" + the sale
-    // id, or in the payment method; an empty text matches every sale. Each
+    // it is found in the customer's name (any letter case) or the payment
+    // method, or it is the sale's receipt number ("A-000123", "a-123", or
+    // "123" on any till; sales::getSalesPage); an empty text matches every
+    // sale. Each
     // with its customer's name, refunded amount and whether it is fully
     // returned by pieces.
     QCoro::Task<QList<SaleSummary>> getSalesPage(QString search, std::optional<SalePageKey> after, int limit);

@@ -63,7 +63,7 @@ void ensure(DbConnection& db)
     bool complete = true;
     for (const SummaryTable& table : summaryTables()) {
         complete = complete && hasTable(db, QString::fromLatin1(table.name));
-        db.exec(QString::fromLatin1(table.sql));
+        db.exec(ddlFor(db, table.sql));
     }
     if (!complete || !current(db))
         rebuild(db);
@@ -78,7 +78,8 @@ void rebuild(DbConnection& db)
                            "SELECT day, SUM(n), SUM(c), SUM(r) FROM (SELECT ")
             + dayOf("created_at") + QStringLiteral(" AS day, 1 AS n, ") + rows::cents("total_amount")
             + QStringLiteral(" AS c, 0 AS r FROM sales UNION ALL SELECT ") + dayOf("created_at")
-            + QStringLiteral(", 0, 0, ") + rows::cents("total_amount") + QStringLiteral(" FROM returns) GROUP BY day"));
+            + QStringLiteral(", 0, 0, ") + rows::cents("total_amount")
+            + QStringLiteral(" FROM returns) AS days GROUP BY day"));
     db.exec(QStringLiteral("INSERT INTO summary_day_product (day, product_id, product_name, lines, pieces, revenue) "
                            "SELECT ")
             + dayOf("s.created_at")
@@ -108,36 +109,40 @@ void addSale(DbConnection& db, qint64 saleId)
     static const QString day = QStringLiteral("INSERT INTO summary_day (day, sales_count, revenue, returns) SELECT ")
         + dayOf("created_at") + QStringLiteral(", 1, ") + rows::cents("total_amount")
         + QStringLiteral(", 0 FROM sales WHERE id = ?1 ON CONFLICT (day) DO UPDATE SET "
-                         "sales_count = sales_count + 1, revenue = revenue + excluded.revenue");
+                         "sales_count = summary_day.sales_count + 1, revenue = summary_day.revenue + excluded.revenue");
     static const QString seller =
         QStringLiteral("INSERT INTO summary_day_seller (day, seller_name, sales_count, revenue, returns) SELECT ")
         + dayOf("created_at") + QStringLiteral(", seller_name, 1, ") + rows::cents("total_amount")
-        + QStringLiteral(", 0 FROM sales WHERE id = ?1 AND seller_name != '' ON CONFLICT (day, seller_name) "
-                         "DO UPDATE SET sales_count = sales_count + 1, revenue = revenue + excluded.revenue");
+        + QStringLiteral(
+            ", 0 FROM sales WHERE id = ?1 AND seller_name != '' ON CONFLICT (day, seller_name) "
+            "DO UPDATE SET sales_count = summary_day_seller.sales_count + 1, revenue = summary_day_seller.revenue + excluded.revenue");
     static const QString products =
         QStringLiteral("INSERT INTO summary_day_product (day, product_id, product_name, lines, pieces, revenue) "
                        "SELECT ")
         + dayOf("s.created_at") + QStringLiteral(", si.product_id, si.product_name, COUNT(*), SUM(si.quantity), SUM(")
         + rows::cents("si.unit_price * si.quantity")
-        + QStringLiteral(") FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.sale_id = ?1 "
-                         "GROUP BY si.product_id, si.product_name "
-                         "ON CONFLICT (day, product_id, product_name) DO UPDATE SET lines = lines + excluded.lines, "
-                         "pieces = pieces + excluded.pieces, revenue = revenue + excluded.revenue");
+        + QStringLiteral(
+            ") FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.sale_id = ?1 "
+            "GROUP BY 1, 2, 3 "
+            "ON CONFLICT (day, product_id, product_name) DO UPDATE SET lines = summary_day_product.lines + excluded.lines, "
+            "pieces = summary_day_product.pieces + excluded.pieces, revenue = summary_day_product.revenue + excluded.revenue");
     static const QString months =
         QStringLiteral("INSERT INTO summary_month_product (month, product_id, product_name, lines, pieces, revenue) "
                        "SELECT substr(s.created_at, 1, 7), si.product_id, si.product_name, COUNT(*), SUM(si.quantity), "
                        "SUM(")
         + rows::cents("si.unit_price * si.quantity")
-        + QStringLiteral(") FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.sale_id = ?1 "
-                         "GROUP BY si.product_id, si.product_name "
-                         "ON CONFLICT (month, product_id, product_name) DO UPDATE SET lines = lines + excluded.lines, "
-                         "pieces = pieces + excluded.pieces, revenue = revenue + excluded.revenue");
+        + QStringLiteral(
+            ") FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE si.sale_id = ?1 "
+            "GROUP BY 1, 2, 3 "
+            "ON CONFLICT (month, product_id, product_name) DO UPDATE SET lines = summary_month_product.lines + excluded.lines, "
+            "pieces = summary_month_product.pieces + excluded.pieces, revenue = summary_month_product.revenue + excluded.revenue");
     static const QString allTime =
         QStringLiteral("INSERT INTO summary_product (product_id, pieces, revenue) SELECT product_id, SUM(quantity), "
                        "SUM(")
         + rows::cents("unit_price * quantity")
-        + QStringLiteral(") FROM sale_items WHERE sale_id = ?1 GROUP BY product_id ON CONFLICT (product_id) "
-                         "DO UPDATE SET pieces = pieces + excluded.pieces, revenue = revenue + excluded.revenue");
+        + QStringLiteral(
+            ") FROM sale_items WHERE sale_id = ?1 GROUP BY product_id ON CONFLICT (product_id) "
+            "DO UPDATE SET pieces = summary_product.pieces + excluded.pieces, revenue = summary_product.revenue + excluded.revenue");
     static const QString marker = QStringLiteral(
         "UPDATE summary_marker SET sales_count = sales_count + 1, sales_max_id = CASE WHEN sales_max_id > ?1 THEN sales_max_id ELSE ?1 END, "
         "items_count = items_count + (SELECT COUNT(*) FROM sale_items WHERE sale_id = ?1), "
@@ -153,13 +158,14 @@ void addReturn(DbConnection& db, qint64 returnId)
     static const QString day = QStringLiteral("INSERT INTO summary_day (day, sales_count, revenue, returns) SELECT ")
         + dayOf("created_at") + QStringLiteral(", 0, 0, ") + rows::cents("total_amount")
         + QStringLiteral(" FROM returns WHERE id = ?1 ON CONFLICT (day) DO UPDATE SET "
-                         "returns = returns + excluded.returns");
+                         "returns = summary_day.returns + excluded.returns");
     // Counted on the day and seller of the sale it gives back.
     static const QString seller =
         QStringLiteral("INSERT INTO summary_day_seller (day, seller_name, sales_count, revenue, returns) SELECT ")
         + dayOf("s.created_at") + QStringLiteral(", s.seller_name, 0, 0, ") + rows::cents("r.total_amount")
-        + QStringLiteral(" FROM returns r JOIN sales s ON s.id = r.sale_id WHERE r.id = ?1 AND s.seller_name != '' "
-                         "ON CONFLICT (day, seller_name) DO UPDATE SET returns = returns + excluded.returns");
+        + QStringLiteral(
+            " FROM returns r JOIN sales s ON s.id = r.sale_id WHERE r.id = ?1 AND s.seller_name != '' "
+            "ON CONFLICT (day, seller_name) DO UPDATE SET returns = summary_day_seller.returns + excluded.returns");
     static const QString marker = QStringLiteral(
         "UPDATE summary_marker SET returns_count = returns_count + 1, returns_max_id = CASE WHEN returns_max_id > ?1 THEN returns_max_id ELSE ?1 END");
     runWithId(db, {&day, &seller, &marker}, returnId);

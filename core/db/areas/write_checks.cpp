@@ -130,8 +130,7 @@ void lineProduct(DbConnection& db, const char* operation, int line, qint64 produ
 {
     requireExisting(db, operation, "product_id", line, Table::Product, productId);
 
-    DbStatement hasVariants =
-        db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? LIMIT 1"));
+    DbStatement hasVariants = db.prepare(QStringLiteral("SELECT 1 FROM product_variants WHERE product_id = ? LIMIT 1"));
     hasVariants.bindAll(productId);
     const bool withVariants = hasVariants.step();
     if (!variantId) {

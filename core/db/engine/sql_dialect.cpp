@@ -1,5 +1,7 @@
 #include "core/db/engine/sql_dialect.h"
 
+#include <QRegularExpression>
+
 namespace dialect
 {
 
@@ -79,6 +81,40 @@ QString upsertReplace(const QString& table, const QStringList& keys, const QStri
                                              : QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", "));
     return QStringLiteral("INSERT INTO %1 (%2) %3 ON CONFLICT (%4) DO %5")
         .arg(table, all, values, keys.join(QStringLiteral(", ")), action);
+}
+
+QString forEngine(Engine engine, const QString& sqliteSql)
+{
+    if (engine == Engine::Sqlite)
+        return sqliteSql;
+    QString sql = sqliteSql;
+    static const QRegularExpression nocase(QStringLiteral(R"(\+?((?:\w+\.)?\w+|:\w+) COLLATE NOCASE)"));
+    static const QRegularExpression likeEscape(QStringLiteral(R"(((?:\w+\.)?\w+) LIKE (\?\d*|:\w+) ESCAPE '\\')"));
+    static const QRegularExpression day(QStringLiteral(R"(\bdate\(((?:\w+\.)?\w+)\))"));
+    static const QRegularExpression notIndexed(QStringLiteral(R"( NOT INDEXED\b)"));
+    const auto rewrite = [&sql](const QRegularExpression& pattern, const auto& replace) {
+        QString out;
+        qsizetype at = 0;
+        for (auto it = pattern.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            out += QStringView(sql).mid(at, match.capturedStart() - at);
+            out += replace(match);
+            at = match.capturedEnd();
+        }
+        out += QStringView(sql).mid(at);
+        sql = out;
+    };
+    rewrite(nocase, [](const QRegularExpressionMatch& m) { return nocaseOrder(Engine::Postgres, m.captured(1)); });
+    rewrite(likeEscape,
+            [](const QRegularExpressionMatch& m) { return like(Engine::Postgres, m.captured(1), m.captured(2)); });
+    rewrite(day, [](const QRegularExpressionMatch& m) { return dayOf(m.captured(1)); });
+    sql.remove(notIndexed);
+    return sql;
+}
+
+DbStatement prepare(DbConnection& db, const QString& sqliteSql)
+{
+    return db.prepare(forEngine(db.engine(), sqliteSql));
 }
 
 const char* serverFunctions()

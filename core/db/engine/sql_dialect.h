@@ -95,6 +95,16 @@ QString dayOf(const QString& storedTime);
 //   INSERT INTO t (k, a) VALUES (...) ON CONFLICT (k) DO UPDATE SET a = excluded.a
 QString upsertReplace(const QString& table, const QStringList& keys, const QStringList& columns, const QString& values);
 
+// A statement written in SQLite's words, given in the engine's: on the
+// server each "x COLLATE NOCASE" (an index hint "+x" too) becomes
+// nocaseOrder(x), each "x LIKE p ESCAPE '\'" becomes like(x, p), each
+// "date(x)" dayOf(x), and "NOT INDEXED" goes. SQLite's text is given back
+// as it is. For the statements of lists that order and search names, so
+// their text stays one.
+QString forEngine(Engine engine, const QString& sqliteSql);
+// db.prepare(forEngine(db.engine(), sqliteSql)).
+DbStatement prepare(DbConnection& db, const QString& sqliteSql);
+
 // The SQL that creates on a server database the functions the fragments
 // above and the program's SQL call there: nocase(text), fold_case(text),
 // instr(text, text), round_half_away(double precision) and to_integer().

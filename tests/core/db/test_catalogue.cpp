@@ -195,8 +195,7 @@ TEST(Catalogue, ProductRoundTripsWithItsVariants)
     EXPECT_EQ(back.quantity, 7);
     EXPECT_FALSE(back.imagePath.has_value());
     EXPECT_EQ(back.createdAt, p.createdAt);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(image_path) FROM products WHERE id = ?"), {id}).toString(),
-              QStringLiteral("null"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT image_path IS NULL FROM products WHERE id = ?"), {id}).toInt(), 1);
 
     const QList<ProductVariant> variants = awaitResult(DataAreas::shared().catalogue.getProductVariants(id));
     EXPECT_EQ(labels(variants), (QStringList{QStringLiteral("L/أحمر/4"), QStringLiteral("M//3")}));
@@ -407,7 +406,7 @@ TEST(Catalogue, FailedProductSavesStoreNothing)
     db.failOnInsert(QStringLiteral("product_variants"), 2);
     EXPECT_THROW(store(product(QStringLiteral("جديد")),
                        {variant(QStringLiteral("S"), QString(), 1), variant(QStringLiteral("M"), QString(), 1)}),
-                 SqliteError);
+                 DbError);
     EXPECT_EQ(names(awaitResult(stored::allProducts())), QStringList{QStringLiteral("قميص")});
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM product_variants")).toInt(), 2);
 
@@ -419,7 +418,7 @@ TEST(Catalogue, FailedProductSavesStoreNothing)
         awaitResult(DataAreas::shared().catalogue.updateProductWithVariants(
             edited, 0, {added(QStringLiteral("L"), QString(), 1), added(QStringLiteral("XL"), QString(), 1)}));
         FAIL() << "the injected failure did not reach the caller";
-    } catch (const SqliteError& e) {
+    } catch (const DbError& e) {
         EXPECT_NE(std::string(e.what()).find("injected failure"), std::string::npos);
     }
     db.clearInjectedFailures();
@@ -428,10 +427,17 @@ TEST(Catalogue, FailedProductSavesStoreNothing)
               (QStringList{QStringLiteral("S//1"), QStringLiteral("M//2")}));
 
     // A delete whose second statement fails keeps the variants too.
-    db.exec(QStringLiteral("CREATE TEMP TRIGGER keep_products BEFORE DELETE ON main.products "
-                           "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
-    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.deleteProduct(id)), SqliteError);
-    db.exec(QStringLiteral("DROP TRIGGER temp.keep_products"));
+    if (db.onServer()) {
+        db.exec(QStringLiteral("CREATE FUNCTION keep_products() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "RAISE EXCEPTION 'injected failure'; END $$; CREATE TRIGGER keep_products BEFORE "
+                               "DELETE ON products FOR EACH ROW EXECUTE FUNCTION keep_products()"));
+    } else {
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER keep_products BEFORE DELETE ON main.products "
+                               "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    }
+    EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.deleteProduct(id)), DbError);
+    db.exec(db.onServer() ? QStringLiteral("DROP TRIGGER keep_products ON products")
+                          : QStringLiteral("DROP TRIGGER temp.keep_products"));
     EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.getProductVariants(id)).size(), 2);
 
     EXPECT_EQ(awaitResult(DataAreas::shared().catalogue.deleteProduct(id)), 1);
@@ -663,7 +669,10 @@ TEST(Till, ScanTakesTheExactBarcodeFirstThenTheFirstSearchResult)
     EXPECT_THROW(awaitResult(DataAreas::shared().catalogue.findProductForScan(QString(201, QLatin1Char('1')))),
                  InvalidInputError);
 
-    // The exact lookup is a search of the barcode index, not a scan of the table.
+    // The exact lookup is a search of the barcode index, not a scan of the
+    // table (SQLite's plan; the server plans by its own statistics).
+    if (db.onServer())
+        return;
     const QList<QVariantMap> plan = db.rows(
         QStringLiteral(
             "EXPLAIN QUERY PLAN SELECT id FROM products WHERE barcode = ? ORDER BY +name COLLATE NOCASE ASC, id ASC LIMIT 1"),

@@ -40,6 +40,13 @@ TEST(DemoShop, SmallShopIsASoundFileWhoseStockAddsUp)
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sale_items"), written.lines);
     // Today has sales, so the dashboard of the demo is not a row of zeros.
     EXPECT_GT(count(db, "SELECT COUNT(*) FROM sales WHERE date(created_at) = date('now', 'localtime')"), 0);
+    // Every receipt has till A's number, 1 … n in the order rung up, and the
+    // till goes on after the last: the demo's receipts and search show them.
+    EXPECT_EQ(count(db,
+                    "SELECT COUNT(*) FROM sales s WHERE s.till_code != 'A' OR s.receipt_no IS NOT "
+                    "(SELECT COUNT(*) FROM sales e WHERE e.id <= s.id)"),
+              0);
+    EXPECT_EQ(count(db, "SELECT last_receipt_no FROM tills WHERE code = 'A'"), scale.sales);
 
     // Every piece on the shelf arrived with a delivery and left with a sale
     // or came back with a return; a product with sizes holds their sum.

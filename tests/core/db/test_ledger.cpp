@@ -22,8 +22,10 @@ namespace
 // customer's sale of that total when there is none.
 qint64 debtOn(qint64 customer, qint64 saleId, double amount, const QString& createdAt)
 {
-    rows(QStringLiteral("INSERT OR IGNORE INTO sales (id, customer_id, total_amount, created_at) VALUES (?, ?, ?, ?)"),
+    rows(QStringLiteral("INSERT INTO sales (id, customer_id, total_amount, created_at) VALUES (?, ?, ?, ?) "
+                        "ON CONFLICT DO NOTHING"),
          {saleId, customer, amount, createdAt});
+    keepIdsAfter(QStringLiteral("sales"));
     const qint64 id = awaitResult(stored::insertDebt(customer, saleId, amount));
     rows(QStringLiteral("UPDATE debts SET created_at = ? WHERE id = ?"), {createdAt, id});
     return id;

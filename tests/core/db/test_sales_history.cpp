@@ -132,21 +132,23 @@ TEST(SalesHistory, ACustomersInvoicesPageNewestFirstAndHoldOnlyTheirs)
     EXPECT_THROW(awaitResult(DataAreas::shared().sales.getCustomerSalesPage(mona, std::nullopt, 0)), InvalidInputError);
 }
 
-TEST(SalesHistory, SearchMatchesNameIdOrMethodAcrossPages)
+TEST(SalesHistory, SearchMatchesNameReceiptOrMethodAcrossPages)
 {
     TempDatabase db;
-    const qint64 ahmed = addCustomer(QStringLiteral("Ahmed Ali"));
+    const qint64 ahmed = addCustomer(QStringLiteral("Ahmed Ali 5"));
     const qint64 client = addCustomer(QStringLiteral("Client 42"));
     const qint64 mona = addCustomer(QStringLiteral("Mona"));
     // 12,000 sales; every stamp is shared by three sales and the times do not
     // follow the ids. Even ids belong to Ahmed, every 1000th to Client 42,
     // sale 7 to Mona (deleted below); every third is paid by card, sale 30
-    // and 31 on account.
+    // and 31 on account. Odd ids are till A's receipts 1 … 6000, even ones
+    // till B's: each number is on both tills.
     rows(QStringLiteral(
              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
-             "INSERT INTO sales (id, customer_id, total_amount, payment_method, created_at) "
+             "INSERT INTO sales (id, customer_id, total_amount, payment_method, till_code, receipt_no, created_at) "
              "SELECT i, CASE WHEN i = 7 THEN ?3 WHEN i % 1000 = 0 THEN ?2 WHEN i % 2 = 0 THEN ?1 END, 10, "
              "CASE WHEN i IN (30, 31) THEN 'آجل' WHEN i % 3 = 0 THEN 'بطاقة' ELSE 'نقدي' END, "
+             "CASE WHEN i % 2 = 1 THEN 'A' ELSE 'B' END, (i + 1) / 2, "
              "strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || ((i * 37) % 4001) || ' minutes') FROM n"),
          {ahmed, client, mona});
     rows(QStringLiteral("DELETE FROM customers WHERE id = ?"), {mona});
@@ -156,20 +158,25 @@ TEST(SalesHistory, SearchMatchesNameIdOrMethodAcrossPages)
     {
         qint64 id;
         QString name, method;
+        QStringList receiptForms; // the ways a cashier may type its number
     };
     QList<Row> history;
     for (const QVariantMap& row :
-         rows(QStringLiteral("SELECT s.id, c.name, s.payment_method FROM sales s LEFT JOIN customers c ON "
-                             "c.id = s.customer_id ORDER BY s.created_at DESC, s.id DESC"))) {
-        history.append(
-            {row.value("id").toLongLong(), row.value("name").toString(), row.value("payment_method").toString()});
+         rows(QStringLiteral("SELECT s.id, c.name, s.payment_method, s.till_code, s.receipt_no FROM sales s "
+                             "LEFT JOIN customers c ON c.id = s.customer_id ORDER BY s.created_at DESC, s.id DESC"))) {
+        const QString till = row.value("till_code").toString().toLower();
+        const QString number = row.value("receipt_no").toString();
+        const QString padded = number.rightJustified(6, QLatin1Char('0'));
+        history.append({row.value("id").toLongLong(),
+                        row.value("name").toString(),
+                        row.value("payment_method").toString(),
+                        {number, padded, till + QLatin1Char('-') + number, till + QLatin1Char('-') + padded}});
     }
     auto expected = [&history](const QString& search) {
         const QString text = search.trimmed().toLower();
         QList<qint64> ids;
         for (const Row& row : history) {
-            if (row.name.toLower().contains(text) || (QStringLiteral("#") + QString::number(row.id)).contains(text)
-                || row.method.contains(text))
+            if (row.name.toLower().contains(text) || row.receiptForms.contains(text) || row.method.contains(text))
                 ids.append(row.id);
         }
         return ids;
@@ -181,14 +188,15 @@ TEST(SalesHistory, SearchMatchesNameIdOrMethodAcrossPages)
         qsizetype count; // a check of the rules above
     };
     const Case cases[] = {
-        {"", 12000},   {"  AHMED ", 5988}, // many: read in order
-        {"ali", 5988}, {"#12", 1 + 10 + 100 + 1}, // 12, 120-129, 1200-1299, and 12000
-        {"12", -1},    {"42", -1}, // a name and ids
-        {"آجل", 2},    {"نقدي", -1}, // many: read in order
+        {"", 12000},    {"  AHMED ", 5988}, // many: read in order
+        {"ali", 5988},  {"5", 5988 + 1}, // Ahmed's name, and A-000005 (B-000005 is his)
+        {"a-5", 1},     {"B-000005", 1},    {"12", 2}, // both tills' 12, not 112, 120 or 1200
+        {"42", 12 + 2}, // Client 42's sales and both tills' 42
+        {"6000", 2},    {"6001", 0}, // past both tills' last number
+        {"آجل", 2},     {"نقدي", -1}, // many: read in order
         {"mona", 0}, // the deleted customer's sales are not found by name
-        {"zzz", 0},    {"#", 12000},
-        {"#0", 0},     {"#12000", 1},
-        {"0", -1},     {"#1a", 0},
+        {"zzz", 0},     {"#", 0},           {"#12", 0}, // ids are not searched
+        {"c-1", 0},     {"0", 0},           {"a-", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
@@ -212,9 +220,59 @@ TEST(SalesHistory, SearchMatchesNameIdOrMethodAcrossPages)
     }
     EXPECT_EQ(names.size(), 12000);
     EXPECT_EQ(names.value(7, QStringLiteral("absent")), QString());
-    EXPECT_EQ(names.value(8), QStringLiteral("Ahmed Ali"));
+    EXPECT_EQ(names.value(8), QStringLiteral("Ahmed Ali 5"));
     EXPECT_EQ(names.value(9, QStringLiteral("absent")), QString());
     EXPECT_EQ(names.value(1000), QStringLiteral("Client 42"));
+}
+
+// A receipt number is found as the cashier reads it off the receipt: with or
+// without the till, in any case, with or without the leading zeros, in Arabic
+// digits; the whole number only, and with a till only that till's.
+TEST(SalesHistory, SearchFindsAReceiptByItsNumberAsPrinted)
+{
+    TempDatabase db;
+    const qint64 sara = addCustomer(QStringLiteral("Sara 7"));
+    struct Stored
+    {
+        const char* till;
+        qint64 number;
+        std::optional<qint64> customer;
+    };
+    // Sale ids 1 … 6, each newer than the one before.
+    const Stored stored[] = {
+        {"A", 1, {}}, {"A", 123, {}}, {"A", 1234, {}}, {"B", 123, {}}, {"B", 23, sara}, {"AB1", 7, {}},
+    };
+    int minute = 0;
+    for (const Stored& sale : stored) {
+        rows(QStringLiteral("INSERT INTO sales (customer_id, total_amount, till_code, receipt_no, created_at) "
+                            "VALUES (?, 10, ?, ?, ?)"),
+             {sale.customer ? QVariant(*sale.customer) : QVariant(), QString::fromLatin1(sale.till), sale.number,
+              QStringLiteral("2025-03-07T10:%1:00.000").arg(minute++, 2, 10, QLatin1Char('0'))});
+    }
+
+    const struct
+    {
+        QString search;
+        QList<qint64> expected;
+    } cases[] = {
+        {QStringLiteral("A-000123"), {2}},    {QStringLiteral("a-123"), {2}},     {QStringLiteral("A-123"), {2}},
+        {QStringLiteral(" a-0000123 "), {2}}, {QStringLiteral("000123"), {4, 2}}, // both tills' 123
+        {QStringLiteral("123"), {4, 2}}, // not A-001234, which holds it
+        {QStringLiteral("23"), {5}}, // not the two 123s
+        {QStringLiteral("12"), {}},           {QStringLiteral("A-23"), {}}, // B's number, not A's
+        {QStringLiteral("b-23"), {5}},        {QStringLiteral("C-123"), {}}, // no such till
+        {QStringLiteral("999"), {}},          {QStringLiteral("000"), {}},        {QStringLiteral("A123"), {}},
+        {QStringLiteral("ab1-7"), {6}}, // a till code with a digit
+        {QStringLiteral("7"), {6, 5}}, // AB1-000007, and Sara 7 by name
+        {QStringLiteral("sara 7"), {5}}, // her name, not receipt 7
+        {QStringLiteral("١٢٣"), {4, 2}}, // Arabic-Indic digits
+        {QStringLiteral("a-١٢٣"), {2}},       {QStringLiteral("#2"), {}}, // the id is not the number
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        EXPECT_EQ(allPages(c.search, 10), c.expected);
+        EXPECT_EQ(allPages(c.search, 1), c.expected) << "page by page";
+    }
 }
 
 TEST(SalesHistory, RefundsAndTheFullBadgeGoByPieces)

@@ -10,6 +10,7 @@
 
 #include "core/db/areas/reports.h"
 #include "core/db/areas/summaries.h"
+#include "core/db/database_schema.h"
 #include "core/db/sqlite/sqlite_connection.h"
 #include "core/records/record_support.h"
 
@@ -101,7 +102,7 @@ void expectFiguresMatchTheSales()
 
 bool summariesPresent()
 {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'summary_marker'")).toInt() == 1;
+    return awaitResult(service().run([](DbConnection& db) { return hasTable(db, QStringLiteral("summary_marker")); }));
 }
 
 // Sales and returns written straight into the tables, as a copy of the
@@ -111,7 +112,7 @@ void writeWithoutSummaries()
     exec(QStringLiteral(
         "INSERT INTO sales (total_amount, seller_name, created_at) VALUES (33.33, 'Ali', '2024-05-12T10:00:00.000');"
         "INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price) "
-        "VALUES (last_insert_rowid(), 1, 'قميص', 1, 33.33);"
+        "VALUES ((SELECT MAX(id) FROM sales), 1, 'قميص', 1, 33.33);"
         "INSERT INTO returns (sale_id, total_amount, created_at) VALUES (2, 5.55, '2024-05-21T10:00:00.000');"));
 }
 
@@ -181,8 +182,7 @@ const Scenario kScenarios[] = {
      }},
     {"ProductWithoutCost",
      [](qint64 shirt, qint64) { exec(QStringLiteral("UPDATE products SET cost = NULL WHERE id = %1").arg(shirt)); }},
-    {"Rebuilt",
-     [](qint64, qint64) { awaitResult(service().run([](DbConnection& db) { summaries::rebuild(db); })); }},
+    {"Rebuilt", [](qint64, qint64) { awaitResult(service().run([](DbConnection& db) { summaries::rebuild(db); })); }},
     {"DroppedStillOpen", [](qint64, qint64) { dropSummaries(); }},
     {"DroppedReopened",
      [](qint64, qint64) {
@@ -246,6 +246,8 @@ TEST_F(Summaries, AFileWithoutThemOrWithStaleOnesIsRebuiltOnOpen)
 
 TEST_F(Summaries, ABackupWithoutThemRestoresAndGetsThemBack)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "a server database is copied by the server's own tools, not by the program";
     const QString backup = db.env().path(QStringLiteral("backup.db"));
     awaitResult(service().backupTo(backup));
     {

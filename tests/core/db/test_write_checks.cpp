@@ -57,10 +57,17 @@ struct Shop
     {
         QString text;
         for (const QVariantMap& table :
-             rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+             rows(testsRunOnServer()
+                      ? QStringLiteral("SELECT tablename AS name FROM pg_catalog.pg_tables WHERE "
+                                       "schemaname = current_schema() ORDER BY name")
+                      : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
             const QString name = table.value("name").toString();
             text += name + QLatin1Char('\n');
-            for (const QVariantMap& row : rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name))) {
+            // Rows in the order they were written: rowid on the file; on the
+            // server every table but the summaries has an id, and the
+            // summaries have their keys.
+            const QString order = testsRunOnServer() ? QStringLiteral("1") : QStringLiteral("rowid");
+            for (const QVariantMap& row : rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(name, order))) {
                 for (auto it = row.cbegin(); it != row.cend(); ++it)
                     text += it.key() + QLatin1Char('=') + it.value().toString() + QLatin1Char(' ');
                 text += QLatin1Char('\n');
@@ -598,6 +605,8 @@ TEST(WriteChecks, SaneEdgesAreStored)
 // column's default, and the writes refuse to build on it.
 TEST(WriteChecks, BadRowsOfAnOlderFileNeverHideAList)
 {
+    if (testsRunOnServer())
+        GTEST_SKIP() << "values of the wrong kind are a file's: a server's typed columns refuse them";
     TempDatabase db;
     const qint64 good = addProduct(QStringLiteral("جورب"), 10, 4, 7);
     // Past 2^63 the column keeps a real, as a delivery of 2^63-1 pieces left it.

@@ -255,8 +255,9 @@ Sale sale(qint64 id, QDateTime time, const QString& seller, const QString& metho
     return result;
 }
 
-// May 2024: sale 3 returned in full and without a seller, sale 2 by سارة with
-// 50 returned, sale 1 by منى; 30 returned in May for sale 99 of April.
+// May 2024: sale 3 (till B's receipt 12) returned in full and without a
+// seller, sale 2 (till A's 41) by سارة with 50 returned, sale 1 (from before
+// numbers) by منى; 30 returned in May for sale 99 of April.
 ReportInput may2024(double rate)
 {
     ReportInput input;
@@ -267,6 +268,9 @@ ReportInput may2024(double rate)
         sale(2, QDateTime(QDate(2024, 5, 10), QTime(9, 7)), QStringLiteral("سارة"), QStringLiteral("بطاقة"), 1000),
         sale(1, QDateTime(QDate(2024, 5, 2), QTime(18, 30)), QStringLiteral("منى"), QStringLiteral("تحويل بنكي"), 99.5),
     };
+    input.sales[0].tillCode = QStringLiteral("B");
+    input.sales[0].receiptNo = 12;
+    input.sales[1].receiptNo = 41;
     input.returnsBySale = {{3, 20000}, {2, 5000}, {99, 3000}};
     input.sellers = {{QStringLiteral("سارة"), 1, 100000, 5000}, {QStringLiteral("منى"), 1, 9950, 0}};
     input.products = {{QStringLiteral("قميص"), 7, 70000}, {QStringLiteral("فستان"), 3, 45050}};
@@ -313,12 +317,12 @@ TEST_F(ExcelServiceTest, SalesSheetOfAMonth)
                 {
                     {{s(QStringLiteral("التقرير - 1 مايو 2024 إلى 31 مايو 2024"))}},
                     {kSalesHeader, QStringLiteral("header")},
-                    {{s(QStringLiteral("فاتورة #3")), s(QStringLiteral("20 مايو 2024 - 14:05")), s(QStringLiteral("-")),
+                    {{s(QStringLiteral("B-000012")), s(QStringLiteral("20 مايو 2024 - 14:05")), s(QStringLiteral("-")),
                       s(QStringLiteral("نقدي")), n(200), n(200), n(0)}},
-                    {{s(QStringLiteral("فاتورة #2")), s(QStringLiteral("10 مايو 2024 - 09:07")),
+                    {{s(QStringLiteral("A-000041")), s(QStringLiteral("10 مايو 2024 - 09:07")),
                       s(QStringLiteral("سارة")), s(QStringLiteral("بطاقة")), n(1000), n(50), n(950)}},
-                    {{s(QStringLiteral("فاتورة #1")), s(QStringLiteral("2 مايو 2024 - 18:30")),
-                      s(QStringLiteral("منى")), s(QStringLiteral("تحويل بنكي")), n(99.5), n(0), n(99.5)}},
+                    {{s(QStringLiteral("1")), s(QStringLiteral("2 مايو 2024 - 18:30")), s(QStringLiteral("منى")),
+                      s(QStringLiteral("تحويل بنكي")), n(99.5), n(0), n(99.5)}},
                     {{s(QStringLiteral("إجمالي المبيعات")), {}, {}, {}, n(1299.5), {}, {}}},
                     {{s(QStringLiteral("عدد الفواتير")), {}, {}, {}, n(3), {}, {}}},
                     // Also the 30 returned for April's sale 99, so more than column F.
@@ -426,7 +430,7 @@ TEST_F(ExcelServiceTest, BuildsOnAWorkerThread)
     const QByteArray bytes = QCoro::waitFor(ExcelService::instance().buildReportBytesAsync(may2024(5)));
     const Workbook workbook = openWorkbook(bytes, m_env.path(QStringLiteral("async.xlsx")));
     ASSERT_EQ(workbook.sheets.size(), 3);
-    EXPECT_EQ(workbook.sheet(0).cells.value(QStringLiteral("A3")), s(QStringLiteral("فاتورة #3")));
+    EXPECT_EQ(workbook.sheet(0).cells.value(QStringLiteral("A3")), s(QStringLiteral("B-000012")));
 }
 
 // The title names the period's last day, not the first instant after it.

@@ -232,7 +232,7 @@ TEST_F(ReceiptPdfTest, ReadsTopToBottomInLogicalOrder)
             {QStringLiteral("متجر النور")},
             {QStringLiteral("0100 123 4567")},
             {QStringLiteral("شارع النيل")},
-            {QStringLiteral("فاتورة رقم"), QStringLiteral("42"), QStringLiteral("طريقة الدفع: نقدي")},
+            {QStringLiteral("فاتورة رقم"), QStringLiteral("A-000007"), QStringLiteral("طريقة الدفع: نقدي")},
             {QStringLiteral("تاريخ الإصدار"), QStringLiteral("09:07"), QStringLiteral("البائع: سارة")},
             {QStringLiteral("المنتج"), QStringLiteral("الكمية"), QStringLiteral("السعر"), QStringLiteral("الإجمالي")},
             // The name and the variant label on two lines, the amounts centred
@@ -624,9 +624,13 @@ TEST(PdfServiceFonts, MissingOrBrokenFontIsAnError)
 
 TEST(PdfServiceTexts, FileNameAndDateTime)
 {
-    Sale withId;
-    withId.id = 42;
-    EXPECT_EQ(PdfService::receiptFileName(withId), QStringLiteral("invoice_42.pdf"));
+    Sale numbered;
+    numbered.id = 42;
+    numbered.receiptNo = 7;
+    EXPECT_EQ(PdfService::receiptFileName(numbered), QStringLiteral("invoice_A-000007.pdf"));
+    Sale unnumbered = numbered; // a file from before numbers: its id, as before
+    unnumbered.receiptNo.reset();
+    EXPECT_EQ(PdfService::receiptFileName(unnumbered), QStringLiteral("invoice_42.pdf"));
     EXPECT_EQ(PdfService::receiptFileName(Sale{}), QStringLiteral("invoice_receipt.pdf"));
 
     EXPECT_EQ(PdfService::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 59))),

@@ -113,7 +113,9 @@ TEST_P(ThermalWidths, JobPrintsAPictureThePapersWidthWithNothingOverTheEdges)
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) {
         GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     }
-    EXPECT_EQ(scanned, QStringLiteral("4217"));
+    // The receipt's number, which finds the sale when scanned into the
+    // history's search; never the id.
+    EXPECT_EQ(scanned, QStringLiteral("A-000007"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, ThermalWidths, ::testing::Values(576, 512, 384));
@@ -179,10 +181,19 @@ TEST(ThermalReceipt, PaidAndChangeRowsOnlyWhenAnAmountWasTyped)
     }
 }
 
-TEST(ThermalReceipt, SaleWithoutIdHasNoBarcode)
+// The barcode (and the number printed above it) is the receipt's label; a sale
+// from a file without numbers keeps its id; a sale not stored has neither and
+// prints no barcode.
+TEST(ThermalReceipt, BarcodeHoldsTheReceiptNumberOrElseTheId)
 {
+    EXPECT_EQ(ThermalReceipt::barcodeText(sampleSale()), QStringLiteral("A-000007"));
+    Sale unnumbered = sampleSale();
+    unnumbered.receiptNo.reset();
+    EXPECT_EQ(ThermalReceipt::barcodeText(unnumbered), QStringLiteral("4217"));
+
     Sale sale = sampleSale();
     sale.id.reset();
+    sale.receiptNo.reset();
     EXPECT_TRUE(ThermalReceipt::barcodeText(sale).isEmpty());
     const QImage image = ThermalReceipt::render(sale, sampleItems(), sampleShop(), 576);
     const QImage withId = ThermalReceipt::render(sampleSale(), sampleItems(), sampleShop(), 576);

@@ -44,7 +44,7 @@ TextLabel* leadingText(const QString& text, TextStyle style, QWidget* parent, Te
 
 QString invoiceTitle(const Sale& sale)
 {
-    return QStringLiteral("فاتورة #") + (sale.id ? QString::number(*sale.id) : QString());
+    return QStringLiteral("فاتورة ") + sale.shownNumber();
 }
 
 QFrame* divider(QWidget* parent, Qt::Orientation orientation)

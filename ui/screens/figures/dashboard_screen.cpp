@@ -51,7 +51,7 @@ const QString kProducts = QStringLiteral("المنتجات في المخزون")
 const QString kChartTitle = QStringLiteral("المبيعات آخر 7 أيام");
 const QString kNoChartData = QStringLiteral("لا توجد بيانات مبيعات بعد");
 const QString kRecentTitle = QStringLiteral("أحدث المبيعات");
-const QString kInvoiceNo = QStringLiteral("فاتورة #");
+const QString kInvoiceNo = QStringLiteral("فاتورة ");
 const QString kNoSales = QStringLiteral("لا توجد مبيعات بعد");
 const QString kCustomers = QStringLiteral("العملاء");
 const QString kStockGood = QStringLiteral("المخزون بحالة جيدة");
@@ -460,7 +460,7 @@ void DashboardScreen::showRecentSales()
         line->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        const QString number = kInvoiceNo + QString::number(sale.id.value_or(0));
+        const QString number = kInvoiceNo + sale.shownNumber();
         auto* title = new TextLabel(number, TextStyle::TitleSmall, TextColor::Role::TextPrimary, row);
         title->setObjectName(QStringLiteral("recentNumber"));
         auto* time = new TextLabel(helpers::formatDateTime(sale.createdAt), TextStyle::BodySmall,

@@ -203,7 +203,7 @@ private:
 using returns::LineCard;
 
 ReturnScreen::ReturnScreen(const AppContext& context, Sale sale, QList<SaleItem> lines, QWidget* parent)
-    : Page(QStringLiteral("إرجاع فاتورة #") + QString::number(sale.id.value_or(0)), parent)
+    : Page(QStringLiteral("إرجاع فاتورة ") + sale.shownNumber(), parent)
     , m_context(context)
     , m_draft(sale, lines)
 {

@@ -43,7 +43,7 @@ constexpr int kPrefetchRows = 15;
 
 QString invoiceTitle(const Sale& sale)
 {
-    return QStringLiteral("فاتورة #") + QString::number(sale.id.value_or(0));
+    return QStringLiteral("فاتورة ") + sale.shownNumber();
 }
 
 // Customer (or none), seller when known, and time, as the row's grey line.

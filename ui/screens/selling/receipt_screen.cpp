@@ -236,10 +236,10 @@ void ReceiptScreen::rebuildCard()
     column->addWidget(new PaperRule(card));
 
     // Number, payment method, date and seller.
-    const QString number = m_sale.id ? QString::number(*m_sale.id) : QString();
-    column->addWidget(endsRow(card, "receiptNumberRow",
-                              text(QStringLiteral("فاتورة #") + number, TextStyle::TitleSmall, ink(), card),
-                              text(m_sale.paymentMethod, TextStyle::BodySmall, grey(), card)));
+    column->addWidget(
+        endsRow(card, "receiptNumberRow",
+                text(QStringLiteral("فاتورة ") + m_sale.shownNumber(), TextStyle::TitleSmall, ink(), card),
+                text(m_sale.paymentMethod, TextStyle::BodySmall, grey(), card)));
     column->addWidget(endsRow(card, "receiptDateRow",
                               text(QStringLiteral("تاريخ الإصدار"), TextStyle::BodyMedium, grey(), card),
                               text(helpers::formatDateTime(m_sale.createdAt), TextStyle::BodyMedium, ink(), card)));

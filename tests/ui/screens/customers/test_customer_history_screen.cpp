@@ -4,6 +4,7 @@
 #include "core/settings/settings_service.h"
 #include "support/demo_customers.h"
 #include "support/screen_harness.h"
+#include "support/shop_builders.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
 #include "ui/kit/dialogs.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(order.rbegin(), order.rend()));
         QTRY_VERIFY(page->invoiceList()->itemWidget(0));
         QWidget* newest = page->invoiceList()->itemWidget(0);
-        QCOMPARE(newest->accessibleName(), QStringLiteral("فاتورة #%1").arg(*page->sales().first().id));
+        QCOMPARE(newest->accessibleName(), QStringLiteral("فاتورة ") + shop::receiptLabelOf(*page->sales().first().id));
         QCOMPARE(textOf(newest, "invoiceTotal"), QStringLiteral("220.00 ج.م"));
         m_harness->screenshot(QStringLiteral("customer_history_light"));
         ScreenHarness::applyLook(true);
@@ -154,9 +155,10 @@ private Q_SLOTS:
         QTest::mouseClick(page->invoiceList()->itemWidget(0), Qt::LeftButton);
         QTRY_COMPARE(shown.size(), 9);
         QCOMPARE(shown,
-                 (QStringList{QStringLiteral("فاتورة #%1 - 7 مارس 2025 - 09:07").arg(saleId), QStringLiteral("قميص"),
-                              QStringLiteral("حزام"), QStringLiteral("L - أحمر"), QStringLiteral("2 × 30.00 ج.م"),
-                              QStringLiteral("1 × 40.00 ج.م"), QStringLiteral("60.00 ج.م"), QStringLiteral("40.00 ج.م"),
+                 (QStringList{QStringLiteral("فاتورة %1 - 7 مارس 2025 - 09:07").arg(shop::receiptLabelOf(saleId)),
+                              QStringLiteral("قميص"), QStringLiteral("حزام"), QStringLiteral("L - أحمر"),
+                              QStringLiteral("2 × 30.00 ج.م"), QStringLiteral("1 × 40.00 ج.م"),
+                              QStringLiteral("60.00 ج.م"), QStringLiteral("40.00 ج.م"),
                               // The stored total (after the discount), not the sum of the lines.
                               QStringLiteral("90.00 ج.م")}));
     }

@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(valueOf(m_screen, "invoicesCard"), QStringLiteral("7"));
         QStringList newest;
         for (int i = 6; i >= 2; --i)
-            newest << QStringLiteral("فاتورة #") + QString::number(ids[i]);
+            newest << QStringLiteral("فاتورة ") + shop::receiptLabelOf(ids[i]);
         QCOMPARE(textsOf(m_screen, "recentNumber"), newest);
         QCOMPARE(textsOf(m_screen, "recentTotal").first(), helpers::formatCurrency(10, currency()));
 

@@ -69,9 +69,8 @@ private:
         Sale sale = shop::sale(price * quantity * lineCount - discount, customer);
         sale.discount = discount;
         const QList<SaleItem> lines(lineCount, line);
-        const qint64 id = awaitResult(DataAreas::shared().sales.insertSale(sale, lines, customer, std::max(debt, 0.0)));
-        m_sale = sale.copyWithSaleId(id);
-        m_lines = awaitResult(DataAreas::shared().sales.getSaleItems(id));
+        m_sale = awaitResult(DataAreas::shared().sales.storeSale(sale, lines, customer, std::max(debt, 0.0)));
+        m_lines = awaitResult(DataAreas::shared().sales.getSaleItems(*m_sale.id));
     }
 
     // Stores an earlier return of `pieces` of the first line at its unit price.
@@ -145,7 +144,7 @@ private Q_SLOTS:
             returnBefore(returnedBefore);
         ReturnScreen* page = open();
 
-        QCOMPARE(page->title(), QStringLiteral("إرجاع فاتورة #") + QString::number(*m_sale.id));
+        QCOMPARE(page->title(), QStringLiteral("إرجاع فاتورة ") + shop::receiptLabelOf(*m_sale.id));
         QCOMPARE(textOf(page, "lineName"), QStringLiteral("Shirt"));
         QCOMPARE(textOf(page, "lineVariant"), QStringLiteral("M - Black"));
         QCOMPARE(textOf(page, "linePieces"),

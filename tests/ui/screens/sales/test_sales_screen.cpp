@@ -70,10 +70,13 @@ void storeReturn(qint64 saleId, int line, int pieces, double refund)
 void bulkSales(int count, std::optional<qint64> customer = {}, int everyNth = 0)
 {
     shop::rows(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                              "INSERT INTO sales (customer_id, total_amount, payment_method, created_at) "
-                              "SELECT CASE WHEN ? > 0 AND i % ? = 0 THEN ? END, i, 'نقدي', "
+                              "INSERT INTO sales (customer_id, total_amount, payment_method, till_code, receipt_no, "
+                              "created_at) SELECT CASE WHEN ? > 0 AND i % ? = 0 THEN ? END, i, 'نقدي', 'A', i, "
                               "strftime('%Y-%m-%dT%H:%M:%S.000', '2025-01-01', '+' || i || ' minutes') FROM n"),
                {count, everyNth, qMax(everyNth, 1), customer ? QVariant(*customer) : QVariant()});
+    shop::rows(QStringLiteral("INSERT INTO tills (code, last_receipt_no) VALUES ('A', ?) ON CONFLICT (code) DO "
+                              "UPDATE SET last_receipt_no = excluded.last_receipt_no"),
+               {count});
 }
 
 } // namespace
@@ -108,7 +111,7 @@ private:
         LazyList* list = m_screen->list();
         for (int index : list->builtIndexes()) {
             auto* row = qobject_cast<Card*>(list->itemWidget(index));
-            if (row && row->accessibleName() == QStringLiteral("فاتورة #") + QString::number(saleId))
+            if (row && index < m_screen->shownSales().size() && m_screen->shownSales().at(index).sale.id == saleId)
                 return row;
         }
         return nullptr;
@@ -244,11 +247,14 @@ private Q_SLOTS:
     {
         bulkSales(120);
         openScreen();
-        // "#12" is found in #12 and #120; the plain number also in #112.
-        search(QStringLiteral("#12"));
-        QCOMPARE(shownIds(), (QList<qint64>{120, 12}));
-        search(QStringLiteral("12"));
-        QCOMPARE(shownIds(), (QList<qint64>{120, 112, 12}));
+        // Receipt A-000012 as printed or typed short; never 112 or 120, which
+        // hold the digits.
+        for (const QString& text : {QStringLiteral("A-000012"), QStringLiteral("a-12"), QStringLiteral("12")}) {
+            search(text);
+            QCOMPARE(shownIds(), (QList<qint64>{12}));
+        }
+        search(QStringLiteral("B-12"));
+        QCOMPARE(shownIds(), QList<qint64>{});
     }
 
     void rowShowsTheSale()
@@ -259,7 +265,7 @@ private Q_SLOTS:
         openScreen();
         Card* row = rowOf(id);
         QVERIFY(row);
-        QCOMPARE(textIn(row, QStringLiteral("saleTitle")), QStringLiteral("فاتورة #") + QString::number(id));
+        QCOMPARE(textIn(row, QStringLiteral("saleTitle")), QStringLiteral("فاتورة A-000001"));
         QCOMPARE(textIn(row, QStringLiteral("methodChip")), kOnAccount);
         const Sale sale = m_screen->shownSales().at(1).sale;
         QCOMPARE(textIn(row, QStringLiteral("saleDetails")),

@@ -329,7 +329,7 @@ private Q_SLOTS:
                      ->findChild<QWidget*>(QStringLiteral("receiptNumberRow"))
                      ->findChild<TextLabel*>(QStringLiteral("rowLabel"))
                      ->text(),
-                 QStringLiteral("فاتورة #") + QString::number(saleId));
+                 QStringLiteral("فاتورة ") + shop::receiptLabelOf(saleId));
         QTest::mouseClick(receipt()->findChild<KitButton*>(QStringLiteral("doneButton")), Qt::LeftButton);
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().value<std::optional<bool>>(), std::optional<bool>(true));
