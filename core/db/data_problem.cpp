@@ -1,6 +1,7 @@
 #include "core/db/data_problem.h"
 
 #include "core/db/data_errors.h"
+#include "core/db/engine/db_error.h"
 #include "core/db/restore_error.h"
 #include "core/db/sqlite/sqlite_error.h"
 
@@ -32,6 +33,43 @@ DataProblem fromSqliteCode(int code)
     }
 }
 
+// A failure of either engine by its kind; SQLite's keep their codes above.
+DataProblem fromKind(DbErrorKind kind)
+{
+    switch (kind) {
+    case DbErrorKind::Busy:
+        return DataProblem::InUse;
+    case DbErrorKind::ReadOnly:
+        return DataProblem::ReadOnly;
+    case DbErrorKind::Full:
+        return DataProblem::DiskFull;
+    case DbErrorKind::CantOpen:
+        return DataProblem::NoSuchDatabase;
+    case DbErrorKind::NotADatabase:
+        return DataProblem::NotADatabase;
+    case DbErrorKind::Corrupt:
+        return DataProblem::Damaged;
+    case DbErrorKind::Unreachable:
+        return DataProblem::ServerUnreachable;
+    case DbErrorKind::AuthFailed:
+        return DataProblem::LoginRefused;
+    case DbErrorKind::LockTimeout:
+        return DataProblem::StoreBusy;
+    case DbErrorKind::Conflict:
+        return DataProblem::Conflict;
+    case DbErrorKind::Cancelled:
+        return DataProblem::Cancelled;
+    case DbErrorKind::NoSchema:
+        return DataProblem::NoSchema;
+    case DbErrorKind::SchemaNewer:
+        return DataProblem::SchemaNewer;
+    case DbErrorKind::Constraint:
+    case DbErrorKind::Other:
+        break;
+    }
+    return DataProblem::Other;
+}
+
 } // namespace
 
 DataProblem classifyDataProblem(const std::exception& error)
@@ -46,5 +84,7 @@ DataProblem classifyDataProblem(const std::exception& error)
         if (restore->reason() == RestoreError::Reason::InUseElsewhere)
             return DataProblem::InUse;
     }
+    if (const auto* engine = dynamic_cast<const DbError*>(&error))
+        return fromKind(engine->kind());
     return DataProblem::Other;
 }

@@ -136,5 +136,17 @@ inline const Key<bool> kWindowMaximised{"window_maximised", false};
 // The dashboard's low-stock alert: the shop's day it last opened (yyyy-MM-dd) and the count it showed.
 inline const Key<QString> kLowStockAlertDay{"low_stock_alert_day", QString()};
 inline const Key<int> kLowStockAlertCount{"low_stock_alert_count", 0};
+// Which database this PC works on ("file" or "server"), the shop's server and
+// this PC's till on it. The server's password is never kept here: it lives in
+// the system's credential store (credential_store.h).
+std::optional<QString> fileOrServer(const QString& kind);
+std::optional<int> portNumber(const int& port);
+std::optional<QString> tillCode(const QString& code);
+inline const Key<QString> kDatabaseKind{"database_kind", QStringLiteral("file"), fileOrServer};
+inline const Key<QString> kServerHost{"server_host", QString()};
+inline const Key<int> kServerPort{"server_port", 5432, portNumber};
+inline const Key<QString> kServerDatabase{"server_database", QString()};
+inline const Key<QString> kServerUser{"server_user", QString()};
+inline const Key<QString> kTillCode{"till_code", QStringLiteral("A"), tillCode};
 
 } // namespace settings

@@ -233,6 +233,27 @@ std::optional<int> keepWithinBounds(const int& keep)
     return std::clamp(keep, BackupPlan::kMinKeep, BackupPlan::kMaxKeep);
 }
 
+std::optional<QString> fileOrServer(const QString& kind)
+{
+    if (kind == QLatin1String("file") || kind == QLatin1String("server"))
+        return kind;
+    return std::nullopt;
+}
+
+std::optional<int> portNumber(const int& port)
+{
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+std::optional<QString> tillCode(const QString& code)
+{
+    if (!tills::isValidCode(code))
+        return std::nullopt;
+    return code;
+}
+
 std::optional<QTime> wholeMinute(const QTime& time)
 {
     if (!time.isValid())
@@ -270,6 +291,21 @@ SettingsChanges& SettingsChanges::setPrinter(const PrinterConfig& printer)
         .set(kPrinterCut, printer.cut)
         .set(kPrinterDrawerCash, printer.drawerForCash)
         .set(kPrinterDrawerPin, printer.drawerPin);
+}
+
+SettingsChanges& SettingsChanges::setDatabaseTarget(const DatabaseTarget& target)
+{
+    using namespace settings;
+    set(kDatabaseKind, target.isServer() ? QStringLiteral("server") : QStringLiteral("file"));
+    set(kTillCode, target.tillCode);
+    // Going back to the file keeps the server's address for a later return.
+    if (target.isServer()) {
+        set(kServerHost, target.server.host)
+            .set(kServerPort, target.server.port)
+            .set(kServerDatabase, target.server.database)
+            .set(kServerUser, target.server.user);
+    }
+    return *this;
 }
 
 SettingsChanges& SettingsChanges::setBackupPlan(const BackupPlan& plan)
@@ -322,6 +358,25 @@ BackupPlan SettingsService::backupPlan() const
 {
     using namespace settings;
     return {get(kBackupFolder), get(kBackupTime), get(kBackupKeep)};
+}
+
+DatabaseTarget SettingsService::databaseTarget() const
+{
+    using namespace settings;
+    DatabaseTarget target;
+    target.kind =
+        get(kDatabaseKind) == QLatin1String("server") ? DatabaseTarget::Kind::Server : DatabaseTarget::Kind::File;
+    target.server.host = get(kServerHost);
+    target.server.port = get(kServerPort);
+    target.server.database = get(kServerDatabase);
+    target.server.user = get(kServerUser);
+    target.tillCode = get(kTillCode);
+    return target;
+}
+
+void SettingsService::setDatabaseTarget(const DatabaseTarget& target)
+{
+    save(SettingsChanges().setDatabaseTarget(target));
 }
 
 BackupRecord SettingsService::backupRecord() const

@@ -7,6 +7,7 @@
 // them to the preferences file before it returns; it throws
 // SettingsWriteError when the file cannot be written (the values in memory
 // stay changed, as the listeners were told).
+#include "core/db/database_target.h"
 #include "core/printing/printer_config.h"
 #include "core/rules/backup_schedule.h"
 #include "core/settings/settings_keys.h"
@@ -52,6 +53,9 @@ public:
     SettingsChanges& setBackupPlan(const BackupPlan& plan);
     // An absent time removes its key; the failure's word goes with its time.
     SettingsChanges& setBackupRecord(const BackupRecord& record);
+    // The kind of database, this PC's till and, for a server, its address
+    // and user; never the password. The file's path is not a preference.
+    SettingsChanges& setDatabaseTarget(const DatabaseTarget& target);
 
     bool isEmpty() const { return m_writes.isEmpty(); }
 
@@ -90,6 +94,10 @@ public:
     PrinterConfig printer() const;
     BackupPlan backupPlan() const;
     BackupRecord backupRecord() const;
+    // The database chosen for this PC, without a password (the credential
+    // store holds it) and without a file path (the documents folder's).
+    DatabaseTarget databaseTarget() const;
+    void setDatabaseTarget(const DatabaseTarget& target);
 
     void save(const SettingsChanges& changes);
     template <typename T>

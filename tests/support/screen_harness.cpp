@@ -4,6 +4,7 @@
 
 #include "core/db/database_service.h"
 #include "core/printing/printer_service.h"
+#include "core/settings/credential_store.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme.h"
@@ -68,6 +69,8 @@ AppContext ScreenHarness::context(SettingsService* settings, PrinterService* pri
         new PrinterService(nullptr, [](const PrinterConfig&) -> std::unique_ptr<PrinterTransport> {
             throw PrinterError(std::string("no printer in tests"));
         });
+    // Never the system's credential store: passwords stay in memory.
+    static CredentialStore* const sessionOnly = new CredentialStore(CredentialStore::Backend::Memory);
     return {.db = shared.db,
             .catalogue = shared.catalogue,
             .sales = shared.sales,
@@ -80,6 +83,7 @@ AppContext ScreenHarness::context(SettingsService* settings, PrinterService* pri
             .excel = shared.excel,
             .printer = printer ? *printer : *noPrinter,
             .backups = shared.backups,
+            .credentials = *sessionOnly,
             .dialogs = dialogs ? *dialogs : shared.dialogs};
 }
 

@@ -6,9 +6,11 @@
 // the context only names them, so it is cheap to copy and a coroutine takes
 // it by value. A screen includes the header of each data area it works with
 // (services/catalogue_service.h, ...); `db` is the file itself: where it is,
-// backups and restores, and whether it can be written.
+// backups and restores, and whether it can be written; `credentials` keeps
+// the password of a shop's server.
 class BackupService;
 class CatalogueService;
+class CredentialStore;
 class DatabaseService;
 class ExcelService;
 class FileDialogProvider;
@@ -35,5 +37,6 @@ struct AppContext
     ExcelService& excel;
     PrinterService& printer;
     BackupService& backups;
+    CredentialStore& credentials;
     FileDialogProvider& dialogs;
 };

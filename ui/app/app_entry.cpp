@@ -7,6 +7,7 @@
 #include "core/documents/image_service.h"
 #include "core/documents/pdf_service.h"
 #include "core/printing/printer_service.h"
+#include "core/settings/credential_store.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/fonts.h"
 #include "ui/app/kit_dialog_provider.h"
@@ -90,6 +91,7 @@ AppContext sharedAppContext()
             .excel = ExcelService::instance(),
             .printer = PrinterService::instance(),
             .backups = BackupService::instance(),
+            .credentials = CredentialStore::instance(),
             .dialogs = *kitDialogProvider()};
 }
 

@@ -5,6 +5,7 @@
 #include "core/db/database_files.h"
 #include "core/db/database_service.h"
 #include "core/db/demo_shop.h"
+#include "core/settings/credential_store.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/theme.h"
 #include "ui/kit/buttons.h"
@@ -15,6 +16,7 @@
 #include "ui/screens/settings/shop_set_up_screen.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/demo_band.h"
+#include "ui/shell/offline_band.h"
 #include "ui/shell/splash_screen.h"
 
 #include <QApplication>
@@ -138,7 +140,30 @@ void SorvanApp::begin()
         showShell();
         return;
     }
+    openChosen();
+}
+
+QCoro::Task<void> SorvanApp::openChosen()
+{
+    QPointer<SorvanApp> self(this);
+    DatabaseService& db = m_context.db;
     const SettingsService& stored = m_context.settings;
+    DatabaseTarget target = stored.databaseTarget();
+    if (target.isServer()) {
+        // A shop's server has no set-up or demo of this PC's own.
+        auto reading = m_context.credentials.readPassword(target.server);
+        const CredentialStore::Found found = co_await reading;
+        if (!self)
+            co_return;
+        target.server.password = found.password;
+        db.setTarget(target);
+        showShell();
+        co_return;
+    }
+    // The shop's file is till "A" whatever till this PC is on a server.
+    DatabaseTarget file;
+    file.filePath = m_shopPath;
+    db.setTarget(file);
     open(firstStart::decide(
         firstStart::factsFor(m_shopPath, stored.get(settings::kShopSetUpDone), stored.get(settings::kDemoShopOpen))));
 }
@@ -174,7 +199,8 @@ void SorvanApp::showShell()
     auto* column = new QVBoxLayout(m_shellHost);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_shell = new AppShell(m_context.settings, ScreenRegistry::shellSections(m_context), m_shellHost);
+    m_shell = new AppShell(m_context.settings, ScreenRegistry::shellSections(m_context, [this] { switchDatabase(); }),
+                           m_shellHost);
     column->addWidget(m_shell, 1);
     if (m_demoOpen) {
         // Made after the shell, so that it comes last in the Tab order and
@@ -182,11 +208,14 @@ void SorvanApp::showShell()
         // Over the top of the window, so that pages leave it in sight too.
         m_band = new DemoBand(window());
         m_band->show();
-        // The shell starts below it. (The stack of views lays its current
-        // view over its whole rect, margins or not.)
-        column->setContentsMargins(0, m_band->height(), 0, 0);
         connect(m_band, &DemoBand::leaveRequested, this, [this] { leaveDemo(); });
     }
+    if (!m_offline) {
+        // One for the run, over every shell: it follows the database.
+        m_offline = new OfflineBand(window(), m_context.db);
+        connect(m_offline, &OfflineBand::offlineChanged, this, &SorvanApp::keepBandsClear);
+    }
+    keepBandsClear();
     replaceView(m_shellHost);
     markWindow();
     // Scheduled copies start with the real shop's shell; one missed while
@@ -194,6 +223,21 @@ void SorvanApp::showShell()
     if (!m_demoOpen && !m_context.backups.isStarted())
         m_context.backups.start();
     Q_EMIT started();
+}
+
+void SorvanApp::keepBandsClear()
+{
+    int top = m_band ? m_band->height() : 0;
+    if (m_offline) {
+        m_offline->setTop(top);
+        if (m_offline->isOffline())
+            top += m_offline->height();
+    }
+    // The shell starts below them. (The stack of views lays its current
+    // view over its whole rect, margins or not.)
+    if (m_shellHost)
+        m_shellHost->layout()->setContentsMargins(0, top, 0, 0);
+    PageStack::keepTopClear(window(), top);
 }
 
 void SorvanApp::replaceView(QWidget* view)
@@ -274,51 +318,63 @@ QCoro::Task<void> SorvanApp::openDemo(bool keepFile)
     showShell();
 }
 
-QCoro::Task<void> SorvanApp::leaveDemo()
+QCoro::Task<bool> SorvanApp::dropShell(const char* closing)
 {
-    if (m_switching || !m_demoOpen)
-        co_return;
-    // The pages open over the demo close first; one that may not be left
-    // now (a sale being stored) keeps the demo open.
+    // The pages open over the shell close first; one that may not be left
+    // now (a sale being stored) keeps everything as it is.
     const QList<Page*> pages = window()->findChildren<Page*>(Qt::FindDirectChildrenOnly);
     for (auto it = pages.crbegin(); it != pages.crend(); ++it)
         (*it)->goBack();
     for (Page* page : pages) {
         if (!page->isFinished())
-            co_return;
+            co_return false;
     }
     m_switching = true;
     QPointer<SorvanApp> self(this);
     DatabaseService& db = m_context.db;
-    SettingsService& stored = m_context.settings;
-    const QString demo = db.getDbPath();
 
-    // The demo's screens go first, so that nothing they start reads the
-    // file once it is closed; the reads they started before run first.
+    // The screens go first, so that nothing they start reads the database
+    // once it is closed; the reads they started before run first.
     QPointer<QWidget> old = m_shellHost;
     QPointer<DemoBand> band = m_band;
     m_shellHost = nullptr;
     m_shell = nullptr;
     m_band = nullptr;
-    band->hide();
+    if (band)
+        band->hide();
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->removeWidget(old);
     old->hide();
-    // Out of the click on the band's button before its shell goes.
+    // Out of the click (the band's button, the settings' save) before its
+    // shell goes.
     auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await turn;
     delete old.data();
     delete band.data();
     try {
-        auto closing = db.closeDb();
-        co_await closing;
+        auto closingDb = db.closeDb();
+        co_await closingDb;
     } catch (const std::exception& e) {
-        failures::logFailure(e, "closing the demo shop");
+        failures::logFailure(e, closing);
     }
     if (!self)
+        co_return false;
+    keepBandsClear();
+    co_return true;
+}
+
+QCoro::Task<void> SorvanApp::leaveDemo()
+{
+    if (m_switching || !m_demoOpen)
+        co_return;
+    QPointer<SorvanApp> self(this);
+    SettingsService& stored = m_context.settings;
+    const QString demo = m_context.db.getDbPath();
+    auto dropping = dropShell("closing the demo shop");
+    const bool dropped = co_await dropping;
+    if (!self || !dropped)
         co_return;
     removeDemoFiles(demo);
-    db.setDatabasePath(m_shopPath);
     m_demoOpen = false;
     m_switching = false;
     markWindow();
@@ -328,6 +384,22 @@ QCoro::Task<void> SorvanApp::leaveDemo()
         // The next start opens a new demo; the shop's file stays untouched.
         failures::logFailure(e, "leaving the demo shop");
     }
-    open(
-        firstStart::decide(firstStart::factsFor(m_shopPath, stored.get(settings::kShopSetUpDone), /*demoOpen=*/false)));
+    openChosen();
+}
+
+QCoro::Task<void> SorvanApp::switchDatabase()
+{
+    if (m_switching)
+        co_return;
+    if (m_demoOpen) {
+        leaveDemo();
+        co_return;
+    }
+    QPointer<SorvanApp> self(this);
+    auto dropping = dropShell("closing the database");
+    const bool dropped = co_await dropping;
+    if (!self || !dropped)
+        co_return;
+    m_switching = false;
+    openChosen();
 }

@@ -3,7 +3,8 @@
 // whole application and shows the splash, then the shell for the rest of the
 // run. Started as the program, it first decides which shop to open: a new
 // shop's set-up (with the demo offered), the demo shop in its own file under
-// a band that leaves it, or the shop's own file.
+// a band that leaves it, or the shop's own file; or, chosen in the settings,
+// a shop's server, under a band while it does not answer.
 #include "core/rules/first_start.h"
 #include "ui/app/app_context.h"
 
@@ -14,6 +15,7 @@
 
 class AppShell;
 class DemoBand;
+class OfflineBand;
 class QStackedLayout;
 class SettingsService;
 class ShopSetUpScreen;
@@ -49,8 +51,15 @@ public:
     // there, then the shell over it. A failure is shown on the set-up.
     QCoro::Task<void> openDemo(bool keepFile);
     // Closes the demo, removes its file and opens the real shop (the set-up
-    // when it was never done).
+    // when it was never done), on the database the settings choose.
     QCoro::Task<void> leaveDemo();
+    // Closes the database in use and opens the one the settings now choose
+    // (the demo is left first) under a new shell. Nothing changes while a
+    // page may not be left (a sale being stored).
+    QCoro::Task<void> switchDatabase();
+    // The band across the top while the shop's server does not answer; null
+    // before the first shell.
+    OfflineBand* offlineBand() const { return m_offline; }
 
     // Builds the look of the stored mode from the stored accent colour and
     // applies it to the application. Runs on
@@ -72,7 +81,16 @@ Q_SIGNALS:
 
 private:
     void begin();
+    // The database the settings choose: a shop's server with the password
+    // from the credential store, or the shop's file by the first start's
+    // decision.
+    QCoro::Task<void> openChosen();
     void open(firstStart::Opening opening);
+    // The pages and the shell go and the database is closed; false when a
+    // page may not be left now.
+    QCoro::Task<bool> dropShell(const char* closing);
+    // The shell and the pages start below the bands across the top.
+    void keepBandsClear();
     void showSetUp();
     void showShell();
     // Puts `view` on top and lets the splash, the set-up or an old shell go.
@@ -87,6 +105,7 @@ private:
     ShopSetUpScreen* m_setUp = nullptr;
     QWidget* m_shellHost = nullptr; // holds the shell
     DemoBand* m_band = nullptr;
+    OfflineBand* m_offline = nullptr;
     AppShell* m_shell = nullptr;
     bool m_demoOpen = false;
     bool m_switching = false;

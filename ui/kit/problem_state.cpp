@@ -79,6 +79,22 @@ QString ProblemState::titleFor(DataProblem problem)
         return QStringLiteral("ملف sorvan.db ليس ملف بيانات لهذا البرنامج");
     case DataProblem::ReadOnly:
         return readOnlyNotice();
+    case DataProblem::ServerUnreachable:
+        return QStringLiteral("تعذّر الوصول إلى خادم قاعدة البيانات");
+    case DataProblem::LoginRefused:
+        return QStringLiteral("رفض الخادم اسم المستخدم أو كلمة المرور");
+    case DataProblem::NoSuchDatabase:
+        return QStringLiteral("لا توجد على الخادم قاعدة البيانات المختارة");
+    case DataProblem::StoreBusy:
+        return QStringLiteral("المخزن مشغول، أعد المحاولة");
+    case DataProblem::Conflict:
+        return QStringLiteral("غيّرت نقطة بيع أخرى البيانات نفسها في اللحظة نفسها؛ أعد المحاولة");
+    case DataProblem::NoSchema:
+        return QStringLiteral("قاعدة البيانات على الخادم ليست فيها بيانات المتجر");
+    case DataProblem::SchemaNewer:
+        return QStringLiteral("قاعدة البيانات من إصدار أحدث من البرنامج");
+    case DataProblem::Cancelled:
+        return QStringLiteral("أُلغيت العملية");
     case DataProblem::Other:
         break;
     }
@@ -102,6 +118,18 @@ QString ProblemState::adviceFor(DataProblem problem)
         return QStringLiteral("انقله من مجلد المستندات أو استرجع نسخة احتياطية من الإعدادات");
     case DataProblem::ReadOnly:
         return QString();
+    case DataProblem::ServerUnreachable:
+        return QStringLiteral("تحقق من الشبكة ومن تشغيل الخادم؛ يعود الاتصال وحده حين يجيب");
+    case DataProblem::LoginRefused:
+        return QStringLiteral("صحّحهما في الإعدادات، في قسم قاعدة البيانات");
+    case DataProblem::NoSuchDatabase:
+    case DataProblem::NoSchema:
+        return QStringLiteral("تحقق من اسم قاعدة البيانات في الإعدادات");
+    case DataProblem::SchemaNewer:
+        return QStringLiteral("حدّث البرنامج على هذا الجهاز");
+    case DataProblem::StoreBusy:
+    case DataProblem::Conflict:
+    case DataProblem::Cancelled:
     case DataProblem::Other:
         break;
     }

@@ -91,7 +91,7 @@ void connectScreen(AppShell& shell, QWidget* screen)
 
 } // namespace
 
-ShellSections shellSections(const AppContext& context)
+ShellSections shellSections(const AppContext& context, std::function<void()> databaseChosen)
 {
     ShellSections shown;
     shown.connectScreen = connectScreen;
@@ -102,7 +102,12 @@ ShellSections shellSections(const AppContext& context)
         shown.sections.append(
             {entry.label, entry.icon, [context, create](QWidget* parent) { return create(context, parent); }});
     }
-    shown.settingsPage = [context] { return new SettingsScreen(context); };
+    shown.settingsPage = [context, databaseChosen] {
+        auto* page = new SettingsScreen(context);
+        if (databaseChosen)
+            QObject::connect(page, &SettingsScreen::databaseChosen, page, databaseChosen);
+        return page;
+    };
     return shown;
 }
 

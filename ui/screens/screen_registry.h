@@ -39,7 +39,8 @@ const Entry* find(const QString& name);
 QStringList screenNames();
 
 // The sections and the settings page as the shell shows them, each screen
-// built with `context`.
-ShellSections shellSections(const AppContext& context);
+// built with `context`. `databaseChosen`, when given, runs once the settings
+// page has saved another database to work on.
+ShellSections shellSections(const AppContext& context, std::function<void()> databaseChosen = {});
 
 } // namespace ScreenRegistry

@@ -8,6 +8,7 @@
 #include "core/db/data_errors.h"
 #include "core/db/data_problem.h"
 #include "core/db/database_schema.h"
+#include "core/db/engine/db_error.h"
 #include "core/db/restore_error.h"
 #include "core/db/sqlite/sqlite_connection.h"
 #include "support/stored.h"
@@ -387,6 +388,18 @@ TEST(DataProblems, EachFailureHasItsKind)
          DataProblem::InUse},
         {"another program's file", [] { throw ForeignDatabaseError("sorvan.db"); }, DataProblem::ForeignFile},
         {"constraint", [] { throw SqliteError(SQLITE_CONSTRAINT, "x"); }, DataProblem::Other},
+        // The server's failures by their kind.
+        {"server unreachable", [] { throw DbError(DbErrorKind::Unreachable, "x"); }, DataProblem::ServerUnreachable},
+        {"login refused", [] { throw DbError(DbErrorKind::AuthFailed, "x"); }, DataProblem::LoginRefused},
+        {"no such database", [] { throw DbError(DbErrorKind::CantOpen, "x"); }, DataProblem::NoSuchDatabase},
+        {"row held too long", [] { throw DbError(DbErrorKind::LockTimeout, "x"); }, DataProblem::StoreBusy},
+        {"serialization failure", [] { throw DbError(DbErrorKind::Conflict, "x"); }, DataProblem::Conflict},
+        {"no tables", [] { throw DbError(DbErrorKind::NoSchema, "x"); }, DataProblem::NoSchema},
+        {"newer schema", [] { throw DbError(DbErrorKind::SchemaNewer, "x"); }, DataProblem::SchemaNewer},
+        {"cancelled", [] { throw DbError(DbErrorKind::Cancelled, "x"); }, DataProblem::Cancelled},
+        {"server's read-only", [] { throw DbError(DbErrorKind::ReadOnly, "x"); }, DataProblem::ReadOnly},
+        {"server's constraint", [] { throw DbError(DbErrorKind::Constraint, "x", "sales_sale_uuid_key"); },
+         DataProblem::Other},
         {"anything else", [] { throw std::runtime_error("x"); }, DataProblem::Other},
     };
     for (const Case& c : cases) {

@@ -151,6 +151,12 @@ TEST_F(SettingsServiceTest, EveryDeclaredKeyHasItsDefaultAndSurvivesARestartInIt
         keyCase(kWindowMaximised, false, true, "true"),
         keyCase(kLowStockAlertDay, QString(), QStringLiteral("2026-12-17"), "2026-12-17"),
         keyCase(kLowStockAlertCount, 0, 8274, "8274"),
+        keyCase(kDatabaseKind, QStringLiteral("file"), QStringLiteral("server"), "server"),
+        keyCase(kServerHost, QString(), QStringLiteral("192.168.1.10"), "192.168.1.10"),
+        keyCase(kServerPort, 5432, 6543, "6543"),
+        keyCase(kServerDatabase, QString(), QStringLiteral("shop"), "shop"),
+        keyCase(kServerUser, QString(), QStringLiteral("till"), "till"),
+        keyCase(kTillCode, QStringLiteral("A"), QStringLiteral("B2"), "B2"),
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,6 +460,66 @@ TEST_F(SettingsServiceTest, BadBackupValuesKeepTheirDefaults)
         EXPECT_EQ(settings.backupPlan().timeOfDay, c.time) << c.stored.toStdString();
         EXPECT_EQ(settings.backupPlan().keep, c.keep) << c.stored.toStdString();
         EXPECT_EQ(settings.backupRecord().lastGood.has_value(), c.lastGood) << c.stored.toStdString();
+    }
+}
+
+TEST_F(SettingsServiceTest, TheDatabaseTargetIsSavedTogetherWithoutItsPassword)
+{
+    DatabaseTarget server;
+    server.kind = DatabaseTarget::Kind::Server;
+    server.server = {QStringLiteral("shop.local"), 6543, QStringLiteral("shop"), QStringLiteral("till"),
+                     QStringLiteral("s3cret-word")};
+    server.tillCode = QStringLiteral("B");
+    SettingsService settings;
+    settings.load();
+    int changes = 0;
+    QObject::connect(&settings, &SettingsService::changed, [&changes] { ++changes; });
+    settings.setDatabaseTarget(server);
+    EXPECT_EQ(changes, 1);
+
+    DatabaseTarget expected = server;
+    expected.server.password.clear();
+    SettingsService reloaded;
+    reloaded.load();
+    EXPECT_EQ(reloaded.databaseTarget(), expected);
+    QFile file(QSettings().fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("s3cret-word"));
+
+    // Back to the file: the server's address stays for a later return.
+    DatabaseTarget local;
+    local.tillCode = QStringLiteral("B");
+    reloaded.setDatabaseTarget(local);
+    EXPECT_EQ(reloaded.databaseTarget().kind, DatabaseTarget::Kind::File);
+    EXPECT_EQ(reloaded.databaseTarget().server, expected.server);
+}
+
+TEST_F(SettingsServiceTest, BadDatabaseValuesKeepTheirDefaults)
+{
+    struct Case
+    {
+        QByteArray stored;
+        DatabaseTarget::Kind kind;
+        int port;
+        QString till;
+    };
+    const Case cases[] = {
+        {"database_kind=Server\nserver_port=0\ntill_code=b\n", DatabaseTarget::Kind::File, 5432, QStringLiteral("A")},
+        {"database_kind=cloud\nserver_port=65536\ntill_code=ABCD\n", DatabaseTarget::Kind::File, 5432,
+         QStringLiteral("A")},
+        {"database_kind=server\nserver_port=port\ntill_code=1A\n", DatabaseTarget::Kind::Server, 5432,
+         QStringLiteral("A")},
+        {"database_kind=server\nserver_port=65535\ntill_code=Z9\n", DatabaseTarget::Kind::Server, 65535,
+         QStringLiteral("Z9")},
+    };
+    for (const Case& c : cases) {
+        writeRaw("[General]\n" + c.stored);
+        SettingsService settings;
+        settings.load();
+        const DatabaseTarget target = settings.databaseTarget();
+        EXPECT_EQ(target.kind, c.kind) << c.stored.toStdString();
+        EXPECT_EQ(target.server.port, c.port) << c.stored.toStdString();
+        EXPECT_EQ(target.tillCode, c.till) << c.stored.toStdString();
     }
 }
 

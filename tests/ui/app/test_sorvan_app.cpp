@@ -1,10 +1,13 @@
 // The program's first start: a new shop is set up through the settings'
 // own fields and rules, or tries the demo shop, which lives in a file of its
 // own, is marked while it is open, and on leaving gives way to the real shop
-// without ever having touched its file.
+// without ever having touched its file. A shop's server chosen in the
+// settings opens with the password the credential store keeps, and a band
+// says when it does not answer.
 #include "core/db/database_service.h"
 #include "core/db/database_worker.h"
 #include "core/rules/first_start.h"
+#include "core/settings/credential_store.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/fonts.h"
 #include "support/db_fixture.h"
@@ -17,7 +20,9 @@
 #include "ui/screens/settings/shop_set_up_screen.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/demo_band.h"
+#include "ui/shell/offline_band.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -122,6 +127,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        if (DatabaseService::instance().target().isServer()) {
+            DatabaseTarget file;
+            file.filePath = m_shop;
+            DatabaseService::instance().setTarget(file);
+        }
         awaitResult(DatabaseService::instance().closeDb());
         m_settings.reset();
         QSettings().clear();
@@ -255,6 +265,75 @@ private Q_SLOTS:
         QVERIFY(!root->demoBand());
         QCOMPARE(productCount(), 0);
         QVERIFY(!QFile::exists(m_demo));
+    }
+
+    // While the shop's server does not answer, a band across the top says
+    // so over the shell and the pages, which stay below it; it goes when the
+    // server answers again.
+    void theOfflineBandFollowsTheServer()
+    {
+        m_settings->set(settings::kShopSetUpDone, true);
+        auto root = start();
+        QVERIFY(awaitShell(*root));
+        OfflineBand* band = root->offlineBand();
+        QVERIFY(band);
+        QVERIFY(!band->isVisible());
+        QCOMPARE(root->shell()->mapTo(root.get(), QPoint(0, 0)).y(), 0);
+
+        DatabaseService& db = DatabaseService::instance();
+        Q_EMIT db.onlineChanged(false);
+        QVERIFY(band->isVisible());
+        QCOMPARE(band->accessibleName(), OfflineBand::text());
+        QCOMPARE(band->geometry().top(), 0);
+        QCOMPARE(band->width(), root->width());
+        QTRY_COMPARE(root->shell()->mapTo(root.get(), QPoint(0, 0)).y(), band->geometry().bottom() + 1);
+        auto* page = new Page(QStringLiteral("page"));
+        auto pushed = PageStack::push(root->shell(), page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->geometry().top(), band->geometry().bottom() + 1);
+        root->resize(1024, 768);
+        QTRY_COMPARE(band->width(), 1024);
+        // The window's keyboard starts in the shell still.
+        QVERIFY(!band->isAncestorOf(QApplication::focusWidget()));
+
+        Q_EMIT db.onlineChanged(true);
+        QVERIFY(!band->isVisible());
+        QTRY_COMPARE(page->geometry().top(), 0);
+        page->finish(true);
+        QTRY_COMPARE(root->shell()->mapTo(root.get(), QPoint(0, 0)).y(), 0);
+    }
+
+    // The server the settings choose opens at start with the password the
+    // credential store keeps, with no set-up of its own; the file chosen
+    // again opens under a new shell.
+    void aChosenServerOpensWithItsKeptPassword()
+    {
+        DatabaseTarget server;
+        server.kind = DatabaseTarget::Kind::Server;
+        server.server = {QStringLiteral("127.0.0.1"), 1, QStringLiteral("shop"), QStringLiteral("till"), QString()};
+        server.tillCode = QStringLiteral("B");
+        m_settings->setDatabaseTarget(server);
+        PgAddress kept = server.server;
+        kept.password = QStringLiteral("kept word");
+        CredentialStore& credentials = ScreenHarness::context().credentials;
+        awaitResult(credentials.writePassword(kept));
+
+        auto root = start();
+        QVERIFY(awaitShell(*root));
+        QVERIFY(!root->setUp());
+        const DatabaseTarget inUse = DatabaseService::instance().target();
+        QVERIFY(inUse.isServer());
+        QCOMPARE(inUse.server, kept);
+        QCOMPARE(inUse.tillCode, QStringLiteral("B"));
+
+        QPointer<AppShell> first = root->shell();
+        m_settings->setDatabaseTarget(DatabaseTarget());
+        m_settings->set(settings::kShopSetUpDone, true);
+        root->switchDatabase();
+        QTRY_VERIFY_WITH_TIMEOUT(!first && root->shell(), kWaitMs);
+        QVERIFY(!DatabaseService::instance().target().isServer());
+        QCOMPARE(DatabaseService::instance().getDbPath(), m_shop);
+        awaitResult(credentials.deletePassword(kept));
     }
 };
 

@@ -202,9 +202,11 @@ void TestKitReadability::problemStateShowsItsKind()
     QSet<QString> titles;
     for (DataProblem kind :
          {DataProblem::NotADatabase, DataProblem::Damaged, DataProblem::NoPermission, DataProblem::DiskFull,
-          DataProblem::InUse, DataProblem::ForeignFile, DataProblem::ReadOnly, DataProblem::Other})
+          DataProblem::InUse, DataProblem::ForeignFile, DataProblem::ReadOnly, DataProblem::ServerUnreachable,
+          DataProblem::LoginRefused, DataProblem::NoSuchDatabase, DataProblem::StoreBusy, DataProblem::Conflict,
+          DataProblem::NoSchema, DataProblem::SchemaNewer, DataProblem::Cancelled, DataProblem::Other})
         titles.insert(ProblemState::titleFor(kind));
-    QCOMPARE(titles.size(), 8);
+    QCOMPARE(titles.size(), 16);
 }
 
 void TestKitReadability::qtArabicKeepsTheLayoutLeftToRight()

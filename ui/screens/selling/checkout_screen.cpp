@@ -3,6 +3,8 @@
 #include "core/base/helpers.h"
 #include "core/db/areas/catalogue_service.h"
 #include "core/db/areas/sales_service.h"
+#include "core/db/data_problem.h"
+#include "core/db/database_service.h"
 #include "core/settings/settings_service.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/card.h"
@@ -90,6 +92,11 @@ QString problemText(CheckoutAmounts::FieldProblem problem)
     }
     return QString();
 }
+
+// The shop's server does not answer: nothing was stored, and the cart waits
+// for the connection to come back.
+const QString kOffline =
+    QStringLiteral("لا اتصال بخادم قاعدة البيانات، فلم يُحفظ البيع؛ السلة محفوظة، فأكّد البيع عند عودة الاتصال");
 
 // Under the paid field, across the summary, when less than the total is
 // typed and nobody is to owe the rest: what the cashier can do.
@@ -607,6 +614,10 @@ QCoro::Task<void> CheckoutScreen::confirm()
         keepPaymentInSight();
         co_return;
     }
+    if (!m_context.db.isOnline()) {
+        showMessage(this, kOffline);
+        co_return;
+    }
     QPointer<CheckoutScreen> self(this);
     SalesService& sales = m_context.sales;
     SettingsService& settings = m_context.settings;
@@ -638,7 +649,10 @@ QCoro::Task<void> CheckoutScreen::confirm()
         setBackEnabled(true);
         m_confirm->setBusy(false);
         refresh();
-        showMessage(this, QStringLiteral("فشل حفظ البيع: ") + reason);
+        if (classifyDataProblem(e) == DataProblem::ServerUnreachable)
+            showMessage(this, kOffline);
+        else
+            showMessage(this, QStringLiteral("فشل حفظ البيع: ") + reason);
         co_return;
     }
     if (!self)

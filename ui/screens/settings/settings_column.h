@@ -25,6 +25,7 @@ public:
     { }
 
     QWidget* host() const { return m_host; }
+    KitForm* form() const { return m_form; }
     QVBoxLayout* layout() const { return m_column; }
 
     // A heading and the card under it.

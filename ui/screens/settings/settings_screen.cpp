@@ -9,6 +9,7 @@
 #include "core/documents/pdf_service.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/thermal_receipt.h"
+#include "core/settings/credential_store.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/icons.h"
 #include "ui/kit/backup_state_line.h"
@@ -27,6 +28,7 @@
 #include "ui/kit/switch.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/text_label.h"
+#include "ui/screens/settings/database_section.h"
 #include "ui/screens/settings/settings_column.h"
 #include "ui/screens/settings/shop_fields.h"
 
@@ -164,6 +166,8 @@ SettingsScreen::SettingsScreen(const AppContext& context, QWidget* parent)
     buildShopCard(column);
     buildLookCard(column);
     buildPrinterCard(column);
+    m_database = new DatabaseSection(m_context, this);
+    m_database->build(column);
     buildDataCard(column);
     buildScheduleCard(column);
 
@@ -685,10 +689,57 @@ void SettingsScreen::save()
         return;
 
     changes->set(settings::kStoreAddress, address).set(settings::kCommissionRate, commission).setPrinter(*printer);
+    // A refused field of the database section stops the save too.
+    const std::optional<DatabaseTarget> target = m_database->chosenTarget(true);
+    if (m_database->form().firstProblem())
+        return;
+    if (target) {
+        saveWithDatabase(*changes, *target);
+        return;
+    }
     if (!storeSettings(*changes))
         return;
     showMessage(this, QStringLiteral("تم حفظ الإعدادات بنجاح"));
     finish(true);
+}
+
+QCoro::Task<void> SettingsScreen::saveWithDatabase(SettingsChanges changes, DatabaseTarget target)
+{
+    if (m_saveButton->isBusy())
+        co_return;
+    QPointer<SettingsScreen> self(this);
+    CredentialStore& credentials = m_context.credentials;
+    m_saveButton->setBusy(true);
+    auto confirming = m_database->confirmServer();
+    const bool confirmed = co_await confirming;
+    if (!self)
+        co_return;
+    CredentialStore::Keeping kept = CredentialStore::Keeping::SystemStore;
+    if (confirmed && target.isServer()) {
+        if (target.server.password.isEmpty()) {
+            auto forgetting = credentials.deletePassword(target.server);
+            co_await forgetting;
+        } else {
+            auto keeping = credentials.writePassword(target.server);
+            kept = co_await keeping;
+        }
+        if (!self)
+            co_return;
+    }
+    m_saveButton->setBusy(false);
+    if (!confirmed || !storeSettings(changes.setDatabaseTarget(target)))
+        co_return;
+    if (kept == CredentialStore::Keeping::ThisSessionOnly)
+        // Not to be missed: after the next start the server refuses the till
+        // until the password is typed again.
+        showMessage(this,
+                    QStringLiteral("تم حفظ الإعدادات، لكن لا يوجد في النظام مخزن لكلمات المرور: "
+                                   "كلمة مرور الخادم محفوظة حتى إغلاق البرنامج فقط، فاكتبها هنا من جديد بعد تشغيله"),
+                    MessageLife::UntilDismissed);
+    else
+        showMessage(this, QStringLiteral("تم حفظ الإعدادات بنجاح"));
+    finish(true);
+    Q_EMIT databaseChosen();
 }
 
 FileDialogRequest SettingsScreen::backupSaveRequest(const QDate& day)

@@ -2,12 +2,17 @@
 // The shop's settings: details (name, phone, address, logo), the look (light
 // or dark, accent colour), currency and rates, the receipt printer, backing up
 // and restoring the database, and the scheduled copies (folder, time of day,
-// how many to keep: stored as soon as they are chosen). The look and the logo
-// take effect as soon as they are chosen; the text fields and the printer when
-// "حفظ الإعدادات" is pressed, in one save, which also closes the page.
+// how many to keep: stored as soon as they are chosen), and the database (the
+// file on this PC or a shop's server). The look and the logo take effect as
+// soon as they are chosen; the text fields, the printer and the database when
+// "حفظ الإعدادات" is pressed, in one save, which also closes the page. A
+// server is tested before it is saved, and its password goes to the
+// credential store.
+#include "core/db/database_target.h"
 #include "core/documents/file_dialog_provider.h"
 #include "core/printing/printer_config.h"
 #include "core/rules/backup_schedule.h"
+#include "core/settings/settings_service.h"
 #include "ui/app/app_context.h"
 #include "ui/kit/page_stack.h"
 
@@ -20,6 +25,7 @@
 #include <optional>
 
 class BackupStateLine;
+class DatabaseSection;
 class DropDown;
 class IconButton;
 class IconView;
@@ -27,7 +33,6 @@ class KitButton;
 class KitForm;
 class QAbstractButton;
 class RestoreError;
-class SettingsChanges;
 class SettingsColumn;
 class SettingsService;
 class ShopFields;
@@ -73,6 +78,7 @@ public:
     DropDown* backupKeepChoice() const { return m_backupKeep; }
     KitButton* backupNowButton() const { return m_backupNowButton; }
     BackupStateLine* backupStateLine() const { return m_backupState; }
+    DatabaseSection* databaseSection() const { return m_database; }
 
     // The receipt printer as the card shows it now, or nothing while its
     // address is refused (the reason shows under the field).
@@ -101,6 +107,10 @@ public:
     QCoro::Task<void> chooseBackupFolder();
     void stopScheduledBackups();
 
+Q_SIGNALS:
+    // Another database or till was saved: the program switches to it.
+    void databaseChosen();
+
 private:
     // The page's cards, top to bottom.
     void buildShopCard(SettingsColumn& column);
@@ -125,6 +135,9 @@ private:
     bool storeSettings(const SettingsChanges& changes);
     void storeBackupPlan(const BackupPlan& plan);
     void showSaveFailure(const std::exception& e);
+    // The rest of a save that switches the database: the server tested, its
+    // password kept, then the preferences with `changes`.
+    QCoro::Task<void> saveWithDatabase(SettingsChanges changes, DatabaseTarget target);
 
     AppContext m_context;
     KitForm* m_form = nullptr;
@@ -135,6 +148,7 @@ private:
     TextField* m_tax = nullptr;
     TextField* m_commission = nullptr;
     ShopFields* m_shop = nullptr; // the name, phone, logo, currency and tax fields
+    DatabaseSection* m_database = nullptr;
     IconView* m_themeIcon = nullptr;
     Switch* m_themeSwitch = nullptr;
     IconView* m_paletteIcon = nullptr;

@@ -5,7 +5,9 @@
 // the form.
 #include "core/base/helpers.h"
 #include "core/db/database_service.h"
+#include "core/db/database_worker.h"
 #include "core/settings/settings_service.h"
+#include "support/db_fixture.h"
 #include "support/screen_harness.h"
 #include "support/shop_builders.h"
 #include "ui/kit/buttons.h"
@@ -476,6 +478,34 @@ private Q_SLOTS:
         QTRY_VERIFY(receipt());
         QCOMPARE(sales(), 1);
         QCOMPARE(shop::scalar(QStringLiteral("SELECT amount FROM debts")).toDouble(), 150.0);
+    }
+
+    // While the shop's server does not answer, confirming is refused at once
+    // in words that say the cart is kept; with the database back the same
+    // form stores the sale.
+    void aSaleWhileTheServerIsAwayIsRefusedAndKept()
+    {
+        open(0);
+        DatabaseService& db = DatabaseService::instance();
+        const DatabaseTarget file = db.target();
+        DatabaseTarget away;
+        away.kind = DatabaseTarget::Kind::Server;
+        away.server = {QStringLiteral("127.0.0.1"), 1, QStringLiteral("shop"), QStringLiteral("till"), QString()};
+        db.setTarget(away);
+        QVERIFY_THROWS_EXCEPTION(std::exception, awaitResult(db.run([](DbConnection&) { return 0; })));
+        QVERIFY(!db.isOnline());
+
+        QTest::mouseClick(confirmButton(), Qt::LeftButton);
+        QVERIFY(m_harness->message().contains(QStringLiteral("السلة محفوظة")));
+        QVERIFY(!m_screen->isStoring());
+        QVERIFY(m_screen->isBackEnabled());
+        QVERIFY(child("checkoutForm")->isVisible());
+
+        db.setTarget(file);
+        QVERIFY(db.isOnline());
+        QTest::mouseClick(confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(receipt());
+        QCOMPARE(sales(), 1);
     }
 
     void keysChooseTheDiscountAndTheExactTotal()

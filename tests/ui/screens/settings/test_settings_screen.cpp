@@ -18,6 +18,7 @@
 #include "ui/kit/switch.h"
 #include "ui/kit/text_field.h"
 #include "ui/screens/customers/customers_screen.h"
+#include "ui/screens/settings/database_section.h"
 #include "ui/screens/settings/settings_screen.h"
 
 #include <QApplication>
@@ -430,6 +431,7 @@ private Q_SLOTS:
                                           m_screen->taxField()->editor(),
                                           m_screen->commissionField()->editor(),
                                           m_screen->printerKindChoice()->comboBox(),
+                                          m_screen->databaseSection()->kindChoice()->comboBox(),
                                           named("backupButton"),
                                           named("restoreButton"),
                                           named("chooseBackupFolderButton"),
