@@ -9,6 +9,7 @@
 #include "core/db/restore_error.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -433,8 +435,36 @@ DbConnection& DatabaseService::serverConnection(const PgAddress& address)
     }
     m_worker->connectedServer = address;
     ++m_worker->openCount;
+    measureServerClock(*held);
     setOnline(true);
     return *held;
+}
+
+void DatabaseService::measureServerClock(DbConnection& session)
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    DbStatement clock =
+        session.prepare(QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS BIGINT)"));
+    if (!clock.step())
+        return;
+    const qint64 server = clock.columnInt64(0);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    qint64 offset = server - (before + after) / 2;
+    // Within a second the PC's own clock stands: the round trip blurs more.
+    if (std::llabs(offset) < 1000)
+        offset = 0;
+    m_worker->clockOffsetMs = offset;
+    if (std::llabs(offset) > 60'000) {
+        std::fprintf(stderr, "sorvan: this PC's clock is %lld s %s the server's; sales take the server's time\n",
+                     static_cast<long long>(std::llabs(offset) / 1000), offset > 0 ? "behind" : "ahead of");
+        QMetaObject::invokeMethod(
+            this, [this, offset] { Q_EMIT clockOff(offset); }, Qt::QueuedConnection);
+    }
+}
+
+qint64 DatabaseService::serverClockOffsetMs() const
+{
+    return target().isServer() ? m_worker->clockOffsetMs.load() : 0;
 }
 
 bool DatabaseService::mayRunAgain(const DbError& error, int attempt)

@@ -46,6 +46,12 @@ public:
     // server restarting): screens show it, and the service tries again by
     // itself until it answers. Always true on the file.
     bool isOnline() const;
+    // How far the server's clock is ahead of this PC's (negative: behind), in
+    // milliseconds, measured at each connection; 0 on the file and within a
+    // second. Sales are stamped by the server's clock through it, so the
+    // tills' sales keep their order and their days whatever each PC's clock
+    // says.
+    qint64 serverClockOffsetMs() const;
     // The documents folder + "/sorvan.db" unless another path was set.
     // Opens and creates nothing.
     QString getDbPath() const;
@@ -83,6 +89,9 @@ Q_SIGNALS:
     void restored();
     // The server stopped or started answering (on the service's thread).
     void onlineChanged(bool online);
+    // This PC's clock is more than a minute off the server's (on the
+    // service's thread); `offsetMs` as serverClockOffsetMs.
+    void clockOff(qint64 offsetMs);
 
 private:
     DatabaseService();
@@ -106,6 +115,9 @@ private:
     void setOnline(bool online);
     // Tries the server again while it does not answer.
     void probeServer();
+    // Worker thread only: the server clock's offset from this PC's, kept for
+    // serverClockOffsetMs; a minute or more is reported.
+    void measureServerClock(DbConnection& session);
     // Worker thread only: the connection and the lock beside its file.
     void closeConnection();
     // Worker thread only: takes the lock beside `path` unless this process

@@ -85,6 +85,7 @@ struct DatabaseService::Worker
     mutable QMutex pathMutex;
     DatabaseTarget target; // guarded by pathMutex
     std::atomic<bool> online{true};
+    std::atomic<qint64> clockOffsetMs{0};
     PgAddress connectedServer; // the server `connection` is open on; worker thread only
     std::unique_ptr<DbConnection> connection; // worker thread only
     QString connectionPath; // the file `connection` holds open; worker thread only

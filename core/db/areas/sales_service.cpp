@@ -19,6 +19,10 @@ QCoro::Task<Sale> SalesService::storeSale(Sale sale, QList<SaleItem> items, std:
                                           double unpaidAmount)
 {
     sale.tillCode = m_db.tillCode();
+    // On a server the sale takes the server's time, so the tills' sales keep
+    // one order and their days whatever a PC's clock says.
+    if (const qint64 offset = m_db.serverClockOffsetMs())
+        sale.createdAt = sale.createdAt.addMSecs(offset);
     return m_db.run([sale, items, debtCustomerId, unpaidAmount](DbConnection& db) {
         return sales::storeSale(db, sale, items, debtCustomerId, unpaidAmount);
     });

@@ -172,8 +172,7 @@ TEST(ServerSales, TillsSellingAtOnceNumberTheirReceiptsWithoutAGap)
         socks = addPiecesOf(db, QStringLiteral("جوارب"), 1000);
     }
     constexpr int kSalesPerTill = 25;
-    const QStringList tillCodes = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A"),
-                                   QStringLiteral("B")};
+    const QStringList tillCodes = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("B")};
     std::vector<std::thread> tills;
     for (const QString& till : tillCodes) {
         tills.emplace_back([&, till] {
@@ -182,8 +181,9 @@ TEST(ServerSales, TillsSellingAtOnceNumberTheirReceiptsWithoutAGap)
                 for (int i = 0; i < kSalesPerTill; ++i) {
                     // Two products in either order: the stock rows are taken
                     // in one order whatever the lines' order.
-                    const QList<SaleItem> lines = i % 2 ? QList<SaleItem>{shop::line(shirt, 1, 5), shop::line(socks, 1, 5)}
-                                                        : QList<SaleItem>{shop::line(socks, 1, 5), shop::line(shirt, 1, 5)};
+                    const QList<SaleItem> lines = i % 2
+                        ? QList<SaleItem>{shop::line(shirt, 1, 5), shop::line(socks, 1, 5)}
+                        : QList<SaleItem>{shop::line(socks, 1, 5), shop::line(shirt, 1, 5)};
                     storeAsATill(db, saleOn(till), lines);
                 }
             } catch (const std::exception& e) {
@@ -224,15 +224,16 @@ TEST(ServerSales, ASaleConfirmedAgainAfterItsSessionWasLostIsStoredOnce)
     const qint64 shirt = shop::addProduct(QStringLiteral("قميص"), 10, 5, 10);
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
-    const Sale first = awaitResult(DataAreas::shared().sales.storeSale(saleOn(QStringLiteral("A"), uuid),
-                                                                        onePieceOf(shirt)));
+    const Sale first =
+        awaitResult(DataAreas::shared().sales.storeSale(saleOn(QStringLiteral("A"), uuid), onePieceOf(shirt)));
     ASSERT_TRUE(first.receiptNo.has_value());
 
     // The server ends the till's session (a restart, a dropped line) after
     // the commit, before the till heard of it.
     PgConnection admin(PgTestServer::shared().address(service.target().server.database));
-    admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
-                              "AND pid <> pg_backend_pid()"));
+    admin.exec(
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid()"));
 
     // The till's next call finds the session gone and says the server is away.
     try {
@@ -247,8 +248,8 @@ TEST(ServerSales, ASaleConfirmedAgainAfterItsSessionWasLostIsStoredOnce)
     EXPECT_EQ(online.last().value(0).toBool(), false);
 
     // Confirmed again: a new session, and the sale that was stored is the answer.
-    const Sale again = awaitResult(DataAreas::shared().sales.storeSale(saleOn(QStringLiteral("A"), uuid),
-                                                                        onePieceOf(shirt)));
+    const Sale again =
+        awaitResult(DataAreas::shared().sales.storeSale(saleOn(QStringLiteral("A"), uuid), onePieceOf(shirt)));
     settle();
     EXPECT_TRUE(service.isOnline());
     EXPECT_EQ(online.last().value(0).toBool(), true);
