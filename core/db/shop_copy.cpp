@@ -372,8 +372,12 @@ Outcome copyShop(DbConnection& source, DbConnection& target, const Progress& pro
         tell(progress,
              QStringLiteral("%1: %2 rows (%3 s)").arg(table).arg(rows).arg(clock.elapsed() / 1000.0, 0, 'f', 1));
     }
-    if (target.isPostgres())
+    if (target.isPostgres()) {
         resetSequences(target);
+        // Statistics of the tables just filled, so that the summaries and
+        // the checks below are planned for millions of rows, not for none.
+        target.exec(QStringLiteral("ANALYZE"));
+    }
     summaries::rebuild(target);
     tell(progress, QStringLiteral("summaries rebuilt (%1 s)").arg(clock.elapsed() / 1000.0, 0, 'f', 1));
     compare(source, target);
@@ -428,7 +432,6 @@ Outcome serverToFile(const PgAddress& source, const QString& filePath, const Pro
     // Brought up to date as a till would, then read in one snapshot.
     prepareServerDatabase(server);
     server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
-    const bool existed = QFileInfo::exists(filePath);
     try {
         Outcome outcome;
         {
@@ -439,10 +442,9 @@ Outcome serverToFile(const PgAddress& source, const QString& filePath, const Pro
         server.exec(QStringLiteral("COMMIT"));
         return outcome;
     } catch (...) {
-        if (!existed) {
-            for (const QString& file : databaseFiles::ownFiles(filePath))
-                QFile::remove(file);
-        }
+        // The file was new or empty: nothing of it is worth keeping.
+        for (const QString& file : databaseFiles::ownFiles(filePath))
+            QFile::remove(file);
         throw;
     }
 }
