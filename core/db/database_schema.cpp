@@ -267,8 +267,9 @@ void numberEarlierSales(DbConnection& connection)
     connection.exec(QStringLiteral(
         "UPDATE sales SET receipt_no = numbered.n FROM (SELECT id, ROW_NUMBER() OVER (ORDER BY id) AS n FROM sales) "
         "AS numbered WHERE sales.id = numbered.id"));
+    // SQLite's parser needs a WHERE before ON CONFLICT in INSERT ... SELECT.
     connection.exec(QStringLiteral("INSERT INTO tills (code, last_receipt_no) SELECT 'A', COUNT(*) FROM sales "
-                                   "ON CONFLICT (code) DO UPDATE SET last_receipt_no = excluded.last_receipt_no"));
+                                   "WHERE true ON CONFLICT (code) DO UPDATE SET last_receipt_no = excluded.last_receipt_no"));
 }
 
 // Indexes later versions replaced; an upgraded file drops them.
