@@ -267,11 +267,12 @@ QList<SaleSummary> summaries(DbConnection& db, const QList<qint64>& ids)
     QSet<qint64> full;
     if (!refunded.isEmpty()) {
         const QList<qint64> returned = refunded.keys();
-        DbStatement select = db.prepare(
-            QStringLiteral("SELECT si.sale_id FROM sale_items si WHERE si.sale_id IN (")
-            + rows::placeholders(returned.size())
-            + QStringLiteral(") GROUP BY si.sale_id HAVING MIN(COALESCE((SELECT SUM(ri.quantity) FROM return_items ri "
-                             "WHERE ri.sale_item_id = si.id), 0) >= si.quantity) = 1"));
+        DbStatement select =
+            db.prepare(QStringLiteral("SELECT si.sale_id FROM sale_items si WHERE si.sale_id IN (")
+                       + rows::placeholders(returned.size())
+                       + QStringLiteral(
+                           ") GROUP BY si.sale_id HAVING MIN(CASE WHEN COALESCE((SELECT SUM(ri.quantity) FROM "
+                           "return_items ri WHERE ri.sale_item_id = si.id), 0) >= si.quantity THEN 1 ELSE 0 END) = 1"));
         for (int i = 0; i < returned.size(); ++i)
             select.bind(i + 1, returned[i]);
         while (select.step())

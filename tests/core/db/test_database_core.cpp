@@ -111,6 +111,12 @@ void writeVersionOneFile(const QString& path, int version)
     if (version > 1) {
         // Later releases: the current steps, minus what the given version lacks.
         upgradeSchema(db, 1);
+        if (version < 9) {
+            db.exec(
+                QStringLiteral("DROP INDEX IF EXISTS idx_sales_uuid; DROP INDEX IF EXISTS idx_sales_till_receipt;"
+                               "DROP TABLE tills; ALTER TABLE sales DROP COLUMN sale_uuid;"
+                               "ALTER TABLE sales DROP COLUMN receipt_no; ALTER TABLE sales DROP COLUMN till_code"));
+        }
         if (version < 8) {
             db.exec(QStringLiteral("ALTER TABLE sales DROP COLUMN created_utc_us"));
         }
@@ -138,7 +144,7 @@ const QStringList kNewFileTables = {
     QStringLiteral("products"), QStringLiteral("customers"), QStringLiteral("sales"), QStringLiteral("sale_items"),
     QStringLiteral("product_variants"), QStringLiteral("returns"), QStringLiteral("return_items"),
     QStringLiteral("suppliers"), QStringLiteral("purchases"), QStringLiteral("purchase_items"), QStringLiteral("debts"),
-    QStringLiteral("debt_payments"), QStringLiteral("settings"),
+    QStringLiteral("debt_payments"), QStringLiteral("tills"), QStringLiteral("settings"),
     // The running summaries of the sales figures.
     QStringLiteral("summary_day"), QStringLiteral("summary_day_product"), QStringLiteral("summary_month_product"),
     QStringLiteral("summary_day_seller"), QStringLiteral("summary_product"), QStringLiteral("summary_marker")};
@@ -186,7 +192,11 @@ TEST_P(OlderFile, IsBroughtToTheCurrentVersionWithItsDefaults)
     QStringList expected = kNewFileTables;
     expected.removeAll(QStringLiteral("settings"));
     EXPECT_EQ(QSet<QString>(tables.begin(), tables.end()), QSet<QString>(expected.begin(), expected.end()));
-    EXPECT_EQ(saleColumns.last(), QStringLiteral("created_utc_us"));
+    EXPECT_EQ(saleColumns.last(), QStringLiteral("sale_uuid"));
+    // The sale of the older file is till A's first receipt, and the till goes on from it.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT till_code || '-' || receipt_no FROM sales WHERE id = 1")).toString(),
+              QStringLiteral("A-1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT last_receipt_no FROM tills WHERE code = 'A'")).toInt(), 1);
 
     // Every table the migration made has the columns of a new file's table,
     // by name, declared type and default.
@@ -352,7 +362,7 @@ TEST(SqliteWrapper, ValuesKeepTheirStorageClass)
         }
     }
     DbStatement s = db.prepare(QStringLiteral("SELECT ?"));
-    EXPECT_THROW(s.bind(1, QVariant(QDateTime::currentDateTime())), SqliteError);
+    EXPECT_THROW(s.bind(1, QVariant(QDateTime::currentDateTime())), DbError);
 }
 
 TEST(SqliteWrapper, TransactionsRollBackUnlessCommitted)

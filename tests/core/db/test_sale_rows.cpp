@@ -46,7 +46,10 @@ QString fields(const Sale& s)
                        s.notes,
                        s.sellerName,
                        stamp(s.createdAt, s.createdAtMicros),
-                       s.amountPaid ? real(*s.amountPaid) : QStringLiteral("none")}
+                       s.amountPaid ? real(*s.amountPaid) : QStringLiteral("none"),
+                       s.tillCode,
+                       opt(s.receiptNo),
+                       s.uuid}
         .join(QLatin1Char('|'));
 }
 
@@ -136,6 +139,15 @@ DebtModel debt(qint64 id, qint64 customer, std::optional<qint64> saleId, double 
 
 } // namespace
 
+// The sale as rung up on `till` under receipt `number`, with its uuid.
+Sale numbered(Sale sale, const char* till, qint64 number, const char* uuid)
+{
+    sale.tillCode = QString::fromLatin1(till);
+    sale.receiptNo = number;
+    sale.uuid = QString::fromLatin1(uuid);
+    return sale;
+}
+
 TEST(SaleRows, SaleReader)
 {
     Sale full = sale(1, 100.5, QStringLiteral("بطاقة"));
@@ -154,27 +166,38 @@ TEST(SaleRows, SaleReader)
     expectRead<Sale>(
         rows::kSaleColumns,
         {
-            {"1, 2, 100.5, 1.25, 14, 'بطاقة', 'n', 'Omar', '2025-03-07T14:05:09.123', NULL", full},
+            {"1, 2, 100.5, 1.25, 14, 'بطاقة', 'n', 'Omar', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL", full},
             // NULLs: no customer, no discount or tax, the default payment method.
-            {"2, NULL, 100, NULL, NULL, NULL, NULL, NULL, '2025-03-07T14:05:09.123456', NULL", withMicros},
+            {"2, NULL, 100, NULL, NULL, NULL, NULL, NULL, '2025-03-07T14:05:09.123456', NULL, 'A', NULL, NULL",
+             withMicros},
             // An empty payment method stays empty; a stamp with a zone is local time.
-            {"3, NULL, 0.1, 0, 0, '', '', '', '2025-03-07T14:05:09Z', NULL", zoned},
-            {"4, NULL, 7, 0, 0, 'نقدي', '', '', '2025-03-07', NULL", dateOnly},
+            {"3, NULL, 0.1, 0, 0, '', '', '', '2025-03-07T14:05:09Z', NULL, 'A', NULL, NULL", zoned},
+            {"4, NULL, 7, 0, 0, 'نقدي', '', '', '2025-03-07', NULL, 'A', NULL, NULL", dateOnly},
             // Values of the wrong kind read as the column's default.
-            {"5, NULL, '12', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL", sale(5, 0)},
-            {"6, NULL, NULL, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL", sale(6, 0)},
-            {"7, 1.5, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL", sale(7, 10)},
-            {"8, NULL, 10, 'x', 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL", sale(8, 10)},
-            {"9, NULL, 10, 0, 0, 5, '', '', '2025-03-07T14:05:09.123', NULL", sale(9, 10, QStringLiteral("5"))},
-            {"10, NULL, 10, 0, 0, 'نقدي', X'00', '', '2025-03-07T14:05:09.123', NULL", sale(10, 10)},
-            {"'11', NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL", sale(std::nullopt, 10)},
-            {"NULL, '2', '3', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL", sale(std::nullopt, 0)},
+            {"5, NULL, '12', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL", sale(5, 0)},
+            {"6, NULL, NULL, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL", sale(6, 0)},
+            {"7, 1.5, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL", sale(7, 10)},
+            {"8, NULL, 10, 'x', 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL", sale(8, 10)},
+            {"9, NULL, 10, 0, 0, 5, '', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL",
+             sale(9, 10, QStringLiteral("5"))},
+            {"10, NULL, 10, 0, 0, 'نقدي', X'00', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL", sale(10, 10)},
+            {"'11', NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL",
+             sale(std::nullopt, 10)},
+            {"NULL, '2', '3', 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, 'A', NULL, NULL",
+             sale(std::nullopt, 0)},
             // The amount paid: a real, an integer, a text (wrong: 0, but paid), and after another bad value.
-            {"12, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', 12.5", paid(sale(12, 10), 12.5)},
-            {"13, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', 20", paid(sale(13, 10), 20)},
-            {"14, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', '20'", paid(sale(14, 10), 0)},
-            {"15, NULL, 10, 0, 0, 5, '', '', '2025-03-07T14:05:09.123', 'x'",
+            {"12, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', 12.5, 'A', NULL, NULL",
+             paid(sale(12, 10), 12.5)},
+            {"13, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', 20, 'A', NULL, NULL",
+             paid(sale(13, 10), 20)},
+            {"14, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', '20', 'A', NULL, NULL",
+             paid(sale(14, 10), 0)},
+            {"15, NULL, 10, 0, 0, 5, '', '', '2025-03-07T14:05:09.123', 'x', 'A', NULL, NULL",
              paid(sale(15, 10, QStringLiteral("5")), 0)},
+            // The till and its receipt number; a number of the wrong kind is none.
+            {"16, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, 'B', 7, 'u-1'",
+             numbered(sale(16, 10), "B", 7, "u-1")},
+            {"17, NULL, 10, 0, 0, 'نقدي', '', '', '2025-03-07T14:05:09.123', NULL, NULL, '7', NULL", sale(17, 10)},
         },
         rows::readSale);
 }

@@ -15,6 +15,7 @@
 #include "core/db/pg/pg_connection.h"
 #include "core/db/server_check.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QUuid>
 
@@ -242,8 +243,8 @@ TEST(ServerSales, ASaleConfirmedAgainAfterItsSessionWasLostIsStoredOnce)
     } catch (const DbError& e) {
         EXPECT_EQ(e.kind(), DbErrorKind::Unreachable) << e.what();
     }
-    settle();
     EXPECT_FALSE(service.isOnline());
+    QCoreApplication::processEvents();
     ASSERT_GE(online.count(), 1);
     EXPECT_EQ(online.last().value(0).toBool(), false);
 

@@ -87,7 +87,10 @@ TEST(Records, ToMapWritesEveryKeyWithNullId)
     s.customerId = 4;
     s.totalAmount = 10;
     const QVariantMap sm = s.copyWithSaleId(12).toMap();
-    EXPECT_EQ(sm.size(), 11);
+    EXPECT_EQ(sm.size(), 14);
+    EXPECT_EQ(sm.value("till_code").toString(), QStringLiteral("A"));
+    EXPECT_TRUE(sm.value("receipt_no").isNull());
+    EXPECT_TRUE(sm.value("sale_uuid").isNull());
     EXPECT_TRUE(sm.value("amount_paid").isNull());
     EXPECT_EQ(sm.value("id").toLongLong(), 12);
     EXPECT_EQ(sm.value("customer_id").toLongLong(), 4);
