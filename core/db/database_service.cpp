@@ -7,6 +7,7 @@
 #include "core/db/database_worker.h"
 #include "core/db/pg/pg_connection.h"
 #include "core/db/restore_error.h"
+#include "core/db/sqlite/sqlite_backup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -178,22 +179,6 @@ std::unique_ptr<SqliteConnection> openDatabase(const QString& path, bool readOnl
     createIndexes(*connection);
     transaction.commit();
     return connection;
-}
-
-// Copies every page of `source` into `destination` with SQLite's online
-// backup: the copy is one consistent state even while the source is in use.
-void copyDatabase(SqliteConnection& source, SqliteConnection& destination)
-{
-    sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
-    if (!backup)
-        throw SqliteError::fromConnection(destination.handle(), sqlite3_errcode(destination.handle()), "backup");
-    const int stepResult = sqlite3_backup_step(backup, -1);
-    const int finishResult = sqlite3_backup_finish(backup);
-    // A failed step leaves no message on either connection; the code says it.
-    if (stepResult != SQLITE_DONE)
-        throw SqliteError::fromConnection(nullptr, stepResult, "backup");
-    if (finishResult != SQLITE_OK)
-        throw SqliteError::fromConnection(nullptr, finishResult, "backup");
 }
 
 // Leaves the file at `path` as one self-contained file in rollback-journal

@@ -1,5 +1,7 @@
 #include "core/db/shop_copy.h"
 
+#include "core/db/sqlite/sqlite_backup.h"
+
 #include "core/base/money.h"
 #include "core/db/areas/ledger.h"
 #include "core/db/areas/summaries.h"
@@ -318,15 +320,7 @@ void backupLiveFile(const QString& filePath, const QString& destination)
     try {
         SqliteConnection source(filePath, SQLITE_OPEN_READONLY);
         SqliteConnection copy(destination);
-        sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
-        if (!backup)
-            throw SqliteError::fromConnection(copy.handle(), sqlite3_errcode(copy.handle()), "backup");
-        const int stepResult = sqlite3_backup_step(backup, -1);
-        const int finishResult = sqlite3_backup_finish(backup);
-        if (stepResult != SQLITE_DONE)
-            throw SqliteError::fromConnection(nullptr, stepResult, "backup");
-        if (finishResult != SQLITE_OK)
-            throw SqliteError::fromConnection(nullptr, finishResult, "backup");
+        copyDatabase(source, copy);
         // The copied header may say WAL; the copy stands alone.
         copy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (...) {
